@@ -1,0 +1,39 @@
+#pragma once
+
+namespace Quarn
+{
+    class SceneManager;
+
+    /// One screen of an application. Only the scene on top of the manager's
+    /// stack is live: it gets every input event and one Update and Draw per
+    /// frame. Every operation does nothing by default.
+    class Scene
+    {
+    public:
+        explicit Scene(SceneManager& manager);
+        virtual ~Scene() = default;
+
+        Scene(const Scene&) = delete;
+        Scene& operator=(const Scene&) = delete;
+
+        /// Called each time the scene becomes the top of the stack.
+        virtual void Activate();
+        /// `dt` is the clamped frame time in seconds. Returning false ends the
+        /// scene: it is popped and destroyed.
+        virtual bool Update(double dt);
+        virtual void Draw();
+        /// Called after the window has been re-created.
+        virtual void InitializeRenderingState();
+        /// GLFW key code.
+        virtual void KeyPressed(int key);
+        virtual void KeyReleased(int key);
+        virtual void MousePressed(int button);
+        virtual void MouseReleased(int button);
+        /// Window coordinates in whole pixels.
+        virtual void MouseMoved(int x, int y);
+        virtual void Resized(int width, int height);
+
+    protected:
+        SceneManager& manager;
+    };
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Simulation/WindowEventListener.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct GLFWwindow;
+
+namespace Quarn
+{
+    class WindowContext;
+
+    /// One on-screen GLFW window sharing the context's hidden OpenGL context.
+    /// Translates GLFW's callbacks into calls on one listener, switches between
+    /// full screen and windowed mode by re-creating the GLFW window, and runs
+    /// the event loop that drives every frame.
+    class Window
+    {
+    public:
+        enum class MouseState
+        {
+            Normal = 0,
+            Hidden = 1,
+            Disabled = 2
+        };
+
+        /// `refreshRate` may be null; when given it becomes the only window
+        /// hint set, otherwise all hints are reset to GLFW's defaults. Throws
+        /// Exception "Failed to create window: <title>".
+        Window(WindowContext& context, int width, int height, const std::string& title, bool fullScreen,
+               const int* refreshRate);
+        ~Window();
+
+        Window(const Window&) = delete;
+        Window& operator=(const Window&) = delete;
+
+        void MakeWindow(int width, int height);
+        void DestroyWindow();
+
+        void SetSize(int width, int height);
+        void GetSize(int& width, int& height) const;
+
+        /// Asks the event loop to end before its next frame.
+        void Close();
+
+        /// Replaces the listener (null: events are dropped).
+        void RegisterEventListener(WindowEventListener* newListener);
+
+        /// Makes this window's OpenGL context and extension-loader record
+        /// current and (re-)initialises the loader for it. Throws Exception
+        /// "Failed to initialize GLEW".
+        void MakeContextCurrent();
+
+        /// Re-creates the window in the other mode at the given size; reports
+        /// WindowSized only when the size actually changed.
+        void SwapFullScreenOrWindowedState(int width, int height);
+        void MakeWindowed();
+        /// Full screen at the monitor's video-mode size, or at the window's
+        /// current size when `useMonitorResolution` is false.
+        void MakeFullScreen(bool useMonitorResolution);
+
+        /// Loops: frame, swap, poll, until closed or StopPollingEvents().
+        void StartPollingEvents();
+        void StopPollingEvents();
+
+        void SetMouseState(MouseState state);
+        void SetMousePosition(int x, int y);
+        void GetMousePositionInternal(double& x, double& y) const;
+        /// The cursor position floored to whole pixels.
+        void GetMousePosition(int& x, int& y) const;
+
+        [[nodiscard]] bool IsFullScreen() const;
+        [[nodiscard]] GLFWwindow* GetHandle() const;
+
+        static void ExternalKeyCallback(GLFWwindow* handle, int key, int scancode, int action, int mods);
+        static void ExternalMouseButtonCallback(GLFWwindow* handle, int button, int action, int mods);
+        static void ExternalMousePositionCallback(GLFWwindow* handle, double x, double y);
+        static void ExternalSizeCallback(GLFWwindow* handle, int width, int height);
+
+        /// Press and repeat become KeyPressed, anything else KeyReleased.
+        void KeyCallback(int key, int scancode, int action, int mods);
+        /// Press becomes MousePressed, anything else MouseReleased.
+        void MouseButtonCallback(int button, int action, int mods);
+        /// Coordinates are floored toward negative infinity.
+        void MousePositionCallback(double x, double y);
+        void SizeCallback(int width, int height);
+
+    private:
+        WindowContext& context;
+        std::string title;
+        std::unique_ptr<GLEWContextStruct> glewContext;
+        std::optional<int> refreshRate;
+        GLFWwindow* handle = nullptr;
+        WindowEventListener* listener = nullptr;
+        bool fullScreen;
+        bool polling = false;
+    };
+}

@@ -1,0 +1,67 @@
+#include "Quarn/Simulation/WindowContext.h"
+
+#include "Quarn/Math/Exception.h"
+#include "Quarn/Math/ScopeFinalizer.h"
+
+#include <GLFW/glfw3.h>
+
+namespace Quarn
+{
+    WindowContext::WindowContext()
+    {
+        if (glfwInit() != GLFW_TRUE)
+        {
+            throw Exception("Failed to initialize GLFW");
+        }
+        ScopeFinalizer terminateOnFailure([] { glfwTerminate(); });
+
+        primaryMonitor = glfwGetPrimaryMonitor();
+        if (primaryMonitor == nullptr)
+        {
+            throw Exception("Failed to retrieve the primary monitor");
+        }
+
+        videoMode = glfwGetVideoMode(primaryMonitor);
+        if (videoMode == nullptr)
+        {
+            throw Exception("Failed to access the video mode of the primary monitor");
+        }
+
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        hiddenWindow = glfwCreateWindow(5, 5, "Quarn Hidden Window", nullptr, nullptr);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
+        if (hiddenWindow == nullptr)
+        {
+            throw Exception("Failed to create the shared window");
+        }
+
+        terminateOnFailure.Cancel();
+    }
+
+    WindowContext::~WindowContext()
+    {
+        glfwDestroyWindow(hiddenWindow);
+        glfwTerminate();
+    }
+
+    void WindowContext::GetPrimaryMonitorWindowSize(int& width, int& height) const
+    {
+        width = videoMode->width;
+        height = videoMode->height;
+    }
+
+    GLFWwindow* WindowContext::GetHiddenWindow() const
+    {
+        return hiddenWindow;
+    }
+
+    GLFWmonitor* WindowContext::GetPrimaryMonitor() const
+    {
+        return primaryMonitor;
+    }
+
+    const GLFWvidmode* WindowContext::GetVideoMode() const
+    {
+        return videoMode;
+    }
+}
