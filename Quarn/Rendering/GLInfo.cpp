@@ -1,0 +1,139 @@
+#include "Quarn/Rendering/GLInfo.h"
+
+#include "Quarn/Math/Exception.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+namespace
+{
+    /// glGetString yields null without a current context; that reads as empty.
+    std::string ReadGLString(GLenum name)
+    {
+        const GLubyte* text = glGetString(name);
+        return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+    }
+
+    bool IsAsciiLetter(char character)
+    {
+        return std::isalpha(static_cast<unsigned char>(character)) != 0;
+    }
+
+    bool ContainsWholeWord(const std::string& text, const std::string& word)
+    {
+        for (std::string::size_type position = text.find(word); position != std::string::npos;
+             position = text.find(word, position + 1))
+        {
+            const std::string::size_type end = position + word.size();
+            const bool startsWord = position == 0 || !IsAsciiLetter(text[position - 1]);
+            const bool endsWord = end == text.size() || !IsAsciiLetter(text[end]);
+            if (startsWord && endsWord)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+}
+
+namespace Quarn
+{
+    GLInfo::GLInfo(GLSLVersion required)
+    {
+        InitializeVendor();
+        if (!InitializeGLSL())
+        {
+            throw Exception("Failed to read GLSL version");
+        }
+        if (glslVersion < required)
+        {
+            throw Exception("Required GLSL version is unsupported");
+        }
+    }
+
+    GLInfo::Vendor GLInfo::GetVendor() const
+    {
+        return vendor;
+    }
+
+    GLInfo::GLSLVersion GLInfo::GetHighestSupportedGLSLVersion() const
+    {
+        return glslVersion;
+    }
+
+    bool GLInfo::Supports(GLSLVersion version) const
+    {
+        return glslVersion >= version;
+    }
+
+    GLInfo::Vendor GLInfo::VendorFromString(const std::string& vendorString)
+    {
+        std::string lowered = vendorString;
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                       [](char character) { return static_cast<char>(std::tolower(static_cast<unsigned char>(character))); });
+
+        // Order matters: "NVIDIA Corporation" must be NVIDIA before "ati" is
+        // considered. "ati" alone is a word test because it hides inside
+        // ordinary words ("Corporation", "Station").
+        if (lowered.find("nvidia") != std::string::npos)
+        {
+            return NVIDIA;
+        }
+        if (ContainsWholeWord(lowered, "ati"))
+        {
+            return ATI;
+        }
+        if (lowered.find("intel") != std::string::npos)
+        {
+            return Intel;
+        }
+        if (lowered.find("microsoft") != std::string::npos)
+        {
+            return Microsoft;
+        }
+        return Other;
+    }
+
+    std::optional<GLInfo::GLSLVersion> GLInfo::GLSLVersionFromString(const std::string& versionString)
+    {
+        // A search, not a whole-string match: embedded-profile strings put
+        // text before the number ("OpenGL ES GLSL ES 1.00") and desktop
+        // drivers put vendor text after it ("4.50 NVIDIA").
+        static const std::regex versionPattern(R"((\d+?)\.(\d+))", std::regex::ECMAScript);
+        std::smatch match;
+        if (!std::regex_search(versionString, match, versionPattern))
+        {
+            return std::nullopt;
+        }
+        const int major = std::stoi(match[1].str());
+        const int minor = std::stoi(match[2].str());
+        if (major > 1 || minor > 29)
+        {
+            return V_1_30;
+        }
+        if (minor >= 20)
+        {
+            return V_1_20;
+        }
+        return V_1_10;
+    }
+
+    void GLInfo::InitializeVendor()
+    {
+        vendor = VendorFromString(ReadGLString(GL_VENDOR));
+    }
+
+    bool GLInfo::InitializeGLSL()
+    {
+        const std::optional<GLSLVersion> detected = GLSLVersionFromString(ReadGLString(GL_SHADING_LANGUAGE_VERSION));
+        if (!detected)
+        {
+            return false;
+        }
+        glslVersion = *detected;
+        return true;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace Quarn
+{
+    /// The vendor and the highest GLSL version of the driver behind the
+    /// current OpenGL context, read once at construction.
+    class GLInfo
+    {
+    public:
+        /// Ordered: code compares versions with <, >= and ==, so the numbers
+        /// are fixed. V_1_30 stands for 1.30 and every later version.
+        enum GLSLVersion : int
+        {
+            V_None = 0,
+            V_1_10 = 1,
+            V_1_20 = 2,
+            V_1_30 = 3
+        };
+
+        enum Vendor : int
+        {
+            Other = 0,
+            ATI = 1,
+            NVIDIA = 2,
+            Intel = 3,
+            Microsoft = 4
+        };
+
+        /// Needs a current OpenGL context. Throws Exception "Failed to read
+        /// GLSL version" when the driver's version string holds no
+        /// "<digits>.<digits>", and "Required GLSL version is unsupported"
+        /// when the version found is below `required`.
+        explicit GLInfo(GLSLVersion required);
+
+        [[nodiscard]] Vendor GetVendor() const;
+        [[nodiscard]] GLSLVersion GetHighestSupportedGLSLVersion() const;
+        /// True when the highest supported version is at least `version`.
+        [[nodiscard]] bool Supports(GLSLVersion version) const;
+
+        /// Case-insensitive; the first of "nvidia", "ati", "intel",
+        /// "microsoft" found decides. "ati" counts only as a whole word
+        /// (bounded by non-letters or the ends), so "Corporation" is not ATI.
+        /// Empty or unrecognised: Other.
+        [[nodiscard]] static Vendor VendorFromString(const std::string& vendorString);
+
+        /// The first "<digits>.<digits>" anywhere in `versionString`, mapped:
+        /// major > 1 or minor >= 30 gives V_1_30, minor >= 20 V_1_20, anything
+        /// else V_1_10. Empty when no such number exists. Numbers too large
+        /// for a 32-bit int throw std::out_of_range.
+        [[nodiscard]] static std::optional<GLSLVersion> GLSLVersionFromString(const std::string& versionString);
+
+    private:
+        void InitializeVendor();
+        /// False when the version string cannot be read.
+        bool InitializeGLSL();
+
+        Vendor vendor = Other;
+        GLSLVersion glslVersion = V_None;
+    };
+}

@@ -1,0 +1,82 @@
+#include "Quarn/Rendering/GLInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace Quarn
+{
+    namespace
+    {
+        struct VersionCase
+        {
+            const char* name;
+            std::string versionString;
+            std::optional<GLInfo::GLSLVersion> expected;
+        };
+
+        TEST(GLInfoParsing, GLSLVersionStringsMapOntoTheVersionScale)
+        {
+            const VersionCase cases[] = {
+                {"desktop 4.50 with vendor text", "4.50 NVIDIA via Cg compiler", GLInfo::V_1_30},
+                {"exactly 1.20", "1.20", GLInfo::V_1_20},
+                {"1.29 is still 1.20", "1.29", GLInfo::V_1_20},
+                {"1.19 falls back to 1.10", "1.19", GLInfo::V_1_10},
+                {"exactly 1.10", "1.10", GLInfo::V_1_10},
+                {"exactly 1.30", "1.30", GLInfo::V_1_30},
+                {"1.50 is 1.30 or later", "1.50", GLInfo::V_1_30},
+                {"major 2 wins over minor 00", "2.00", GLInfo::V_1_30},
+                {"embedded profile ending in 1.00", "OpenGL ES GLSL ES 1.00", GLInfo::V_1_10},
+                {"first number of several", "1.20 (compat 4.60)", GLInfo::V_1_20},
+                {"multi-digit major", "10.5", GLInfo::V_1_30},
+                {"no full stop", "130", std::nullopt},
+                {"full stop without digits after it", "version 1.", std::nullopt},
+                {"empty", "", std::nullopt},
+            };
+            for (const VersionCase& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                EXPECT_EQ(GLInfo::GLSLVersionFromString(testCase.versionString), testCase.expected);
+            }
+        }
+
+        TEST(GLInfoParsing, VersionNumberBeyondThirtyTwoBitsIsAnOutOfRangeError)
+        {
+            EXPECT_THROW(static_cast<void>(GLInfo::GLSLVersionFromString("1.99999999999")), std::out_of_range);
+            EXPECT_THROW(static_cast<void>(GLInfo::GLSLVersionFromString("99999999999.0")), std::out_of_range);
+        }
+
+        struct VendorCase
+        {
+            const char* name;
+            std::string vendorString;
+            GLInfo::Vendor expected;
+        };
+
+        TEST(GLInfoParsing, VendorStringsNameTheirMaker)
+        {
+            const VendorCase cases[] = {
+                {"NVIDIA before the ati in Corporation", "NVIDIA Corporation", GLInfo::NVIDIA},
+                {"Intel with Corporation", "Intel Corporation", GLInfo::Intel},
+                {"Intel Open Source Technology Center", "Intel Open Source Technology Center", GLInfo::Intel},
+                {"Microsoft with Corporation", "Microsoft Corporation", GLInfo::Microsoft},
+                {"ATI as the first word", "ATI Technologies Inc.", GLInfo::ATI},
+                {"ati in lower case between punctuation", "x.org/ati", GLInfo::ATI},
+                {"ATI as the last word", "Radeon by ATI", GLInfo::ATI},
+                {"ati only inside words", "Station Corporation", GLInfo::Other},
+                {"Mesa", "Mesa", GLInfo::Other},
+                {"AMD", "Advanced Micro Devices, Inc.", GLInfo::Other},
+                {"empty", "", GLInfo::Other},
+                {"mixed case nvidia", "nVidia", GLInfo::NVIDIA},
+                {"intel inside a longer word", "Intellectual Graphics", GLInfo::Intel},
+            };
+            for (const VendorCase& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                EXPECT_EQ(GLInfo::VendorFromString(testCase.vendorString), testCase.expected);
+            }
+        }
+    }
+}
