@@ -1,0 +1,322 @@
+#pragma once
+
+#include "Quarn/Geometry/IntersectionType.h"
+#include "Quarn/Math/Float.h"
+#include "Quarn/Math/Vector2.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <type_traits>
+
+namespace Quarn
+{
+    template <typename VectorType>
+    class LineSegment;
+
+    /// An infinite line through P along V, or, when isRay is set, the half-line
+    /// P + s V with s >= 0. V may have any length and is never normalised.
+    /// VectorType is Vector2 or Vector3. Tolerance factors t scale
+    /// FLOAT_BASE_TOLERANCE; every bound is inclusive.
+    template <typename VectorType>
+    class Line
+    {
+    public:
+        VectorType P;
+        VectorType V = VectorType::XAxis();
+        bool isRay = false;
+
+        /// The x axis through the origin, as a whole line.
+        Line() = default;
+        Line(const VectorType& point, const VectorType& direction, bool ray);
+
+        /// Every component of V exactly zero (no tolerance).
+        [[nodiscard]] bool IsDegenerate() const;
+        /// P + s V; a ray answers P for s < -0.0001.
+        [[nodiscard]] VectorType GetPointOnLine(float s) const;
+        /// q within about t x FLOAT_BASE_TOLERANCE / |V| of the line (the cross
+        /// product with V is not normalised) and, for a ray, not behind P.
+        [[nodiscard]] bool IsPointOnLine(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
+
+        /// None, Point (at the closest point of this line, in p1), or for
+        /// exactly parallel lines the result of GetParallelLineIntersection.
+        /// Lines whose closest points are farther apart than t x
+        /// FLOAT_BASE_TOLERANCE do not meet. A zero direction gives None.
+        /// The 2-D form computes in 3-D (z = 0) and writes p1 for every
+        /// result but None (the zero vector for Line and Overlap).
+        IntersectionType GetLineIntersection(const Line& other, VectorType& p1, VectorType& p2,
+                                             float t = DEFAULT_TOLERANCE) const;
+        /// Only meaningful for parallel lines: Line for coincident lines,
+        /// Overlap for a ray and a line or two rays sharing a half-line, Point
+        /// for opposite rays from one origin, LineSegment between the origins
+        /// of two rays pointing at each other, else None.
+        IntersectionType GetParallelLineIntersection(const Line& other, VectorType& p1, VectorType& p2,
+                                                     float t = DEFAULT_TOLERANCE) const;
+        /// None, Point (p1) or LineSegment (p1, p2). The 2-D form computes in
+        /// 3-D like GetLineIntersection.
+        IntersectionType LineSegmentIntersection(const LineSegment<VectorType>& segment, VectorType& p1,
+                                                 VectorType& p2, float t = DEFAULT_TOLERANCE) const;
+        /// Only meaningful for a segment lying on this line: the part of the
+        /// segment on the line or ray as LineSegment (p1, p2), else None.
+        IntersectionType GetParallelLineSegmentIntersection(const LineSegment<VectorType>& segment,
+                                                            VectorType& p1, VectorType& p2,
+                                                            float t = DEFAULT_TOLERANCE) const;
+
+    private:
+        // Closest points of two lines from the normal equations of the
+        // least-distance problem (e.g. Eberly, "Distance between lines");
+        // false when the lines are exactly parallel (zero determinant).
+        [[nodiscard]] bool ComputeClosestPoints(const Line& other, VectorType& onThis, VectorType& onOther) const;
+        // Spelled through VectorType so that LineSegment need be complete only
+        // where the 2-D segment intersection is instantiated.
+        using LiftedSegment = LineSegment<std::conditional_t<true, Vector3, VectorType>>;
+
+        [[nodiscard]] Line<Vector3> Lifted() const;
+        static void CopyLiftedResult(IntersectionType result, const Vector3& lifted1, const Vector3& lifted2,
+                                     VectorType& p1, VectorType& p2);
+    };
+
+    template <typename VectorType>
+    Line<VectorType>::Line(const VectorType& point, const VectorType& direction, const bool ray)
+        : P(point), V(direction), isRay(ray)
+    {
+    }
+
+    template <typename VectorType>
+    bool Line<VectorType>::IsDegenerate() const
+    {
+        return V.PreciselyEqualTo(VectorType::ZeroVector());
+    }
+
+    template <typename VectorType>
+    VectorType Line<VectorType>::GetPointOnLine(const float s) const
+    {
+        if (isRay && FLessThan(s, 0.0f))
+        {
+            return P;
+        }
+        return P + s * V;
+    }
+
+    template <typename VectorType>
+    bool Line<VectorType>::IsPointOnLine(const VectorType& q, const float t) const
+    {
+        const VectorType offset = q - P;
+        if (!V.cross(offset).ApproximatelyEqualTo(Vector3::ZeroVector(), t))
+        {
+            return false;
+        }
+        if (!isRay)
+        {
+            return true;
+        }
+        const float along = offset.dot(V);
+        return along > 0.0f || FIsZero(along, t);
+    }
+
+    template <typename VectorType>
+    bool Line<VectorType>::ComputeClosestPoints(const Line& other, VectorType& onThis, VectorType& onOther) const
+    {
+        const VectorType w = P - other.P;
+        const float a = V.dot(V);
+        const float b = V.dot(other.V);
+        const float c = other.V.dot(other.V);
+        const float d = V.dot(w);
+        const float e = other.V.dot(w);
+        const float determinant = a * c - b * b;
+        if (determinant == 0.0f)
+        {
+            return false;
+        }
+        onThis = P + ((b * e - c * d) / determinant) * V;
+        onOther = other.P + ((a * e - b * d) / determinant) * other.V;
+        return true;
+    }
+
+    template <typename VectorType>
+    Line<Vector3> Line<VectorType>::Lifted() const
+    {
+        return Line<Vector3>(Vector3(P), Vector3(V), isRay);
+    }
+
+    template <typename VectorType>
+    void Line<VectorType>::CopyLiftedResult(const IntersectionType result, const Vector3& lifted1,
+                                            const Vector3& lifted2, VectorType& p1, VectorType& p2)
+    {
+        if (result == IntersectionType::None)
+        {
+            return;
+        }
+        p1 = VectorType(lifted1.x, lifted1.y);
+        if (result == IntersectionType::LineSegment)
+        {
+            p2 = VectorType(lifted2.x, lifted2.y);
+        }
+    }
+
+    template <typename VectorType>
+    IntersectionType Line<VectorType>::GetLineIntersection(const Line& other, VectorType& p1, VectorType& p2,
+                                                           const float t) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            Vector3 lifted1;
+            Vector3 lifted2;
+            const IntersectionType result = Lifted().GetLineIntersection(other.Lifted(), lifted1, lifted2, t);
+            CopyLiftedResult(result, lifted1, lifted2, p1, p2);
+            return result;
+        }
+        else
+        {
+            if (IsDegenerate() || other.IsDegenerate())
+            {
+                return IntersectionType::None;
+            }
+            VectorType closestOnThis;
+            VectorType closestOnOther;
+            if (!ComputeClosestPoints(other, closestOnThis, closestOnOther))
+            {
+                return GetParallelLineIntersection(other, p1, p2, t);
+            }
+            if (FNotZero(closestOnThis.distanceTo(closestOnOther), t))
+            {
+                return IntersectionType::None;
+            }
+            if (isRay && !IsPointOnLine(closestOnThis, t))
+            {
+                return IntersectionType::None;
+            }
+            if (other.isRay && !other.IsPointOnLine(closestOnThis, t))
+            {
+                return IntersectionType::None;
+            }
+            p1 = closestOnThis;
+            return IntersectionType::Point;
+        }
+    }
+
+    template <typename VectorType>
+    IntersectionType Line<VectorType>::GetParallelLineIntersection(const Line& other, VectorType& p1, VectorType& p2,
+                                                                   const float t) const
+    {
+        if (!isRay && !other.isRay)
+        {
+            return other.IsPointOnLine(P, t) ? IntersectionType::Line : IntersectionType::None;
+        }
+        if (!isRay)
+        {
+            return IsPointOnLine(other.P, t) ? IntersectionType::Overlap : IntersectionType::None;
+        }
+        if (!other.isRay)
+        {
+            return other.IsPointOnLine(P, t) ? IntersectionType::Overlap : IntersectionType::None;
+        }
+        const bool thisOriginOnOther = other.IsPointOnLine(P, t);
+        const bool otherOriginOnThis = IsPointOnLine(other.P, t);
+        if (!thisOriginOnOther && !otherOriginOnThis)
+        {
+            return IntersectionType::None;
+        }
+        if (P.ApproximatelyEqualTo(other.P, t))
+        {
+            if (V.goesTheSameWayAs(other.V))
+            {
+                return IntersectionType::Overlap;
+            }
+            p1 = P;
+            return IntersectionType::Point;
+        }
+        if (thisOriginOnOther && otherOriginOnThis)
+        {
+            p1 = P;
+            p2 = other.P;
+            return IntersectionType::LineSegment;
+        }
+        return IntersectionType::Overlap;
+    }
+
+    template <typename VectorType>
+    IntersectionType Line<VectorType>::LineSegmentIntersection(const LineSegment<VectorType>& segment,
+                                                               VectorType& p1, VectorType& p2, const float t) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            const LiftedSegment liftedSegment(Vector3(segment.P1), Vector3(segment.P2));
+            Vector3 lifted1;
+            Vector3 lifted2;
+            const IntersectionType result = Lifted().LineSegmentIntersection(liftedSegment, lifted1, lifted2, t);
+            CopyLiftedResult(result, lifted1, lifted2, p1, p2);
+            return result;
+        }
+        else
+        {
+            const Line segmentLine = segment.MakeLine(false);
+            if (IsDegenerate() || segmentLine.IsDegenerate())
+            {
+                return IntersectionType::None;
+            }
+            VectorType closestOnThis;
+            VectorType closestOnSegment;
+            if (ComputeClosestPoints(segmentLine, closestOnThis, closestOnSegment))
+            {
+                if (FNotZero(closestOnThis.distanceTo(closestOnSegment), t))
+                {
+                    return IntersectionType::None;
+                }
+                if (isRay && !IsPointOnLine(closestOnThis, t))
+                {
+                    return IntersectionType::None;
+                }
+                if (!segment.PointIsOnLineSegment(closestOnThis, t))
+                {
+                    return IntersectionType::None;
+                }
+                p1 = closestOnThis;
+                return IntersectionType::Point;
+            }
+            // The segment's line is a whole line, never a ray, so the parallel
+            // test can only report Line, Overlap or None.
+            VectorType unused1;
+            VectorType unused2;
+            const IntersectionType parallel = GetParallelLineIntersection(segmentLine, unused1, unused2, t);
+            if (parallel == IntersectionType::Line || parallel == IntersectionType::Overlap)
+            {
+                return GetParallelLineSegmentIntersection(segment, p1, p2, t);
+            }
+            return IntersectionType::None;
+        }
+    }
+
+    template <typename VectorType>
+    IntersectionType Line<VectorType>::GetParallelLineSegmentIntersection(const LineSegment<VectorType>& segment,
+                                                                          VectorType& p1, VectorType& p2,
+                                                                          const float t) const
+    {
+        if (!isRay)
+        {
+            p1 = segment.P1;
+            p2 = segment.P2;
+            return IntersectionType::LineSegment;
+        }
+        const bool startOnRay = IsPointOnLine(segment.P1, t);
+        const bool endOnRay = IsPointOnLine(segment.P2, t);
+        if (startOnRay && endOnRay)
+        {
+            p1 = segment.P1;
+            p2 = segment.P2;
+        }
+        else if (startOnRay)
+        {
+            p1 = segment.P1;
+            p2 = P;
+        }
+        else if (endOnRay)
+        {
+            p1 = segment.P2;
+            p2 = P;
+        }
+        else
+        {
+            return IntersectionType::None;
+        }
+        return IntersectionType::LineSegment;
+    }
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Quarn/Geometry/IntersectionType.h"
+#include "Quarn/Geometry/Line.h"
+#include "Quarn/Math/Float.h"
+#include "Quarn/Math/Vector2.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <utility>
+
+namespace Quarn
+{
+    /// The segment from P1 to P2. VectorType is Vector2 or Vector3. Every
+    /// tolerance bound is inclusive.
+    template <typename VectorType>
+    class LineSegment
+    {
+    public:
+        VectorType P1;
+        VectorType P2 = VectorType::XAxis();
+
+        /// From the origin to the unit x point.
+        LineSegment() = default;
+        LineSegment(const VectorType& start, const VectorType& end);
+
+        /// P1 == P2 within 0.0001 per component.
+        [[nodiscard]] bool IsDegenerate() const;
+        /// P2 - P1.
+        [[nodiscard]] VectorType Vector() const;
+        [[nodiscard]] Line<VectorType> MakeLine(bool isRay) const;
+        /// q on the segment's line (unnormalised cross product within t x
+        /// FLOAT_BASE_TOLERANCE) and at most t x FLOAT_BASE_TOLERANCE before
+        /// P1 or beyond P2. A degenerate segment contains nothing.
+        [[nodiscard]] bool PointIsOnLineSegment(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
+
+        /// None, Point (p1), or for collinear segments the result of
+        /// GetCollinearLineSegmentIntersection. Uses the default tolerance.
+        IntersectionType GetLineSegmentIntersection(const LineSegment& other, VectorType& p1, VectorType& p2) const;
+        /// True when the segments share at least one point.
+        [[nodiscard]] bool GetLineSegmentIntersection(const LineSegment& other) const;
+        /// Only for collinear segments: the shared part as Point (p1) or
+        /// LineSegment (p1, p2), else None.
+        IntersectionType GetCollinearLineSegmentIntersection(const LineSegment& other, VectorType& p1,
+                                                             VectorType& p2) const;
+        /// Only for collinear segments: true when they share a point.
+        [[nodiscard]] bool GetCollinearLineSegmentIntersection(const LineSegment& other) const;
+    };
+
+    template <typename VectorType>
+    LineSegment<VectorType>::LineSegment(const VectorType& start, const VectorType& end)
+        : P1(start), P2(end)
+    {
+    }
+
+    template <typename VectorType>
+    bool LineSegment<VectorType>::IsDegenerate() const
+    {
+        return P1 == P2;
+    }
+
+    template <typename VectorType>
+    VectorType LineSegment<VectorType>::Vector() const
+    {
+        return P2 - P1;
+    }
+
+    template <typename VectorType>
+    Line<VectorType> LineSegment<VectorType>::MakeLine(const bool isRay) const
+    {
+        return Line<VectorType>(P1, P2 - P1, isRay);
+    }
+
+    template <typename VectorType>
+    bool LineSegment<VectorType>::PointIsOnLineSegment(const VectorType& q, const float t) const
+    {
+        const VectorType offset = q - P1;
+        const VectorType direction = P2 - P1;
+        if (!direction.cross(offset).ApproximatelyEqualTo(Vector3::ZeroVector(), t))
+        {
+            return false;
+        }
+        const float length = direction.norm();
+        // Signed distance of q along the segment from P1; NaN for a
+        // degenerate segment, which fails every comparison below.
+        const float along = offset.dot(direction / length);
+        if (along <= 0.0f && FNotZero(along, t))
+        {
+            return false;
+        }
+        return length > along || FIsZero(along - length, t);
+    }
+
+    template <typename VectorType>
+    IntersectionType LineSegment<VectorType>::GetLineSegmentIntersection(const LineSegment& other, VectorType& p1,
+                                                                         VectorType& p2) const
+    {
+        VectorType crossing;
+        VectorType unused;
+        const IntersectionType lines =
+            MakeLine(false).GetLineIntersection(other.MakeLine(false), crossing, unused, DEFAULT_TOLERANCE);
+        if (lines == IntersectionType::Line)
+        {
+            return GetCollinearLineSegmentIntersection(other, p1, p2);
+        }
+        if (lines == IntersectionType::Point && PointIsOnLineSegment(crossing, DEFAULT_TOLERANCE) &&
+            other.PointIsOnLineSegment(crossing, DEFAULT_TOLERANCE))
+        {
+            p1 = crossing;
+            return IntersectionType::Point;
+        }
+        return IntersectionType::None;
+    }
+
+    template <typename VectorType>
+    bool LineSegment<VectorType>::GetLineSegmentIntersection(const LineSegment& other) const
+    {
+        VectorType unused1;
+        VectorType unused2;
+        return GetLineSegmentIntersection(other, unused1, unused2) != IntersectionType::None;
+    }
+
+    template <typename VectorType>
+    IntersectionType LineSegment<VectorType>::GetCollinearLineSegmentIntersection(const LineSegment& other,
+                                                                                  VectorType& p1,
+                                                                                  VectorType& p2) const
+    {
+        const VectorType direction = P2 - P1;
+        const VectorType unitDirection = direction.normVector();
+        const float length = direction.dot(unitDirection);
+        // Positions of the other segment's ends along this segment, measured
+        // from P1, put in ascending order.
+        float nearPosition = (other.P1 - P1).dot(unitDirection);
+        float farPosition = (other.P2 - P1).dot(unitDirection);
+        VectorType nearEnd = other.P1;
+        VectorType farEnd = other.P2;
+        if (FGreaterThan(nearPosition, farPosition))
+        {
+            std::swap(nearPosition, farPosition);
+            std::swap(nearEnd, farEnd);
+        }
+        if (FLessThan(farPosition, 0.0f) || FGreaterThan(nearPosition, length))
+        {
+            return IntersectionType::None;
+        }
+        p1 = FLessThan(nearPosition, 0.0f) ? P1 : nearEnd;
+        p2 = (length > farPosition || FIsZero(farPosition - length)) ? farEnd : P2;
+        return p1 == p2 ? IntersectionType::Point : IntersectionType::LineSegment;
+    }
+
+    template <typename VectorType>
+    bool LineSegment<VectorType>::GetCollinearLineSegmentIntersection(const LineSegment& other) const
+    {
+        VectorType unused1;
+        VectorType unused2;
+        return GetCollinearLineSegmentIntersection(other, unused1, unused2) != IntersectionType::None;
+    }
+}

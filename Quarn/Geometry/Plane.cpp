@@ -1,0 +1,156 @@
+#include "Quarn/Geometry/Plane.h"
+
+#include "Quarn/Math/Float.h"
+
+namespace Quarn
+{
+    Plane::Plane(const Vector3& point, const Vector3& normal)
+        : P(point), N(normal)
+    {
+    }
+
+    Plane::Plane(const Vector3& point, const Vector3& u, const Vector3& v)
+        : P(point), N(u.cross(v))
+    {
+    }
+
+    void Plane::set(const Vector3& point, const Vector3& normal)
+    {
+        P = point;
+        N = normal;
+    }
+
+    const Vector3& Plane::getNormal() const
+    {
+        return N;
+    }
+
+    void Plane::setNormal(const Vector3& normal)
+    {
+        N = normal;
+    }
+
+    float Plane::signedDistanceTo(const Vector3& q) const
+    {
+        return N.dot(q - P);
+    }
+
+    float Plane::signedDistanceTo(const Vector3& q, const Vector3& offset) const
+    {
+        return N.dot(q - (P + offset));
+    }
+
+    float Plane::distanceTo(const Vector3& q) const
+    {
+        return N.dot(q - P) / N.norm();
+    }
+
+    bool Plane::pointIsOnPlane(const Vector3& q) const
+    {
+        return FIsZero(N.dot(q - P));
+    }
+
+    Vector3 Plane::getProjection(const Vector3& q) const
+    {
+        return q - N.dot(q - P) * N;
+    }
+
+    bool Plane::isParallelTo(const Plane& other) const
+    {
+        return N.cross(other.N) == Vector3::ZeroVector();
+    }
+
+    bool Plane::isCoplanarTo(const Plane& other) const
+    {
+        return isParallelTo(other) && FIsZero(N.dot(other.P - P));
+    }
+
+    bool Plane::intersectsLineAtOnePoint(const Line<Vector3>& line, float& s) const
+    {
+        const float approach = N.dot(line.V);
+        if (FIsZero(approach))
+        {
+            return false;
+        }
+        s = N.dot(P - line.P) / approach;
+        return !line.isRay || s > 0.0f || FIsZero(s);
+    }
+
+    IntersectionType Plane::getLineIntersection(const Line<Vector3>& line, Vector3& q) const
+    {
+        const float approach = N.dot(line.V);
+        if (FNotZero(approach))
+        {
+            const float s = N.dot(P - line.P) / approach;
+            if (!line.isRay || s > 0.0f || FIsZero(s))
+            {
+                q = line.GetPointOnLine(s);
+                return IntersectionType::Point;
+            }
+        }
+        return FIsZero(N.dot(line.P - P)) ? IntersectionType::Overlap : IntersectionType::None;
+    }
+
+    IntersectionType Plane::getLineSegmentIntersection(const LineSegment<Vector3>& segment, Vector3& q) const
+    {
+        const Line<Vector3> line = segment.MakeLine(false);
+        const float approach = N.dot(line.V);
+        if (FIsZero(approach))
+        {
+            return FIsZero(N.dot(segment.P1 - P)) ? IntersectionType::Overlap : IntersectionType::None;
+        }
+        // s runs from 0 at P1 to 1 at P2.
+        const float s = N.dot(P - line.P) / approach;
+        if (FLessThan(s, 0.0f) || FGreaterThan(s, 1.0f))
+        {
+            return IntersectionType::None;
+        }
+        q = line.GetPointOnLine(s);
+        return IntersectionType::Point;
+    }
+
+    IntersectionType Plane::getPlaneIntersection(const Plane& other) const
+    {
+        if (N.cross(other.N) == Vector3::ZeroVector())
+        {
+            return FIsZero(N.dot(other.P - P)) ? IntersectionType::Plane : IntersectionType::None;
+        }
+        return IntersectionType::Line;
+    }
+
+    IntersectionType Plane::getPlaneIntersection(const Plane& other, Vector3& point, Vector3& direction) const
+    {
+        const IntersectionType result = getPlaneIntersection(other);
+        if (result != IntersectionType::Line)
+        {
+            return result;
+        }
+        direction = N.cross(other.N);
+        // Fix one coordinate at 0 and solve N . X = N . P, other.N . X =
+        // other.N . other.P for the other two by Cramer's rule. The three
+        // determinants are the components of N x other.N, so at least one
+        // exceeds the tolerance when the planes are not parallel.
+        const Vector3& m = other.N;
+        const float thisOffset = N.dot(P);
+        const float otherOffset = m.dot(other.P);
+        const float zFixedDeterminant = N.x * m.y - m.x * N.y;
+        const float yFixedDeterminant = N.x * m.z - m.x * N.z;
+        if (FNotZero(zFixedDeterminant))
+        {
+            point = Vector3((thisOffset * m.y - otherOffset * N.y) / zFixedDeterminant,
+                            (N.x * otherOffset - m.x * thisOffset) / zFixedDeterminant, 0.0f);
+        }
+        else if (FNotZero(yFixedDeterminant))
+        {
+            point = Vector3((thisOffset * m.z - otherOffset * N.z) / yFixedDeterminant, 0.0f,
+                            (N.x * otherOffset - m.x * thisOffset) / yFixedDeterminant);
+        }
+        else
+        {
+            const float xFixedDeterminant = N.y * m.z - m.y * N.z;
+            point = Vector3(0.0f, (thisOffset * m.z - otherOffset * N.z) / xFixedDeterminant,
+                            (N.y * otherOffset - m.y * thisOffset) / xFixedDeterminant);
+        }
+        return result;
+    }
+}
