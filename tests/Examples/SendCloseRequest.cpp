@@ -1,0 +1,35 @@
+// Asks a window to close the way a window manager does: a WM_DELETE_WINDOW
+// client message. Usage: SendCloseRequest <window id>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argumentCount, char** arguments)
+{
+    if (argumentCount != 2)
+    {
+        std::fprintf(stderr, "usage: %s <window id>\n", arguments[0]);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+
+    const auto window = static_cast<::Window>(std::strtoul(arguments[1], nullptr, 0));
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0 ? 0 : 1;
+}
