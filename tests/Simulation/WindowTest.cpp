@@ -53,6 +53,18 @@ namespace Quarn
         EXPECT_EQ(glfwGetWindowAttrib(window->GetHandle(), GLFW_VISIBLE), GLFW_TRUE);
     }
 
+    TEST_F(WindowTest, RefreshRateIsTheOnlyHintSetOtherwiseHintsAreReset)
+    {
+        const int refreshRate = 60;
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        const Window keepsHints(context, 64, 48, "Quarn Test Window", false, &refreshRate);
+        EXPECT_EQ(glfwGetWindowAttrib(keepsHints.GetHandle(), GLFW_VISIBLE), GLFW_FALSE);
+
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        const Window resetsHints(context, 64, 48, "Quarn Test Window", false, nullptr);
+        EXPECT_EQ(glfwGetWindowAttrib(resetsHints.GetHandle(), GLFW_VISIBLE), GLFW_TRUE);
+    }
+
     TEST_F(WindowTest, FullScreenWindowCoversThePrimaryMonitor)
     {
         int monitorWidth = 0;
