@@ -7,6 +7,7 @@
 // A failure prints both values and the first component that differs.
 
 #include "Quarn/Math/Float.h"
+#include "Quarn/Math/Matrix.h"
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
@@ -17,10 +18,11 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace Quarn::Testing
 {
-    template <typename T>
+    template <typename T, typename = std::enable_if_t<std::is_floating_point_v<T>>>
     std::string Describe(const T value)
     {
         std::ostringstream text;
@@ -38,8 +40,23 @@ namespace Quarn::Testing
         return "(" + Describe(v.x) + ", " + Describe(v.y) + ", " + Describe(v.z) + ")";
     }
 
-    /// actual and expected within factor x the base tolerance of their type.
     template <typename T>
+    std::string Describe(const Matrix<T>& m)
+    {
+        std::string text = "{";
+        for (unsigned int row = 0; row < m.Rows(); ++row)
+        {
+            text += row == 0 ? "" : "; ";
+            for (unsigned int column = 0; column < m.Columns(); ++column)
+            {
+                text += (column == 0 ? "" : ", ") + Describe(m(row, column));
+            }
+        }
+        return text + "} (" + std::to_string(m.Rows()) + " x " + std::to_string(m.Columns()) + ", rows listed)";
+    }
+
+    /// actual and expected within factor x the base tolerance of their type.
+    template <typename T, typename = std::enable_if_t<std::is_floating_point_v<T>>>
     ::testing::AssertionResult ApproxEqual(const T actual, const T expected, const float factor = DEFAULT_TOLERANCE)
     {
         if (FEqual(actual, expected, factor))
@@ -73,5 +90,33 @@ namespace Quarn::Testing
         return ::testing::AssertionFailure() << Describe(actual) << " differs from " << Describe(expected)
                                              << " by more than " << Describe(EffectiveTolerance<float>(factor))
                                              << " in a component";
+    }
+
+    /// Equal dimensions and every element within factor x the base
+    /// tolerance of T.
+    template <typename T>
+    ::testing::AssertionResult ApproxEqual(const Matrix<T>& actual, const Matrix<T>& expected,
+                                           const float factor = DEFAULT_TOLERANCE)
+    {
+        if (actual.Rows() != expected.Rows() || actual.Columns() != expected.Columns())
+        {
+            return ::testing::AssertionFailure() << "dimensions differ: " << Describe(actual) << " vs "
+                                                 << Describe(expected);
+        }
+        for (unsigned int row = 0; row < actual.Rows(); ++row)
+        {
+            for (unsigned int column = 0; column < actual.Columns(); ++column)
+            {
+                if (!FEqual(actual(row, column), expected(row, column), factor))
+                {
+                    return ::testing::AssertionFailure()
+                           << "element (" << row << ", " << column << ") is " << Describe(actual(row, column))
+                           << ", expected " << Describe(expected(row, column)) << " within "
+                           << Describe(EffectiveTolerance<T>(factor)) << "\n  actual:   " << Describe(actual)
+                           << "\n  expected: " << Describe(expected);
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 }

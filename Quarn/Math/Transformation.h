@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Quarn/Math/Matrix.h"
+#include "Quarn/Math/Vector3.h"
+
+namespace Quarn
+{
+    /// A 4 x 4 float matrix for model, view and projection transforms. Points
+    /// are column vectors multiplied on the right (p' = M p), so A x B applies
+    /// B first; the translation sits in the last column. Elements are stored
+    /// column-major, exactly as OpenGL takes a non-transposed matrix, while
+    /// constructors and factories take them row by row. Angles are radians
+    /// unless stated; a positive angle turns counter-clockwise seen from the
+    /// positive end of the axis.
+    class Transformation : public Matrix<float>
+    {
+    public:
+        /// The identity.
+        Transformation();
+        /// mRC is the element in row R, column C.
+        Transformation(float m00, float m01, float m02, float m03,
+                       float m10, float m11, float m12, float m13,
+                       float m20, float m21, float m22, float m23,
+                       float m30, float m31, float m32, float m33);
+
+        /// Takes the dimensions and elements of any float matrix.
+        Transformation& operator=(const Matrix<float>& m);
+
+        [[nodiscard]] static const Transformation& Identity();
+        /// (1, 1, 1).
+        [[nodiscard]] static const Vector3& IdentityScale();
+        [[nodiscard]] static Transformation Translation(const Vector3& translation);
+        [[nodiscard]] static Transformation XRotation(float angle);
+        [[nodiscard]] static Transformation YRotation(float angle);
+        [[nodiscard]] static Transformation ZRotation(float angle);
+        /// Diagonal (s.x, s.y, s.z, 1), where a component within 0.0001 of
+        /// zero scales by 1 instead.
+        [[nodiscard]] static Transformation Scale(const Vector3& scale);
+        /// Frustum for a field of view in degrees from the viewing axis to the
+        /// top plane (half the full vertical angle), aspect = width / height
+        /// and the near and far plane distances. near = far divides by zero.
+        [[nodiscard]] static Transformation Perspective(float fieldOfView, float aspect, float near, float far);
+        /// Parallel projection of the box [left, right] x [bottom, top] x
+        /// [-near, -far]; equal bounds divide by zero.
+        [[nodiscard]] static Transformation Orthographic(float left, float right, float bottom, float top, float near,
+                                                         float far);
+
+        /// Direction transform: the upper-left 3 x 3 block times v.
+        [[nodiscard]] Vector3 MultVector(const Vector3& v) const;
+        /// Point transform: the 3 x 3 block times v plus the translation
+        /// column; row 3 is ignored (no homogeneous divide).
+        [[nodiscard]] Vector3 MultVertex(const Vector3& v) const;
+
+        /// M = M x Translation(translation): acts in the object's own frame.
+        void TranslateBy(const Vector3& translation);
+        /// M = M x YRotation(y) x XRotation(x) x ZRotation(z) for the angles
+        /// about x, y and z in radians; an angle within 0.0001 of zero is
+        /// skipped.
+        void RotateBy(const Vector3& angles);
+        /// M = M x Scale(scale).
+        void ScaleBy(const Vector3& scale);
+        /// M = Translation(-translation) x M: undoes TranslateBy on the inverse.
+        void InverseTranslateBy(const Vector3& translation);
+        /// M = ZRotation(-z) x XRotation(-x) x YRotation(-y) x M, skipping
+        /// angles within 0.0001 of zero: undoes RotateBy on the inverse.
+        void InverseRotateBy(const Vector3& angles);
+        /// M = Scale(1 / scale) x M, where a component within 0.0001 of zero
+        /// scales by 1: undoes ScaleBy on the inverse.
+        void InverseScaleBy(const Vector3& scale);
+    };
+}
