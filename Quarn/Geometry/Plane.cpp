@@ -1,6 +1,9 @@
 #include "Quarn/Geometry/Plane.h"
 
+#include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Float.h"
+
+#include <cstddef>
 
 namespace Quarn
 {
@@ -152,5 +155,80 @@ namespace Quarn
                             (N.y * otherOffset - m.y * thisOffset) / xFixedDeterminant);
         }
         return result;
+    }
+
+    TrianglePlaneRelation Plane::triangleIntersectionTest(const Triangle<Vector3>& triangle) const
+    {
+        bool someAbove = false;
+        bool someBelow = false;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const float distance = N.dot(triangle[index] - P);
+            someAbove = someAbove || FGreaterThan(distance, 0.0f);
+            someBelow = someBelow || FLessThan(distance, 0.0f);
+            if (someAbove && someBelow)
+            {
+                return TrianglePlaneRelation::Straddles;
+            }
+        }
+        if (someBelow)
+        {
+            return TrianglePlaneRelation::NegativeSide;
+        }
+        return someAbove ? TrianglePlaneRelation::PositiveSide : TrianglePlaneRelation::Coplanar;
+    }
+
+    IntersectionType Plane::TriangleIntersection(const Triangle<Vector3>& triangle, Vector3& p1, Vector3& p2) const
+    {
+        const Plane trianglePlane = triangle.GetPlane();
+        if (N.cross(trianglePlane.N) == Vector3::ZeroVector())
+        {
+            return FIsZero(N.dot(trianglePlane.P - P)) ? IntersectionType::Polygon : IntersectionType::None;
+        }
+        p1 = Vector3::ZeroVector();
+        p2 = Vector3::ZeroVector();
+        std::size_t pointsFound = 0;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const LineSegment<Vector3> edge = triangle.GetEdge(index);
+            Vector3 crossing;
+            const IntersectionType result = getLineSegmentIntersection(edge, crossing);
+            if (result == IntersectionType::Overlap)
+            {
+                p1 = edge.P1;
+                p2 = edge.P2;
+                pointsFound = 2;
+                break;
+            }
+            if (result != IntersectionType::Point)
+            {
+                continue;
+            }
+            if (pointsFound == 0)
+            {
+                p1 = crossing;
+                pointsFound = 1;
+            }
+            else
+            {
+                p2 = crossing;
+                pointsFound = 2;
+                if (p2 != p1)
+                {
+                    break;
+                }
+            }
+        }
+        if (pointsFound == 0)
+        {
+            return IntersectionType::None;
+        }
+        // A single crossing (two edges at a shared vertex disagreeing at the
+        // tolerance bound) is reported as the point it is.
+        if (pointsFound == 1 || p1 == p2)
+        {
+            return IntersectionType::Point;
+        }
+        return IntersectionType::LineSegment;
     }
 }

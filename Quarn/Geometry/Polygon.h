@@ -1,0 +1,428 @@
+#pragma once
+
+#include "Quarn/Geometry/IntersectionType.h"
+#include "Quarn/Geometry/Line.h"
+#include "Quarn/Geometry/LineSegment.h"
+#include "Quarn/Geometry/Plane.h"
+#include "Quarn/Geometry/SmallVector.h"
+#include "Quarn/Math/Float.h"
+#include "Quarn/Math/Vector2.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
+namespace Quarn
+{
+    /// Turning sense of a polygon about an axis; counter-clockwise follows
+    /// the right-hand rule about the axis.
+    enum class PolygonWinding : int
+    {
+        CounterClockwise = 0,
+        Clockwise = 1,
+        Undefined = 2
+    };
+
+    /// A planar polygon given by its ordered vertices; edge i runs from
+    /// points[i] to points[(i + 1) mod n]. VectorType is Vector2 or Vector3.
+    /// The normal is cached, never normalised, and for 2-D polygons is
+    /// (0, 0, z). Polygons are values: there is deliberately no virtual
+    /// destructor, they are never deleted through a base pointer. The first
+    /// four points are kept inside the object.
+    template <typename VectorType>
+    class Polygon
+    {
+    public:
+        /// No points and a zero normal.
+        Polygon() = default;
+
+        /// More than two points and a normal that is not the zero vector
+        /// (tolerant).
+        [[nodiscard]] virtual bool IsWellDefined() const;
+        /// Appends p and recomputes the normal. Once the polygon holds three
+        /// or more points and has a non-zero normal, a p more than 0.0001
+        /// off its plane is refused (false) and nothing changes.
+        virtual bool AddPoint(const VectorType& p);
+
+        [[nodiscard]] std::size_t NumPoints() const;
+        /// Unchecked.
+        [[nodiscard]] VectorType& operator[](std::size_t index);
+        /// Unchecked.
+        [[nodiscard]] const VectorType& operator[](std::size_t index) const;
+        /// From points[i] to points[(i + 1) mod n]; i must be below NumPoints().
+        [[nodiscard]] LineSegment<VectorType> GetEdge(std::size_t index) const;
+        /// i must be below NumPoints().
+        [[nodiscard]] VectorType MidpointOfEdge(std::size_t index) const;
+        /// Mean of the points; the zero vector for an empty polygon.
+        [[nodiscard]] VectorType Centroid() const;
+        [[nodiscard]] const Vector3& Normal() const;
+        /// Through points[0] (the origin when empty, z = 0 in 2-D) with the
+        /// cached normal.
+        [[nodiscard]] Plane GetPlane() const;
+        /// Reverses the order of the points and negates the normal.
+        void Reverse();
+        /// The cross product at the first vertex (from vertex 1 on) whose two
+        /// edges are not collinear, unnormalised; zero with fewer than three
+        /// points or when all vertices are collinear.
+        void UpdateNormal();
+        /// (points[i] - points[i-1]) x (points[i+1] - points[i]), indices
+        /// modulo n; i must be below NumPoints().
+        [[nodiscard]] Vector3 CrossAtVertex(std::size_t index) const;
+        /// Undefined when the polygon is not well defined or the axis is not
+        /// parallel to the normal (tolerant).
+        [[nodiscard]] PolygonWinding GetWinding(const Vector3& axis) const;
+        /// Edges crossing or overlapping anywhere but at the vertex that two
+        /// neighbouring edges share. Edges of zero length are ignored.
+        [[nodiscard]] bool IsSelfIntersecting() const;
+        /// Some edge of this polygon meets some edge of other; a polygon
+        /// inside the other without crossing edges is not detected.
+        [[nodiscard]] bool Intersects(const Polygon& other) const;
+        /// q inside or on the boundary, on the polygon's plane within 0.0001
+        /// (3-D) or inside its bounding rectangle (2-D).
+        [[nodiscard]] bool PointIsOnPolygon(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
+        /// q strictly inside: the boundary, within t, does not count.
+        [[nodiscard]] bool PointIsWithinPolygon(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
+        /// As PointIsOnPolygon with the boundary rule chosen by the caller,
+        /// and without the well-defined check; false with fewer than two
+        /// points.
+        [[nodiscard]] bool PointIsOnPolygon(const VectorType& q, bool includeBoundary,
+                                            float t = DEFAULT_TOLERANCE) const;
+
+    protected:
+        /// The containment test shared by the three public forms: ray
+        /// crossing along the direction of the first edge.
+        [[nodiscard]] virtual bool PointIsOnPolygonCommonPath(const VectorType& q, bool includeBoundary,
+                                                              float t) const;
+
+        SmallVector<VectorType, 4> points;
+        std::size_t numPoints = 0;
+        Vector3 normal;
+
+    private:
+        [[nodiscard]] std::size_t Next(std::size_t index) const;
+        [[nodiscard]] std::size_t Previous(std::size_t index) const;
+        [[nodiscard]] bool IsInPlaneOrBounds(const VectorType& q) const;
+        [[nodiscard]] bool EdgesIntersectAtForbiddenPoint(std::size_t first, std::size_t second) const;
+    };
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::IsWellDefined() const
+    {
+        return numPoints > 2 && normal != Vector3::ZeroVector();
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::AddPoint(const VectorType& p)
+    {
+        if (numPoints >= 3 && normal != Vector3::ZeroVector() && !GetPlane().pointIsOnPlane(Vector3(p)))
+        {
+            return false;
+        }
+        points.push_back(p);
+        ++numPoints;
+        UpdateNormal();
+        return true;
+    }
+
+    template <typename VectorType>
+    std::size_t Polygon<VectorType>::NumPoints() const
+    {
+        return numPoints;
+    }
+
+    template <typename VectorType>
+    VectorType& Polygon<VectorType>::operator[](const std::size_t index)
+    {
+        return points[index];
+    }
+
+    template <typename VectorType>
+    const VectorType& Polygon<VectorType>::operator[](const std::size_t index) const
+    {
+        return points[index];
+    }
+
+    template <typename VectorType>
+    std::size_t Polygon<VectorType>::Next(const std::size_t index) const
+    {
+        return (index + 1) % numPoints;
+    }
+
+    template <typename VectorType>
+    std::size_t Polygon<VectorType>::Previous(const std::size_t index) const
+    {
+        return (index + numPoints - 1) % numPoints;
+    }
+
+    template <typename VectorType>
+    LineSegment<VectorType> Polygon<VectorType>::GetEdge(const std::size_t index) const
+    {
+        return LineSegment<VectorType>(points[index], points[Next(index)]);
+    }
+
+    template <typename VectorType>
+    VectorType Polygon<VectorType>::MidpointOfEdge(const std::size_t index) const
+    {
+        return points[index] + (points[Next(index)] - points[index]) / 2.0f;
+    }
+
+    template <typename VectorType>
+    VectorType Polygon<VectorType>::Centroid() const
+    {
+        VectorType sum;
+        if (numPoints == 0)
+        {
+            return sum;
+        }
+        for (const VectorType& point : points)
+        {
+            sum += point;
+        }
+        return sum / static_cast<float>(numPoints);
+    }
+
+    template <typename VectorType>
+    const Vector3& Polygon<VectorType>::Normal() const
+    {
+        return normal;
+    }
+
+    template <typename VectorType>
+    Plane Polygon<VectorType>::GetPlane() const
+    {
+        return Plane(numPoints == 0 ? Vector3::ZeroVector() : Vector3(points[0]), normal);
+    }
+
+    template <typename VectorType>
+    void Polygon<VectorType>::Reverse()
+    {
+        std::reverse(points.begin(), points.end());
+        normal = -normal;
+    }
+
+    template <typename VectorType>
+    void Polygon<VectorType>::UpdateNormal()
+    {
+        normal = Vector3::ZeroVector();
+        if (numPoints < 3)
+        {
+            return;
+        }
+        for (std::size_t index = 0; index < numPoints; ++index)
+        {
+            normal = CrossAtVertex(Next(index));
+            if (normal != Vector3::ZeroVector())
+            {
+                return;
+            }
+        }
+    }
+
+    template <typename VectorType>
+    Vector3 Polygon<VectorType>::CrossAtVertex(const std::size_t index) const
+    {
+        const VectorType incoming = points[index] - points[Previous(index)];
+        const VectorType outgoing = points[Next(index)] - points[index];
+        return incoming.cross(outgoing);
+    }
+
+    template <typename VectorType>
+    PolygonWinding Polygon<VectorType>::GetWinding(const Vector3& axis) const
+    {
+        if (!IsWellDefined() || axis.cross(normal) != Vector3::ZeroVector())
+        {
+            return PolygonWinding::Undefined;
+        }
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            // Twice the signed area in the xy plane (shoelace formula).
+            float twiceArea = 0.0f;
+            for (std::size_t index = 0; index < numPoints; ++index)
+            {
+                twiceArea += points[index].cross(points[Next(index)] - points[index]).z;
+            }
+            if (twiceArea > 0.0f)
+            {
+                return axis.z > 0.0f ? PolygonWinding::CounterClockwise : PolygonWinding::Clockwise;
+            }
+            return axis.z > 0.0f ? PolygonWinding::Clockwise : PolygonWinding::CounterClockwise;
+        }
+        else
+        {
+            // The vertex of largest x is convex, so the turn there gives the
+            // winding; collinear neighbours are passed over backwards.
+            std::size_t vertex = 0;
+            for (std::size_t index = 1; index < numPoints; ++index)
+            {
+                if (points[index].x > points[vertex].x)
+                {
+                    vertex = index;
+                }
+            }
+            // A triangle counts as well defined even with collinear vertices,
+            // so the search is bounded by one full turn.
+            for (std::size_t step = 0; step < numPoints; ++step)
+            {
+                const Vector3 turn = CrossAtVertex(vertex);
+                if (!turn.ApproximatelyEqualTo(Vector3::ZeroVector(), DEFAULT_TOLERANCE))
+                {
+                    return turn.goesTheSameWayAs(axis) ? PolygonWinding::CounterClockwise : PolygonWinding::Clockwise;
+                }
+                vertex = Previous(vertex);
+            }
+            return PolygonWinding::Undefined;
+        }
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::EdgesIntersectAtForbiddenPoint(const std::size_t first, const std::size_t second) const
+    {
+        const LineSegment<VectorType> firstEdge = GetEdge(first);
+        const LineSegment<VectorType> secondEdge = GetEdge(second);
+        if (firstEdge.P1.PreciselyEqualTo(firstEdge.P2) || secondEdge.P1.PreciselyEqualTo(secondEdge.P2))
+        {
+            return false;
+        }
+        VectorType crossing;
+        VectorType unused;
+        const IntersectionType result = firstEdge.GetLineSegmentIntersection(secondEdge, crossing, unused);
+        if (result == IntersectionType::LineSegment)
+        {
+            return true;
+        }
+        if (result != IntersectionType::Point)
+        {
+            return false;
+        }
+        const auto isEndOf = [&crossing](const LineSegment<VectorType>& edge) {
+            return crossing.ApproximatelyEqualTo(edge.P1, DEFAULT_TOLERANCE) ||
+                   crossing.ApproximatelyEqualTo(edge.P2, DEFAULT_TOLERANCE);
+        };
+        const bool neighbours = Next(first) == second || Next(second) == first;
+        return !(isEndOf(firstEdge) && isEndOf(secondEdge) && neighbours);
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::IsSelfIntersecting() const
+    {
+        if (!IsWellDefined())
+        {
+            return false;
+        }
+        for (std::size_t first = 0; first + 1 < numPoints; ++first)
+        {
+            for (std::size_t second = first + 1; second < numPoints; ++second)
+            {
+                if (EdgesIntersectAtForbiddenPoint(first, second))
+                {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::Intersects(const Polygon& other) const
+    {
+        for (std::size_t first = 0; first < numPoints; ++first)
+        {
+            const LineSegment<VectorType> edge = GetEdge(first);
+            for (std::size_t second = 0; second < other.numPoints; ++second)
+            {
+                if (edge.GetLineSegmentIntersection(other.GetEdge(second)))
+                {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::IsInPlaneOrBounds(const VectorType& q) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            const auto [minX, maxX] = std::minmax_element(points.begin(), points.end(),
+                                                          [](const Vector2& a, const Vector2& b) { return a.x < b.x; });
+            const auto [minY, maxY] = std::minmax_element(points.begin(), points.end(),
+                                                          [](const Vector2& a, const Vector2& b) { return a.y < b.y; });
+            return q.x >= minX->x && q.x <= maxX->x && q.y >= minY->y && q.y <= maxY->y;
+        }
+        else
+        {
+            return GetPlane().pointIsOnPlane(q);
+        }
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::PointIsOnPolygon(const VectorType& q, const float t) const
+    {
+        return IsWellDefined() && PointIsOnPolygon(q, true, t);
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::PointIsWithinPolygon(const VectorType& q, const float t) const
+    {
+        return IsWellDefined() && PointIsOnPolygon(q, false, t);
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::PointIsOnPolygon(const VectorType& q, const bool includeBoundary, const float t) const
+    {
+        // Fewer than two points give the ray no direction: such a polygon
+        // contains nothing.
+        return numPoints >= 2 && IsInPlaneOrBounds(q) && PointIsOnPolygonCommonPath(q, includeBoundary, t);
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::PointIsOnPolygonCommonPath(const VectorType& q, const bool includeBoundary,
+                                                         const float t) const
+    {
+        // Jordan curve test: count the edges crossed by a ray from q.
+        const Line<VectorType> ray(q, points[1] - points[0], true);
+        std::size_t crossings = 0;
+        for (std::size_t index = 0; index < numPoints; ++index)
+        {
+            const LineSegment<VectorType> edge = GetEdge(index);
+            VectorType hit1;
+            VectorType hit2;
+            const IntersectionType result = ray.LineSegmentIntersection(edge, hit1, hit2, t);
+            if (result == IntersectionType::Point)
+            {
+                if (hit1.ApproximatelyEqualTo(q, t))
+                {
+                    return includeBoundary;
+                }
+                const bool atStart = hit1.ApproximatelyEqualTo(edge.P1, t);
+                const bool atEnd = hit1.ApproximatelyEqualTo(edge.P2, t);
+                if (!atStart && !atEnd)
+                {
+                    ++crossings;
+                }
+                else
+                {
+                    // A ray through a vertex counts the edge only when its far
+                    // end lies on the positive side of the ray, so the two
+                    // edges at that vertex add one crossing in total exactly
+                    // when they lie on opposite sides.
+                    const VectorType farEnd = atStart ? edge.P2 : edge.P1;
+                    if (ray.V.cross(farEnd - q).goesTheSameWayAs(normal))
+                    {
+                        ++crossings;
+                    }
+                }
+            }
+            else if (result == IntersectionType::LineSegment)
+            {
+                if (hit1.ApproximatelyEqualTo(q, t) || hit2.ApproximatelyEqualTo(q, t))
+                {
+                    return includeBoundary;
+                }
+            }
+        }
+        return crossings % 2 == 1;
+    }
+}
