@@ -1,5 +1,7 @@
 #include "Quarn/Math/Vector3.h"
 
+#include "Quarn/Math/Quaternion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,5 +73,22 @@ namespace Quarn
         // +-1, where acos has no value.
         const double cosine = std::clamp(static_cast<double>(dot(v)) / static_cast<double>(normProduct), -1.0, 1.0);
         return static_cast<float>(std::acos(cosine));
+    }
+
+    void Vector3::rotateAround(const Vector3& axis, const float angle)
+    {
+        const Quaternion rotation(axis, angle);
+        const Quaternion rotated = rotation * Quaternion(0.0f, x, y, z) * rotation.Reciprocal();
+        set(rotated.x, rotated.y, rotated.z);
+    }
+
+    void Vector3::rotate(const float angle, const Vector3& axis)
+    {
+        rotateAround(axis, angle * TO_RADIANS);
+    }
+
+    void Vector3::rotateRadians(const float angle, const Vector3& axis)
+    {
+        rotateAround(axis, angle);
     }
 }

@@ -82,6 +82,15 @@ namespace Quarn
         /// Parallel (cross product within tolerance of zero) and dot > 0.
         [[nodiscard]] bool goesExactlyTheSameWayAs(const Vector3& v) const;
 
+        /// Turns this vector by angle radians about axis (normalised first),
+        /// counter-clockwise seen from the tip of the axis: the vector part of
+        /// q (0, v) q^-1 with q = Quaternion(axis, angle).
+        void rotateAround(const Vector3& axis, float angle);
+        /// rotateAround(axis, angle) with the angle in degrees.
+        void rotate(float angle, const Vector3& axis);
+        /// rotateAround(axis, angle) with the angle in radians.
+        void rotateRadians(float angle, const Vector3& axis);
+
         /// Every component within factor x FLOAT_BASE_TOLERANCE of v's.
         [[nodiscard]] bool ApproximatelyEqualTo(const Vector3& v, float factor = DEFAULT_TOLERANCE) const;
         /// Every component exactly equal (a NaN is never equal).

@@ -1,14 +1,19 @@
 #include "Quarn/Math/Vector3.h"
 
+#include "Quarn/Math/Quaternion.h"
+#include "Quarn/Math/Transformation.h"
+
 #include "tests/Support/Approx.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Quarn
@@ -276,5 +281,75 @@ namespace Quarn
 
         const Vector3 divided = a / 0.0f;
         EXPECT_TRUE(std::isinf(divided.x) && std::isinf(divided.y) && std::isinf(divided.z));
+    }
+
+    TEST(Vector3Rotation, PositiveAnglesTurnCounterClockwiseSeenFromTheAxisTip)
+    {
+        struct Case
+        {
+            std::string name;
+            std::function<void(Vector3&)> rotate;
+            Vector3 start;
+            Vector3 expected;
+        };
+        const std::vector<Case> cases = {
+            {"rotate 90 degrees about z takes x to y", [](Vector3& v) { v.rotate(90.0f, Vector3::ZAxis()); },
+             Vector3::XAxis(), Vector3::YAxis()},
+            {"rotateRadians pi about z", [](Vector3& v) { v.rotateRadians(PI, Vector3::ZAxis()); }, Vector3::XAxis(),
+             Vector3(-1, 0, 0)},
+            {"rotateAround x by +90 degrees takes y to z", [](Vector3& v) { v.rotateAround(Vector3::XAxis(), 0.5f * PI); },
+             Vector3::YAxis(), Vector3::ZAxis()},
+            {"axis length does not matter", [](Vector3& v) { v.rotateAround(Vector3(0, 5, 0), 0.5f * PI); },
+             Vector3::ZAxis(), Vector3::XAxis()},
+            {"a vector on the axis stays", [](Vector3& v) { v.rotate(33.0f, Vector3(1, 1, 1)); }, Vector3(2, 2, 2),
+             Vector3(2, 2, 2)},
+            {"zero axis leaves the vector", [](Vector3& v) { v.rotateAround(Vector3(), 1.0f); }, Vector3(1, 2, 3),
+             Vector3(1, 2, 3)},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            Vector3 v = testCase.start;
+            testCase.rotate(v);
+            EXPECT_TRUE(ApproxEqual(v, testCase.expected));
+        }
+    }
+
+    TEST(Vector3Rotation, AgreesWithQuaternionAndAxisRotationMatrices)
+    {
+        const unsigned seed = 1104;
+        std::mt19937 generator(seed);
+        std::uniform_real_distribution<float> angles(-2.0f * PI, 2.0f * PI);
+        for (int i = 0; i < 100; ++i)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(i));
+            const Vector3 start = RandomVector(generator, 10.0f);
+            const Vector3 axis = RandomVector(generator, 3.0f);
+            const float angle = angles(generator);
+
+            Vector3 rotated = start;
+            rotated.rotateAround(axis, angle);
+            EXPECT_TRUE(ApproxEqual(rotated, Quaternion(axis, angle).ToTransformation().MultVector(start), 10.0f));
+            EXPECT_TRUE(ApproxEqual(rotated.norm(), start.norm(), 10.0f));
+
+            Vector3 inDegrees = start;
+            inDegrees.rotate(angle * TO_DEGREES, axis);
+            EXPECT_TRUE(ApproxEqual(inDegrees, rotated, 10.0f));
+            Vector3 inRadians = start;
+            inRadians.rotateRadians(angle, axis);
+            EXPECT_TRUE(ApproxEqual(inRadians, rotated, NO_TOLERANCE));
+
+            const std::vector<std::pair<Vector3, Transformation>> axisRotations = {
+                {Vector3::XAxis(), Transformation::XRotation(angle)},
+                {Vector3::YAxis(), Transformation::YRotation(angle)},
+                {Vector3::ZAxis(), Transformation::ZRotation(angle)},
+            };
+            for (const auto& [coordinateAxis, matrix] : axisRotations)
+            {
+                Vector3 aboutAxis = start;
+                aboutAxis.rotateAround(coordinateAxis, angle);
+                EXPECT_TRUE(ApproxEqual(aboutAxis, matrix.MultVector(start), 10.0f));
+            }
+        }
     }
 }

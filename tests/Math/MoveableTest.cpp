@@ -1,0 +1,144 @@
+#include "Quarn/Math/Moveable.h"
+
+#include "tests/Support/Approx.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Quarn
+{
+    using Testing::ApproxEqual;
+
+    namespace
+    {
+        // The cached matrices, rebuilt from the placement the object reports.
+        ::testing::AssertionResult KeepsItsInvariant(const Moveable& moveable)
+        {
+            const Matrix<float> translationAndRotation =
+                Transformation::Translation(moveable.CurrentTranslation()) * moveable.CurrentRotation();
+            const Matrix<float> model = translationAndRotation * Transformation::Scale(moveable.CurrentScale());
+            ::testing::AssertionResult modelMatches = ApproxEqual(moveable.CurrentModelTransformation(), model);
+            if (!modelMatches)
+            {
+                return modelMatches << " (model transformation)";
+            }
+            return ApproxEqual(moveable.CurrentTranslationAndRotation(), translationAndRotation);
+        }
+    }
+
+    TEST(Moveable, StartsAtTheIdentityPlacement)
+    {
+        const Moveable moveable;
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentRotation(), Transformation::Identity(), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentModelTransformation(), Transformation::Identity(), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentTranslationAndRotation(), Transformation::Identity(), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.Position(), Vector3(), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentScale(), Vector3(1, 1, 1), NO_TOLERANCE));
+    }
+
+    TEST(Moveable, RelativeOperationsAccumulate)
+    {
+        Moveable translated;
+        translated.Translate(Vector3(1, 2, 3));
+        translated.Translate(Vector3(1, 2, 3));
+        EXPECT_TRUE(ApproxEqual(translated.Position(), Vector3(2, 4, 6), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(translated.CurrentModelTransformation().MultVertex(Vector3()), Vector3(2, 4, 6)));
+
+        Moveable scaled;
+        scaled.Scale(Vector3(2, 2, 2));
+        scaled.Scale(Vector3(0.5f, 1, 1));
+        EXPECT_TRUE(ApproxEqual(scaled.CurrentScale(), Vector3(1, 2, 2), NO_TOLERANCE));
+
+        Moveable flattened;
+        flattened.Scale(Vector3(0, 1, 1));
+        EXPECT_TRUE(ApproxEqual(flattened.CurrentScale(), Vector3(0, 1, 1), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(flattened.CurrentModelTransformation().MultVertex(Vector3(3, 0, 0)), Vector3(3, 0, 0)));
+
+        // Rotations accumulate in the object's own frame (on the right).
+        Moveable rotated;
+        rotated.Rotate(Vector3(0, 0, 0.4f));
+        rotated.Rotate(Vector3(1.1f, 0, 0));
+        EXPECT_TRUE(ApproxEqual(rotated.CurrentRotation(), Transformation::ZRotation(0.4f) * Transformation::XRotation(1.1f)));
+    }
+
+    TEST(Moveable, ModelTransformationScalesThenRotatesThenTranslates)
+    {
+        struct Case
+        {
+            std::string name;
+            Vector3 scale;
+            Vector3 point;
+            Vector3 expected;
+        };
+        const std::vector<Case> cases = {
+            {"unit scale", Vector3(1, 1, 1), Vector3(1, 0, 0), Vector3(5, 1, 0)},
+            {"scale along the model x axis", Vector3(2, 3, 1), Vector3(1, 0, 0), Vector3(5, 2, 0)},
+            {"scale along the model y axis", Vector3(2, 3, 1), Vector3(0, 1, 0), Vector3(2, 0, 0)},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            Moveable moveable;
+            moveable.Translate(Vector3(5, 0, 0));
+            moveable.Rotate(Vector3(0, 0, 0.5f * PI));
+            moveable.Scale(testCase.scale);
+            EXPECT_TRUE(ApproxEqual(moveable.CurrentModelTransformation().MultVertex(testCase.point), testCase.expected));
+            // Without the scale: rotation, then translation.
+            EXPECT_TRUE(ApproxEqual(moveable.CurrentTranslationAndRotation().MultVertex(Vector3(1, 0, 0)), Vector3(5, 1, 0)));
+        }
+    }
+
+    TEST(Moveable, ResetReplacesThePlacement)
+    {
+        Moveable moveable;
+        moveable.Translate(Vector3(9, 9, 9));
+        moveable.Rotate(Vector3(1, 2, 3));
+        moveable.Scale(Vector3(4, 4, 4));
+        moveable.Reset(Vector3(1, 0, 0), Transformation::YRotation(0.5f * PI), Vector3(1, 1, 2));
+        EXPECT_TRUE(ApproxEqual(moveable.Position(), Vector3(1, 0, 0), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentScale(), Vector3(1, 1, 2), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentRotation(), Transformation::YRotation(0.5f * PI), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(moveable.CurrentModelTransformation().MultVertex(Vector3(0, 0, 1)), Vector3(3, 0, 0)));
+        EXPECT_TRUE(KeepsItsInvariant(moveable));
+    }
+
+    TEST(Moveable, CachedMatricesFollowEveryOperation)
+    {
+        const unsigned seed = 1501;
+        std::mt19937 generator(seed);
+        std::uniform_int_distribution<int> operation(0, 3);
+        std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+        const auto draw = [&] {
+            const float x = value(generator);
+            const float y = value(generator);
+            const float z = value(generator);
+            return Vector3(x, y, z);
+        };
+        Moveable moveable;
+        for (int step = 0; step < 60; ++step)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(step));
+            const Vector3 argument = draw();
+            switch (operation(generator))
+            {
+            case 0:
+                moveable.Translate(argument);
+                break;
+            case 1:
+                moveable.Rotate(argument);
+                break;
+            case 2:
+                moveable.Scale(Vector3(1.0f + 0.25f * argument.x, 1.0f + 0.25f * argument.y, 1.0f + 0.25f * argument.z));
+                break;
+            default:
+                moveable.Reset(argument, Transformation::XRotation(argument.x), Vector3(1, 1, 2));
+                break;
+            }
+            EXPECT_TRUE(KeepsItsInvariant(moveable));
+        }
+    }
+}

@@ -1,0 +1,148 @@
+#include "Quarn/Math/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Quarn
+{
+    namespace
+    {
+        // The documented two-draw formula: (d1 + d2 2^32) 2^-64.
+        double ReferenceUnitInterval(std::mt19937& engine)
+        {
+            const double first = static_cast<double>(engine());
+            const double second = static_cast<double>(engine());
+            return (first + second * 4294967296.0) / 18446744073709551616.0;
+        }
+
+        // The documented division with rejection.
+        int ReferenceInt(std::mt19937& engine, const int min, const int max)
+        {
+            const std::uint64_t range = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+            if (range == 0xFFFFFFFFull)
+            {
+                return static_cast<int>(static_cast<std::int64_t>(min) + engine());
+            }
+            const std::uint64_t bucketSize = 0xFFFFFFFFull / (range + 1);
+            std::uint64_t draw = engine();
+            while (draw >= (range + 1) * bucketSize)
+            {
+                draw = engine();
+            }
+            return static_cast<int>(min + static_cast<std::int64_t>(draw / bucketSize));
+        }
+    }
+
+    TEST(Random, ExplicitSeedReproducesTheTwoDrawFormula)
+    {
+        for (const std::uint32_t seed : {1u, 5489u, 20240601u})
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            Random random(seed);
+            std::mt19937 reference(seed);
+            for (int i = 0; i < 200; ++i)
+            {
+                const double expected = ReferenceUnitInterval(reference) * (20.0 - -5.0) + -5.0;
+                const double actual = random.RandomDouble(-5.0, 20.0);
+                EXPECT_EQ(actual, expected);
+                EXPECT_GE(actual, -5.0);
+                EXPECT_LT(actual, 20.0);
+            }
+            for (int i = 0; i < 200; ++i)
+            {
+                const double probability = 0.005 * i;
+                EXPECT_EQ(random.FlipCoin(probability), ReferenceUnitInterval(reference) <= probability);
+            }
+            for (int i = 0; i < 200; ++i)
+            {
+                EXPECT_EQ(random.RandomInt(-7, 12), ReferenceInt(reference, -7, 12));
+            }
+        }
+    }
+
+    TEST(Random, SameSeedSameSequence)
+    {
+        Random first(77);
+        Random second(77);
+        for (int i = 0; i < 50; ++i)
+        {
+            EXPECT_EQ(first.RandomDouble(0.0, 1.0), second.RandomDouble(0.0, 1.0));
+            EXPECT_EQ(first.RandomInt(0, 1000), second.RandomInt(0, 1000));
+        }
+    }
+
+    TEST(Random, RandomIntStaysWithinInclusiveBounds)
+    {
+        struct Case
+        {
+            std::string name;
+            int min;
+            int max;
+        };
+        const std::vector<Case> cases = {
+            {"single value", 3, 3},
+            {"two values", 0, 1},
+            {"negative range", -10, -4},
+            {"palette", 0, 2},
+            {"full int range", INT_MIN, INT_MAX},
+        };
+        const unsigned seed = 1801;
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name + ", seed " + std::to_string(seed));
+            Random random(seed);
+            std::mt19937 reference(seed);
+            std::set<int> seen;
+            for (int i = 0; i < 2000; ++i)
+            {
+                const int value = random.RandomInt(testCase.min, testCase.max);
+                EXPECT_EQ(value, ReferenceInt(reference, testCase.min, testCase.max));
+                ASSERT_GE(value, testCase.min);
+                ASSERT_LE(value, testCase.max);
+                seen.insert(value);
+            }
+            if (static_cast<long long>(testCase.max) - testCase.min < 10)
+            {
+                EXPECT_EQ(static_cast<long long>(seen.size()), static_cast<long long>(testCase.max) - testCase.min + 1);
+            }
+        }
+    }
+
+    TEST(Random, FlipCoinAtTheExtremes)
+    {
+        Random random(1802);
+        for (int i = 0; i < 1000; ++i)
+        {
+            EXPECT_TRUE(random.FlipCoin(1.0));
+            EXPECT_FALSE(random.FlipCoin(0.0));
+        }
+    }
+
+    TEST(Random, UnitIntervalFromDrawsStaysBelowOne)
+    {
+        EXPECT_EQ(UnitIntervalFromDraws(0, 0), 0.0);
+        EXPECT_EQ(UnitIntervalFromDraws(1, 0), 1.0 / 18446744073709551616.0);
+        EXPECT_EQ(UnitIntervalFromDraws(0, 1), 1.0 / 4294967296.0);
+        EXPECT_EQ(UnitIntervalFromDraws(0, 0x80000000u), 0.5);
+        // The exact sum 2^64 - 1 rounds to 2^64 in double.
+        EXPECT_LT(UnitIntervalFromDraws(0xFFFFFFFFu, 0xFFFFFFFFu), 1.0);
+        EXPECT_LT(UnitIntervalFromDraws(0xFFFFF000u, 0xFFFFFFFFu), 1.0);
+    }
+
+    TEST(Random, DefaultConstructionDrawsInRange)
+    {
+        Random random;
+        for (int i = 0; i < 100; ++i)
+        {
+            const double value = random.RandomDouble(10.0, 20.0);
+            EXPECT_GE(value, 10.0);
+            EXPECT_LT(value, 20.0);
+        }
+    }
+}
