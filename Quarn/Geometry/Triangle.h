@@ -5,11 +5,14 @@
 #include "Quarn/Geometry/LineSegment.h"
 #include "Quarn/Geometry/Plane.h"
 #include "Quarn/Geometry/Polygon.h"
+#include "Quarn/Geometry/ReorderCoplanarVertices.h"
+#include "Quarn/Math/GetUniqueItems.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -57,8 +60,16 @@ namespace Quarn
         /// Whether the triangles share a point (boundaries within 0.0001).
         /// Allocates nothing.
         [[nodiscard]] bool TriangleIntersection(const Triangle& other) const;
+        /// The common part: None, Point, LineSegment, or for triangles in one
+        /// plane the Polygon whose vertices points receives in order.
+        IntersectionType TriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
         /// For two triangles in one plane.
         [[nodiscard]] bool CoplanarTriangleIntersection(const Triangle& other) const;
+        /// For two triangles in one plane: the common point, segment, or
+        /// convex polygon with its vertices counter-clockwise about this
+        /// triangle's normal, starting at the lexicographically smallest (a
+        /// triangle wholly inside the other keeps its own vertex order).
+        IntersectionType CoplanarTriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
 
     protected:
         /// Same-side test: q lies on the inner side of every edge whose line
@@ -384,5 +395,147 @@ namespace Quarn
         // apart.
         return other.PointIsOnPolygon(this->points[0], DEFAULT_TOLERANCE) ||
                this->PointIsOnPolygon(other[0], DEFAULT_TOLERANCE);
+    }
+
+    template <typename VectorType>
+    IntersectionType Triangle<VectorType>::TriangleIntersection(const Triangle& other,
+                                                                std::vector<VectorType>& points) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            return CoplanarTriangleIntersection(other, points);
+        }
+        else
+        {
+            Vector3 cut1;
+            Vector3 cut2;
+            const IntersectionType cut = this->GetPlane().TriangleIntersection(other, cut1, cut2);
+            if (cut == IntersectionType::Polygon)
+            {
+                return CoplanarTriangleIntersection(other, points);
+            }
+            if (cut == IntersectionType::Point)
+            {
+                if (!this->PointIsOnPolygon(cut1, DEFAULT_TOLERANCE))
+                {
+                    return IntersectionType::None;
+                }
+                SetPoints(points, cut1);
+                return IntersectionType::Point;
+            }
+            if (cut != IntersectionType::LineSegment)
+            {
+                return IntersectionType::None;
+            }
+            // Both triangles meet the common line of the planes in a segment;
+            // the triangles share the overlap of the two segments.
+            const LineSegment<Vector3> otherCut(cut1, cut2);
+            Vector3 thisCut1;
+            Vector3 thisCut2;
+            const IntersectionType thisCut = other.GetPlane().TriangleIntersection(*this, thisCut1, thisCut2);
+            if (thisCut == IntersectionType::Point)
+            {
+                if (!otherCut.PointIsOnLineSegment(thisCut1, DEFAULT_TOLERANCE))
+                {
+                    return IntersectionType::None;
+                }
+                SetPoints(points, thisCut1);
+                return IntersectionType::Point;
+            }
+            if (thisCut != IntersectionType::LineSegment)
+            {
+                return IntersectionType::None;
+            }
+            Vector3 shared1;
+            Vector3 shared2;
+            const IntersectionType shared =
+                otherCut.GetLineSegmentIntersection(LineSegment<Vector3>(thisCut1, thisCut2), shared1, shared2);
+            if (shared == IntersectionType::LineSegment)
+            {
+                SetPoints(points, shared1, shared2);
+            }
+            else if (shared == IntersectionType::Point)
+            {
+                SetPoints(points, shared1);
+            }
+            return shared;
+        }
+    }
+
+    template <typename VectorType>
+    IntersectionType Triangle<VectorType>::CoplanarTriangleIntersection(const Triangle& other,
+                                                                        std::vector<VectorType>& points) const
+    {
+        // The region is convex; its vertices are among the edge crossings and
+        // the vertices of each triangle lying on the other.
+        std::vector<VectorType> candidates;
+        candidates.reserve(12);
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const LineSegment<VectorType> edge = this->GetEdge(index);
+            for (std::size_t otherIndex = 0; otherIndex < 3; ++otherIndex)
+            {
+                VectorType hit1;
+                VectorType hit2;
+                const IntersectionType result = edge.GetLineSegmentIntersection(other.GetEdge(otherIndex), hit1, hit2);
+                if (result == IntersectionType::Point)
+                {
+                    candidates.push_back(hit1);
+                }
+                else if (result == IntersectionType::LineSegment)
+                {
+                    candidates.push_back(hit1);
+                    candidates.push_back(hit2);
+                }
+            }
+        }
+        if (candidates.empty())
+        {
+            const Triangle* inner = nullptr;
+            if (other.PointIsOnPolygon(this->points[0], DEFAULT_TOLERANCE))
+            {
+                inner = this;
+            }
+            else if (this->PointIsOnPolygon(other[0], DEFAULT_TOLERANCE))
+            {
+                inner = &other;
+            }
+            if (inner == nullptr)
+            {
+                return IntersectionType::None;
+            }
+            points.assign(inner->points.begin(), inner->points.end());
+            return IntersectionType::Polygon;
+        }
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            if (other.PointIsOnPolygon(this->points[index], DEFAULT_TOLERANCE))
+            {
+                candidates.push_back(this->points[index]);
+            }
+        }
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            if (this->PointIsOnPolygon(other[index], DEFAULT_TOLERANCE))
+            {
+                candidates.push_back(other[index]);
+            }
+        }
+        if (candidates.size() == 1)
+        {
+            SetPoints(points, candidates[0]);
+            return IntersectionType::Point;
+        }
+        std::vector<VectorType> unique;
+        std::vector<std::uint64_t> indexMap;
+        GetUniqueItems(candidates, unique, indexMap);
+        ReorderCoplanarVertices(unique, this->normal, PolygonWinding::CounterClockwise,
+                                [](const VectorType& point) { return Vector3(point); });
+        points = unique;
+        if (points.size() == 1)
+        {
+            return IntersectionType::Point;
+        }
+        return points.size() == 2 ? IntersectionType::LineSegment : IntersectionType::Polygon;
     }
 }

@@ -1,5 +1,6 @@
 #include "Quarn/Geometry/LineSegment.h"
 
+#include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Quarn/Geometry/Line.h"
 #include "Quarn/Geometry/LineSegment.h"
 
+#include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
 
 #include <gtest/gtest.h>

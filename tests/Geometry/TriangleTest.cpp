@@ -1,6 +1,7 @@
 #include "Quarn/Geometry/Plane.h"
 #include "Quarn/Geometry/Triangle.h"
 
+#include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
 
 #include <gtest/gtest.h>

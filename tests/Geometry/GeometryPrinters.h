@@ -1,0 +1,31 @@
+#pragma once
+
+// Readable names for the geometry result codes in test failure messages
+// (GoogleTest finds PrintTo beside the type).
+
+#include "Quarn/Geometry/IntersectionType.h"
+#include "Quarn/Geometry/Plane.h"
+#include "Quarn/Geometry/Polygon.h"
+
+#include <ostream>
+
+namespace Quarn
+{
+    inline void PrintTo(const IntersectionType type, std::ostream* stream)
+    {
+        static const char* const names[] = {"None", "Point", "Line", "LineSegment", "Overlap", "Plane", "Polygon"};
+        *stream << names[static_cast<int>(type)];
+    }
+
+    inline void PrintTo(const PolygonWinding winding, std::ostream* stream)
+    {
+        static const char* const names[] = {"CounterClockwise", "Clockwise", "Undefined"};
+        *stream << names[static_cast<int>(winding)];
+    }
+
+    inline void PrintTo(const TrianglePlaneRelation relation, std::ostream* stream)
+    {
+        static const char* const names[] = {"Straddles", "Coplanar", "PositiveSide", "NegativeSide"};
+        *stream << names[static_cast<int>(relation)];
+    }
+}

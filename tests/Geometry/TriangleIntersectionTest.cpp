@@ -1,0 +1,522 @@
+#include "Quarn/Geometry/Triangle.h"
+
+#include "tests/Geometry/GeometryPrinters.h"
+#include "tests/Support/Approx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Quarn;
+using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::Describe;
+
+namespace
+{
+    using Triangle3 = Triangle<Vector3>;
+
+    struct TrianglePairCase
+    {
+        std::string name;
+        Triangle3 a;
+        Triangle3 b;
+        bool expected;
+    };
+
+    TEST(TriangleIntersection, BooleanTable_BothOperandOrders)
+    {
+        const Triangle3 large(Vector3(-10, -10, 0), Vector3(10, -10, 0), Vector3(0, 10, 0));
+        const std::vector<TrianglePairCase> cases = {
+            {"parallel distinct planes", large, Triangle3(Vector3(-1, -1, 1), Vector3(1, -1, 1), Vector3(0, 1, 1)), false},
+            // Only the small triangle's edges pierce; no edge of the large one touches it.
+            {"edge piercing the interior", large, Triangle3(Vector3(0, 0, -1), Vector3(1, 0, 1), Vector3(-1, 0.5f, 1)),
+             true},
+            {"vertex touching the interior", large, Triangle3(Vector3(1, 1, 0), Vector3(2, 1, 3), Vector3(1, 2, 3)), true},
+            {"straddling beside the triangle", large,
+             Triangle3(Vector3(30, 0, -1), Vector3(31, 0, 1), Vector3(30, 1, 1)), false},
+            {"above the plane", large, Triangle3(Vector3(0, 0, 0.001f), Vector3(1, 0, 1), Vector3(0, 1, 1)), false},
+            {"coplanar sharing a vertex", Triangle3(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)),
+             Triangle3(Vector3(0, 0, 0), Vector3(-1, 0, 0), Vector3(0, -1, 0)), true},
+            {"coplanar nested", large, Triangle3(Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(0, 1, 0)), true},
+            {"coplanar overlapping", Triangle3(Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(0, 2, 0)),
+             Triangle3(Vector3(1, 1, 0), Vector3(-1, 1, 0), Vector3(1, -1, 0)), true},
+            {"coplanar apart", Triangle3(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)),
+             Triangle3(Vector3(2, 2, 0), Vector3(3, 2, 0), Vector3(2, 3, 0)), false},
+        };
+        for (const TrianglePairCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.a.TriangleIntersection(c.b), c.expected);
+            EXPECT_EQ(c.b.TriangleIntersection(c.a), c.expected);
+        }
+    }
+
+    TEST(TriangleIntersection, TwoDimensionalTrianglesUseTheCoplanarTest)
+    {
+        const Triangle<Vector2> a(Vector2(0, 0), Vector2(4, 0), Vector2(0, 4));
+        EXPECT_TRUE(a.TriangleIntersection(Triangle<Vector2>(Vector2(1, 1), Vector2(2, 1), Vector2(1, 2))));
+        EXPECT_TRUE(a.TriangleIntersection(Triangle<Vector2>(Vector2(3, 3), Vector2(1, 3), Vector2(3, 1))));
+        EXPECT_FALSE(a.TriangleIntersection(Triangle<Vector2>(Vector2(5, 5), Vector2(6, 5), Vector2(5, 6))));
+    }
+
+    TEST(TriangleIntersection, PointFormForCrossingPlanes)
+    {
+        const Triangle3 large(Vector3(-10, -10, 0), Vector3(10, -10, 0), Vector3(0, 10, 0));
+        const Triangle3 piercing(Vector3(0, 0, -1), Vector3(2, 0, 1), Vector3(-2, 0, 1));
+        std::vector<Vector3> points(5);
+        ASSERT_EQ(large.TriangleIntersection(piercing, points), IntersectionType::LineSegment);
+        ASSERT_EQ(points.size(), 2u);
+        std::sort(points.begin(), points.end());
+        EXPECT_TRUE(ApproxEqual(points[0], Vector3(-1, 0, 0)));
+        EXPECT_TRUE(ApproxEqual(points[1], Vector3(1, 0, 0)));
+
+        const Triangle3 touching(Vector3(1, 1, 0), Vector3(2, 1, 3), Vector3(1, 2, 3));
+        ASSERT_EQ(touching.TriangleIntersection(large, points), IntersectionType::Point);
+        ASSERT_EQ(points.size(), 1u);
+        EXPECT_TRUE(ApproxEqual(points[0], Vector3(1, 1, 0)));
+
+        const std::vector<Vector3> before = points;
+        const Triangle3 beside(Vector3(30, 0, -1), Vector3(31, 0, 1), Vector3(30, 1, 1));
+        EXPECT_EQ(large.TriangleIntersection(beside, points), IntersectionType::None);
+        EXPECT_EQ(points.size(), before.size());
+        EXPECT_TRUE(points[0].PreciselyEqualTo(before[0]));
+    }
+
+    TEST(TriangleIntersection, CoplanarPointForm_Table)
+    {
+        struct Case
+        {
+            std::string name;
+            Triangle3 a;
+            Triangle3 b;
+            IntersectionType expected;
+            std::vector<Vector3> expectedPoints;
+        };
+        const Triangle3 unit(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
+        const Triangle3 large(Vector3(-10, -10, 0), Vector3(10, -10, 0), Vector3(0, 10, 0));
+        const Triangle3 inner(Vector3(1, -1, 0), Vector3(0, 1, 0), Vector3(-1, -1, 0));
+        const std::vector<Case> cases = {
+            {"sharing only a vertex", unit, Triangle3(Vector3(0, 0, 0), Vector3(-1, 0, 0), Vector3(0, -1, 0)),
+             IntersectionType::Point, {Vector3(0, 0, 0)}},
+            {"sharing part of an edge", unit, Triangle3(Vector3(0.5f, 0, 0), Vector3(2, 0, 0), Vector3(1, -1, 0)),
+             IntersectionType::LineSegment, {Vector3(0.5f, 0, 0), Vector3(1, 0, 0)}},
+            // The inner triangle keeps its own (clockwise) vertex order.
+            {"inner triangle", large, inner, IntersectionType::Polygon,
+             {Vector3(1, -1, 0), Vector3(0, 1, 0), Vector3(-1, -1, 0)}},
+            {"inside the other", inner, large, IntersectionType::Polygon,
+             {Vector3(1, -1, 0), Vector3(0, 1, 0), Vector3(-1, -1, 0)}},
+            // The overlap of these two is the square [0, 1] x [0, 1].
+            {"overlapping in a quadrilateral", Triangle3(Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(0, 2, 0)),
+             Triangle3(Vector3(1, 1, 0), Vector3(-1, 1, 0), Vector3(1, -1, 0)), IntersectionType::Polygon,
+             {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)}},
+            {"overlapping in a quadrilateral, clockwise triangle",
+             Triangle3(Vector3(0, 0, 0), Vector3(0, 2, 0), Vector3(2, 0, 0)),
+             Triangle3(Vector3(1, 1, 0), Vector3(-1, 1, 0), Vector3(1, -1, 0)), IntersectionType::Polygon,
+             {Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0), Vector3(1, 0, 0)}},
+            {"apart", unit, Triangle3(Vector3(2, 2, 0), Vector3(3, 2, 0), Vector3(2, 3, 0)), IntersectionType::None, {}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<Vector3> points;
+            ASSERT_EQ(c.a.TriangleIntersection(c.b, points), c.expected);
+            EXPECT_EQ(c.a.CoplanarTriangleIntersection(c.b), c.expected != IntersectionType::None);
+            ASSERT_EQ(points.size(), c.expectedPoints.size());
+            for (std::size_t index = 0; index < points.size(); ++index)
+            {
+                EXPECT_TRUE(ApproxEqual(points[index], c.expectedPoints[index])) << "point " << index;
+            }
+        }
+    }
+
+    TEST(TriangleIntersection, CoplanarPointForm_TwoDimensionalQuadrilateral)
+    {
+        const Triangle<Vector2> a(Vector2(0, 0), Vector2(2, 0), Vector2(0, 2));
+        const Triangle<Vector2> b(Vector2(1, 1), Vector2(-1, 1), Vector2(1, -1));
+        std::vector<Vector2> points;
+        ASSERT_EQ(a.TriangleIntersection(b, points), IntersectionType::Polygon);
+        const std::vector<Vector2> expected = {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)};
+        ASSERT_EQ(points.size(), expected.size());
+        for (std::size_t index = 0; index < points.size(); ++index)
+        {
+            EXPECT_TRUE(ApproxEqual(points[index], expected[index])) << "point " << index;
+        }
+    }
+
+    TEST(TriangleIntersection, ReorderCoplanarVertices_AngularOrderAboutTheNormal)
+    {
+        const std::vector<Vector3> square = {Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0)};
+        const auto identity = [](const Vector3& point) { return point; };
+        struct Case
+        {
+            std::string name;
+            Vector3 normal;
+            PolygonWinding winding;
+            std::vector<Vector3> expected;
+        };
+        const std::vector<Case> cases = {
+            {"counter-clockwise about +z", Vector3(0, 0, 1), PolygonWinding::CounterClockwise,
+             {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(-1, 0, 0), Vector3(0, -1, 0)}},
+            {"clockwise about +z", Vector3(0, 0, 1), PolygonWinding::Clockwise,
+             {Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0)}},
+            {"counter-clockwise about -z", Vector3(0, 0, -1), PolygonWinding::CounterClockwise,
+             {Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(-1, 0, 0), Vector3(0, 1, 0)}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<Vector3> points = square;
+            ReorderCoplanarVertices(points, c.normal, c.winding, identity);
+            ASSERT_EQ(points.size(), c.expected.size());
+            for (std::size_t index = 0; index < points.size(); ++index)
+            {
+                EXPECT_TRUE(ApproxEqual(points[index], c.expected[index])) << "point " << index;
+            }
+        }
+        std::vector<Vector3> pair = {Vector3(1, 0, 0), Vector3(0, 5, 0)};
+        ReorderCoplanarVertices(pair, Vector3(0, 0, 1), PolygonWinding::Clockwise, identity);
+        EXPECT_TRUE(pair[1].PreciselyEqualTo(Vector3(0, 5, 0)));
+    }
+
+    struct LineCase
+    {
+        std::string name;
+        Line<Vector3> line;
+        IntersectionType expected;
+        std::vector<Vector3> expectedPoints;
+    };
+
+    TEST(TriangleIntersection, LineIntersection_Table)
+    {
+        const Triangle3 triangle(Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(0, 4, 0));
+        const std::vector<LineCase> cases = {
+            {"through the interior", Line<Vector3>(Vector3(1, 1, -3), Vector3(0.5f, 0, 1), false),
+             IntersectionType::Point, {Vector3(2.5f, 1, 0)}},
+            {"through the plane outside", Line<Vector3>(Vector3(5, 5, -3), Vector3(0, 0, 1), false),
+             IntersectionType::None, {}},
+            {"in the plane across two edges", Line<Vector3>(Vector3(-1, 1, 0), Vector3(1, 0, 0), false),
+             IntersectionType::LineSegment, {Vector3(3, 1, 0), Vector3(0, 1, 0)}},
+            {"in the plane through one vertex", Line<Vector3>(Vector3(5, 1, 0), Vector3(1, 1, 0), false),
+             IntersectionType::Point, {Vector3(4, 0, 0)}},
+            {"in the plane along an edge", Line<Vector3>(Vector3(-1, 0, 0), Vector3(1, 0, 0), false),
+             IntersectionType::LineSegment, {Vector3(0, 0, 0), Vector3(4, 0, 0)}},
+            {"in the plane outside", Line<Vector3>(Vector3(-1, 9, 0), Vector3(1, 0, 0), false), IntersectionType::None,
+             {}},
+            {"ray in the plane pointing away", Line<Vector3>(Vector3(-1, 1, 0), Vector3(-1, 0, 0), true),
+             IntersectionType::None, {}},
+        };
+        for (const LineCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<Vector3> points;
+            ASSERT_EQ(triangle.LineIntersection(c.line, points), c.expected);
+            ASSERT_EQ(points.size(), c.expectedPoints.size());
+            for (std::size_t index = 0; index < points.size(); ++index)
+            {
+                EXPECT_TRUE(ApproxEqual(points[index], c.expectedPoints[index]));
+            }
+        }
+    }
+
+    struct SegmentCase
+    {
+        std::string name;
+        LineSegment<Vector3> segment;
+        IntersectionType expected;
+        std::vector<Vector3> expectedPoints;
+    };
+
+    TEST(TriangleIntersection, LineSegmentIntersection_Table)
+    {
+        const Triangle3 triangle(Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(0, 4, 0));
+        const std::vector<SegmentCase> cases = {
+            {"piercing the interior", LineSegment<Vector3>(Vector3(1, 1, -1), Vector3(1, 1, 1)), IntersectionType::Point,
+             {Vector3(1, 1, 0)}},
+            {"short of the plane", LineSegment<Vector3>(Vector3(1, 1, -1), Vector3(1, 1, -0.5f)),
+             IntersectionType::None, {}},
+            {"in the plane across two edges", LineSegment<Vector3>(Vector3(-1, 1, 0), Vector3(9, 1, 0)),
+             IntersectionType::LineSegment, {Vector3(3, 1, 0), Vector3(0, 1, 0)}},
+            {"in the plane wholly inside", LineSegment<Vector3>(Vector3(0.5f, 0.5f, 0), Vector3(1.5f, 1, 0)),
+             IntersectionType::LineSegment, {Vector3(0.5f, 0.5f, 0), Vector3(1.5f, 1, 0)}},
+            {"in the plane from inside to outside", LineSegment<Vector3>(Vector3(1, 1, 0), Vector3(1, -3, 0)),
+             IntersectionType::LineSegment, {Vector3(1, 1, 0), Vector3(1, 0, 0)}},
+            {"in the plane from outside to inside", LineSegment<Vector3>(Vector3(-2, 1, 0), Vector3(1, 1, 0)),
+             IntersectionType::LineSegment, {Vector3(1, 1, 0), Vector3(0, 1, 0)}},
+            {"in the plane touching a vertex", LineSegment<Vector3>(Vector3(3, -1, 0), Vector3(5, 1, 0)),
+             IntersectionType::Point, {Vector3(4, 0, 0)}},
+            {"in the plane ending on an edge from outside", LineSegment<Vector3>(Vector3(1, -2, 0), Vector3(1, 0, 0)),
+             IntersectionType::Point, {Vector3(1, 0, 0)}},
+            {"in the plane ending on an edge from inside", LineSegment<Vector3>(Vector3(1, 1, 0), Vector3(1, 0, 0)),
+             IntersectionType::LineSegment, {Vector3(1, 1, 0), Vector3(1, 0, 0)}},
+            {"in the plane along part of an edge", LineSegment<Vector3>(Vector3(-1, 0, 0), Vector3(2, 0, 0)),
+             IntersectionType::LineSegment, {Vector3(0, 0, 0), Vector3(2, 0, 0)}},
+            {"in the plane outside", LineSegment<Vector3>(Vector3(5, 5, 0), Vector3(6, 5, 0)), IntersectionType::None, {}},
+        };
+        for (const SegmentCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            std::vector<Vector3> points;
+            ASSERT_EQ(triangle.LineSegmentIntersection(c.segment, points), c.expected);
+            ASSERT_EQ(points.size(), c.expectedPoints.size());
+            for (std::size_t index = 0; index < points.size(); ++index)
+            {
+                EXPECT_TRUE(ApproxEqual(points[index], c.expectedPoints[index]));
+            }
+            // The 2-D triangle sees the in-plane segments the same way.
+            if (c.segment.P1.z == 0.0f && c.segment.P2.z == 0.0f)
+            {
+                const Triangle<Vector2> flat(Vector2(0, 0), Vector2(4, 0), Vector2(0, 4));
+                std::vector<Vector2> flatPoints;
+                const LineSegment<Vector2> flatSegment(Vector2(c.segment.P1.x, c.segment.P1.y),
+                                                       Vector2(c.segment.P2.x, c.segment.P2.y));
+                ASSERT_EQ(flat.LineSegmentIntersection(flatSegment, flatPoints), c.expected);
+                ASSERT_EQ(flatPoints.size(), c.expectedPoints.size());
+                for (std::size_t index = 0; index < flatPoints.size(); ++index)
+                {
+                    EXPECT_TRUE(ApproxEqual(Vector3(flatPoints[index]), c.expectedPoints[index]));
+                }
+            }
+        }
+    }
+
+    // An independent reference in double precision, written from the usual
+    // textbook constructions (Moller-Trumbore for segment against triangle,
+    // Ericson's closest points for the distances).
+    struct Point3
+    {
+        double x;
+        double y;
+        double z;
+    };
+
+    Point3 operator+(const Point3& a, const Point3& b)
+    {
+        return {a.x + b.x, a.y + b.y, a.z + b.z};
+    }
+
+    Point3 operator-(const Point3& a, const Point3& b)
+    {
+        return {a.x - b.x, a.y - b.y, a.z - b.z};
+    }
+
+    Point3 operator*(const double s, const Point3& a)
+    {
+        return {s * a.x, s * a.y, s * a.z};
+    }
+
+    double Dot(const Point3& a, const Point3& b)
+    {
+        return a.x * b.x + a.y * b.y + a.z * b.z;
+    }
+
+    Point3 Cross(const Point3& a, const Point3& b)
+    {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+
+    double Length(const Point3& a)
+    {
+        return std::sqrt(Dot(a, a));
+    }
+
+    using ReferenceTriangle = std::array<Point3, 3>;
+
+    bool SegmentHitsTriangle(const Point3& start, const Point3& end, const ReferenceTriangle& t)
+    {
+        const Point3 direction = end - start;
+        const Point3 edge1 = t[1] - t[0];
+        const Point3 edge2 = t[2] - t[0];
+        const Point3 p = Cross(direction, edge2);
+        const double determinant = Dot(edge1, p);
+        if (std::abs(determinant) < 1e-15)
+        {
+            return false;
+        }
+        const Point3 offset = start - t[0];
+        const double u = Dot(offset, p) / determinant;
+        const Point3 q = Cross(offset, edge1);
+        const double v = Dot(direction, q) / determinant;
+        const double s = Dot(edge2, q) / determinant;
+        return u >= 0 && v >= 0 && u + v <= 1 && s >= 0 && s <= 1;
+    }
+
+    bool ReferenceIntersects(const ReferenceTriangle& a, const ReferenceTriangle& b)
+    {
+        for (int index = 0; index < 3; ++index)
+        {
+            if (SegmentHitsTriangle(a[index], a[(index + 1) % 3], b) || SegmentHitsTriangle(b[index], b[(index + 1) % 3], a))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    double PointTriangleDistance(const Point3& p, const ReferenceTriangle& t)
+    {
+        const Point3 ab = t[1] - t[0];
+        const Point3 ac = t[2] - t[0];
+        const Point3 ap = p - t[0];
+        const double d1 = Dot(ab, ap);
+        const double d2 = Dot(ac, ap);
+        if (d1 <= 0 && d2 <= 0)
+        {
+            return Length(ap);
+        }
+        const Point3 bp = p - t[1];
+        const double d3 = Dot(ab, bp);
+        const double d4 = Dot(ac, bp);
+        if (d3 >= 0 && d4 <= d3)
+        {
+            return Length(bp);
+        }
+        const double vc = d1 * d4 - d3 * d2;
+        if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        {
+            return Length(p - (t[0] + (d1 / (d1 - d3)) * ab));
+        }
+        const Point3 cp = p - t[2];
+        const double d5 = Dot(ab, cp);
+        const double d6 = Dot(ac, cp);
+        if (d6 >= 0 && d5 <= d6)
+        {
+            return Length(cp);
+        }
+        const double vb = d5 * d2 - d1 * d6;
+        if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        {
+            return Length(p - (t[0] + (d2 / (d2 - d6)) * ac));
+        }
+        const double va = d3 * d6 - d5 * d4;
+        if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        {
+            return Length(p - (t[1] + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (t[2] - t[1])));
+        }
+        const double denominator = 1 / (va + vb + vc);
+        return Length(p - (t[0] + (vb * denominator) * ab + (vc * denominator) * ac));
+    }
+
+    double SegmentSegmentDistance(const Point3& p1, const Point3& q1, const Point3& p2, const Point3& q2)
+    {
+        const Point3 d1 = q1 - p1;
+        const Point3 d2 = q2 - p2;
+        const Point3 r = p1 - p2;
+        const double a = Dot(d1, d1);
+        const double e = Dot(d2, d2);
+        const double f = Dot(d2, r);
+        const double c = Dot(d1, r);
+        const double b = Dot(d1, d2);
+        const double denominator = a * e - b * b;
+        double s = denominator > 1e-18 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+        double t = (b * s + f) / e;
+        if (t < 0)
+        {
+            t = 0;
+            s = std::clamp(-c / a, 0.0, 1.0);
+        }
+        else if (t > 1)
+        {
+            t = 1;
+            s = std::clamp((b - c) / a, 0.0, 1.0);
+        }
+        return Length((p1 + s * d1) - (p2 + t * d2));
+    }
+
+    double ReferenceDistance(const ReferenceTriangle& a, const ReferenceTriangle& b)
+    {
+        if (ReferenceIntersects(a, b))
+        {
+            return 0.0;
+        }
+        double distance = 1e300;
+        for (int index = 0; index < 3; ++index)
+        {
+            distance = std::min(distance, PointTriangleDistance(a[index], b));
+            distance = std::min(distance, PointTriangleDistance(b[index], a));
+            for (int other = 0; other < 3; ++other)
+            {
+                distance = std::min(distance, SegmentSegmentDistance(a[index], a[(index + 1) % 3], b[other],
+                                                                     b[(other + 1) % 3]));
+            }
+        }
+        return distance;
+    }
+
+    ReferenceTriangle ToReference(const Triangle3& triangle)
+    {
+        ReferenceTriangle result{};
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            result[index] = {triangle[index].x, triangle[index].y, triangle[index].z};
+        }
+        return result;
+    }
+
+    ReferenceTriangle ShrunkAboutCentroid(const ReferenceTriangle& t, const double factor)
+    {
+        const Point3 centroid = (1.0 / 3.0) * (t[0] + t[1] + t[2]);
+        ReferenceTriangle result{};
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            result[index] = centroid + factor * (t[index] - centroid);
+        }
+        return result;
+    }
+
+    std::string DescribePair(const Triangle3& a, const Triangle3& b)
+    {
+        std::ostringstream text;
+        text << "A " << Describe(a[0]) << " " << Describe(a[1]) << " " << Describe(a[2]) << ", B " << Describe(b[0])
+             << " " << Describe(b[1]) << " " << Describe(b[2]);
+        return text.str();
+    }
+
+    TEST(TriangleIntersection, AgreesWithADoublePrecisionReferenceOnRandomPairs)
+    {
+        const unsigned seed = 424242u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> vertex(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> offset(-1.2f, 1.2f);
+        int clearlyApart = 0;
+        int clearlyIntersecting = 0;
+        for (int index = 0; index < 20000; ++index)
+        {
+            const auto randomVertex = [&] { return Vector3(vertex(engine), vertex(engine), vertex(engine)); };
+            const Vector3 shift(offset(engine), offset(engine), offset(engine));
+            const Triangle3 a(randomVertex(), randomVertex(), randomVertex());
+            const Triangle3 b(randomVertex() + shift, randomVertex() + shift, randomVertex() + shift);
+            const ReferenceTriangle referenceA = ToReference(a);
+            const ReferenceTriangle referenceB = ToReference(b);
+            bool expected = false;
+            if (ReferenceDistance(referenceA, referenceB) > 1e-3)
+            {
+                ++clearlyApart;
+                expected = false;
+            }
+            else if (ReferenceIntersects(ShrunkAboutCentroid(referenceA, 0.99), ShrunkAboutCentroid(referenceB, 0.99)))
+            {
+                ++clearlyIntersecting;
+                expected = true;
+            }
+            else
+            {
+                continue;
+            }
+            const bool forward = a.TriangleIntersection(b);
+            const bool backward = b.TriangleIntersection(a);
+            if (forward != expected || backward != expected)
+            {
+                ADD_FAILURE() << "seed " << seed << ", pair " << index << ": expected " << expected << ", got "
+                              << forward << " and " << backward << " for " << DescribePair(a, b);
+            }
+        }
+        // The property must have been exercised on both sides.
+        EXPECT_GT(clearlyApart, 2000);
+        EXPECT_GT(clearlyIntersecting, 1000);
+    }
+}
