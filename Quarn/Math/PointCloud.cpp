@@ -1,5 +1,6 @@
 #include "Quarn/Math/PointCloud.h"
 
+#include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Math/Float.h"
 
 namespace Quarn
@@ -73,6 +74,11 @@ namespace Quarn
     float PointCloud::GetMaxDistanceToCenter() const
     {
         return maxDistanceToCenter;
+    }
+
+    Sphere PointCloud::BoundingSphere() const
+    {
+        return Sphere(centroid, maxDistanceToCenter);
     }
 
     std::vector<Vector3> PointCloud::GetTransformedPositions(const Transformation& transformation) const

@@ -8,6 +8,8 @@
 
 namespace Quarn
 {
+    class Sphere;
+
     /// A Moveable that owns positions in its own model space, a centre and the
     /// largest distance of the world-space positions from that centre. The
     /// centroid is computed from model-space positions, normally before the
@@ -47,6 +49,9 @@ namespace Quarn
         /// point other than the centroid.
         void UpdateMaxDistanceToCenter();
         [[nodiscard]] float GetMaxDistanceToCenter() const;
+        /// Centre centroid, radius the largest distance as last computed.
+        /// Needs Quarn/Geometry/Sphere.h where the result is used.
+        [[nodiscard]] Sphere BoundingSphere() const;
 
         /// Every position mapped with transformation.MultVertex, in order.
         [[nodiscard]] std::vector<Vector3> GetTransformedPositions(const Transformation& transformation) const;
