@@ -11,6 +11,32 @@
 
 namespace Quarn
 {
+    namespace Detail
+    {
+        // product (rows x columns, zero on entry) += left (rows x inner) x
+        // right (inner x columns), all column-major. Works on the raw arrays
+        // because per-element index arithmetic would cost more than the
+        // multiplications; the loop order walks every array contiguously.
+        template <typename T>
+        void MultiplyColumnMajor(const T* left, const T* right, T* product, const unsigned int rows,
+                                 const unsigned int inner, const unsigned int columns)
+        {
+            for (unsigned int column = 0; column < columns; ++column)
+            {
+                T* productColumn = product + static_cast<std::size_t>(column) * rows;
+                for (unsigned int k = 0; k < inner; ++k)
+                {
+                    const T factor = right[k + static_cast<std::size_t>(column) * inner];
+                    const T* leftColumn = left + static_cast<std::size_t>(k) * rows;
+                    for (unsigned int row = 0; row < rows; ++row)
+                    {
+                        productColumn[row] += leftColumn[row] * factor;
+                    }
+                }
+            }
+        }
+    }
+
     /// A dense rows x columns matrix over float, double or long double, stored
     /// column-major: element (r, c) is GetElements()[r + c x rows]. An element
     /// counts as zero when FIsZero holds for it with the base tolerance of T.
@@ -114,16 +140,10 @@ namespace Quarn
     [[nodiscard]] Matrix<T> operator*(const Matrix<T>& a, const Matrix<T>& b)
     {
         Matrix<T> product(a.Rows(), b.Columns());
-        for (unsigned int column = 0; column < b.Columns(); ++column)
+        if (!product.GetElements().empty())
         {
-            for (unsigned int k = 0; k < a.Columns(); ++k)
-            {
-                const T factor = b(k, column);
-                for (unsigned int row = 0; row < a.Rows(); ++row)
-                {
-                    product(row, column) += a(row, k) * factor;
-                }
-            }
+            Detail::MultiplyColumnMajor(a.GetElements().data(), b.GetElements().data(), &product(0, 0), a.Rows(),
+                                        a.Columns(), b.Columns());
         }
         return product;
     }
@@ -287,17 +307,7 @@ namespace Quarn
     void Matrix<T>::MultMatrix(const Matrix& m)
     {
         ElementArray product(elements.size());
-        for (unsigned int column = 0; column < columns; ++column)
-        {
-            for (unsigned int k = 0; k < columns; ++k)
-            {
-                const T factor = m(k, column);
-                for (unsigned int row = 0; row < rows; ++row)
-                {
-                    product[Index(row, column)] += At(row, k) * factor;
-                }
-            }
-        }
+        Detail::MultiplyColumnMajor(elements.data(), m.elements.data(), product.data(), rows, columns, columns);
         elements = std::move(product);
     }
 

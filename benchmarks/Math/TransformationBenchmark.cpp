@@ -1,0 +1,112 @@
+// Per-frame transformation work. Every benchmark reports the heap
+// allocations it makes per iteration (counted by a replaced global operator
+// new), which stays 0 for 4 x 4 matrices because they keep their elements
+// inline.
+
+#include "Quarn/Math/Matrix.h"
+#include "Quarn/Math/Moveable.h"
+#include "Quarn/Math/Transformation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    std::atomic<std::size_t> allocationCount{0};
+}
+
+[[gnu::noinline]] void* operator new(const std::size_t size)
+{
+    allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+    {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+// Kept out of line: inlined into a caller, free() would look to the
+// compiler like a mismatched release of memory from new.
+[[gnu::noinline]] void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace
+{
+    using Quarn::Matrix;
+    using Quarn::Moveable;
+    using Quarn::Transformation;
+    using Quarn::Vector3;
+
+    template <typename Work>
+    void RunCountingAllocations(benchmark::State& state, Work&& work)
+    {
+        const std::size_t before = allocationCount.load(std::memory_order_relaxed);
+        for (auto _ : state)
+        {
+            work();
+        }
+        const std::size_t allocations = allocationCount.load(std::memory_order_relaxed) - before;
+        state.counters["allocations_per_iteration"] =
+            benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    }
+
+    void TransformationProduct(benchmark::State& state)
+    {
+        const Transformation rotation = Transformation::YRotation(0.7f);
+        const Transformation translation = Transformation::Translation(Vector3(1, 2, 3));
+        Transformation result;
+        RunCountingAllocations(state, [&] {
+            result = rotation * translation;
+            benchmark::DoNotOptimize(result);
+        });
+    }
+    BENCHMARK(TransformationProduct);
+
+    void TransformationMultMatrix(benchmark::State& state)
+    {
+        const Transformation rotation = Transformation::ZRotation(0.001f);
+        Transformation result;
+        RunCountingAllocations(state, [&] {
+            result.MultMatrix(rotation);
+            benchmark::DoNotOptimize(result);
+        });
+    }
+    BENCHMARK(TransformationMultMatrix);
+
+    void MoveableTranslateAndRotate(benchmark::State& state)
+    {
+        Moveable moveable;
+        RunCountingAllocations(state, [&] {
+            moveable.Translate(Vector3(0.01f, 0, 0));
+            moveable.Rotate(Vector3(0, 0.01f, 0));
+            benchmark::DoNotOptimize(moveable.CurrentModelTransformation());
+        });
+    }
+    BENCHMARK(MoveableTranslateAndRotate);
+
+    // For comparison: larger matrices keep their elements on the heap.
+    void FiveByFiveProduct(benchmark::State& state)
+    {
+        Matrix<float> a(5, 5);
+        a.SetToIdentity();
+        const Matrix<float> b = a;
+        RunCountingAllocations(state, [&] {
+            a = a * b;
+            benchmark::DoNotOptimize(a);
+        });
+    }
+    BENCHMARK(FiveByFiveProduct);
+}
+
+BENCHMARK_MAIN();
