@@ -71,7 +71,7 @@ namespace Quarn
 
         [[nodiscard]] Line<Vector3> Lifted() const;
         static void CopyLiftedResult(IntersectionType result, const Vector3& lifted1, const Vector3& lifted2,
-                                     VectorType& p1, VectorType& p2);
+                                     Vector2& p1, Vector2& p2);
     };
 
     template <typename VectorType>
@@ -139,16 +139,16 @@ namespace Quarn
 
     template <typename VectorType>
     void Line<VectorType>::CopyLiftedResult(const IntersectionType result, const Vector3& lifted1,
-                                            const Vector3& lifted2, VectorType& p1, VectorType& p2)
+                                            const Vector3& lifted2, Vector2& p1, Vector2& p2)
     {
         if (result == IntersectionType::None)
         {
             return;
         }
-        p1 = VectorType(lifted1.x, lifted1.y);
+        p1 = Vector2(lifted1.x, lifted1.y);
         if (result == IntersectionType::LineSegment)
         {
-            p2 = VectorType(lifted2.x, lifted2.y);
+            p2 = Vector2(lifted2.x, lifted2.y);
         }
     }
 
