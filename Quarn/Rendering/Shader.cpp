@@ -1,0 +1,46 @@
+#include "Quarn/Rendering/Shader.h"
+
+#include "Quarn/Math/Exception.h"
+
+#include <vector>
+
+namespace Quarn
+{
+    Shader::Shader(ShaderType type, const std::string& source)
+        : shader(glCreateShader(type == Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER))
+    {
+        const GLchar* text = source.c_str();
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+
+        GLint status = GL_FALSE;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+        if (status == GL_TRUE)
+        {
+            return;
+        }
+
+        GLint logLength = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+        std::string log;
+        if (logLength > 0)
+        {
+            std::vector<GLchar> buffer(static_cast<std::size_t>(logLength), '\0');
+            glGetShaderInfoLog(shader, logLength, nullptr, buffer.data());
+            log = buffer.data();
+        }
+        // The destructor does not run for a constructor that throws.
+        glDeleteShader(shader);
+        throw Exception("Shader compilation failed.\n\nLog:\n" + log);
+    }
+
+    Shader::~Shader()
+    {
+        glDeleteShader(shader);
+    }
+
+    GLuint Shader::GetName() const
+    {
+        return shader;
+    }
+}
