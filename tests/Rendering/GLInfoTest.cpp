@@ -1,4 +1,5 @@
 #include "Quarn/Rendering/GLInfo.h"
+#include "Quarn/Rendering/RenderingState.h"
 
 #include "GLTestFixture.h"
 #include "ThrownMessage.h"
@@ -64,6 +65,8 @@ namespace Quarn
             if (expected == "unreadable")
             {
                 EXPECT_EQ(ThrownMessage([] { GLInfo info(GLInfo::V_1_10); }), "Failed to read GLSL version");
+                EXPECT_EQ(ThrownMessage([] { RenderingState state(GLInfo::V_1_10, true); }),
+                          "Failed to read GLSL version");
                 return;
             }
 
@@ -80,6 +83,21 @@ namespace Quarn
                 const auto higher = static_cast<GLInfo::GLSLVersion>(expectedVersion + 1);
                 EXPECT_EQ(ThrownMessage([higher] { GLInfo tooDemanding(higher); }),
                           "Required GLSL version is unsupported");
+                EXPECT_EQ(ThrownMessage([higher] { RenderingState tooDemanding(higher, true); }),
+                          "Required GLSL version is unsupported");
+            }
+
+            // The highest version the driver offers is the one a rendering
+            // state works with, and its programs build there.
+            RenderingState state(GLInfo::V_1_10, true);
+            EXPECT_EQ(state.GetShaderController().GetActiveGLSLVersion(), expectedVersion);
+            for (const unsigned int numLights : {0U, 2U})
+            {
+                SCOPED_TRACE(numLights);
+                EXPECT_EQ(ThrownMessage([&state, expectedVersion, numLights] {
+                              state.GetShaderController().LoadShaderProgram(0, expectedVersion, true, numLights);
+                          }),
+                          "<no exception thrown>");
             }
         }
     }

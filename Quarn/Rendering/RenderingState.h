@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Quarn/Rendering/GLInfo.h"
+#include "Quarn/Rendering/ShaderController.h"
+#include "Quarn/Rendering/TransformationStack.h"
+
+namespace Quarn
+{
+    /// What every draw needs: the driver's capabilities, the matrix stacks
+    /// and the shader programs. Created with an OpenGL context current;
+    /// destroyed with it still current.
+    class RenderingState
+    {
+    public:
+        /// Throws Exception "Failed to read GLSL version" or "Required GLSL
+        /// version is unsupported" as GLInfo does. The controller works with
+        /// the driver's highest version when `useHighestSupported`, otherwise
+        /// with `required`.
+        RenderingState(GLInfo::GLSLVersion required, bool useHighestSupported);
+
+        RenderingState(const RenderingState&) = delete;
+        RenderingState& operator=(const RenderingState&) = delete;
+
+        /// Black clear colour, depth 1, back-face culling of counter-clockwise
+        /// front faces, depth test with GL_LEQUAL and writes on, unit line
+        /// width and point size, drawing to and reading from the back buffer,
+        /// alpha blend function (blending stays off). With OpenGL 2.0 and
+        /// GLSL 1.20 or older active, also enables the vertex and colour
+        /// client arrays for the life of the context.
+        void SetOpenGLStateToDefault() const;
+
+        /// The stack's matrices, without a model matrix, by the controller's
+        /// upload path.
+        void UploadTransformations();
+
+        [[nodiscard]] const GLInfo& GetGLInfo() const;
+        [[nodiscard]] TransformationStack& GetTransformationStack();
+        [[nodiscard]] const TransformationStack& GetTransformationStack() const;
+        [[nodiscard]] ShaderController& GetShaderController();
+        [[nodiscard]] const ShaderController& GetShaderController() const;
+
+    private:
+        GLInfo glInfo;
+        TransformationStack transformationStack;
+        ShaderController shaderController;
+    };
+}
