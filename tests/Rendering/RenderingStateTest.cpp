@@ -13,7 +13,6 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 namespace Quarn

@@ -1,7 +1,6 @@
 #include "Quarn/Rendering/Shader.h"
 #include "Quarn/Rendering/ShaderLinkException.h"
 #include "Quarn/Rendering/ShaderProgram.h"
-#include "Quarn/Rendering/ShaderSourceStore.h"
 
 #include "GLReadBack.h"
 #include "GLTestFixture.h"
