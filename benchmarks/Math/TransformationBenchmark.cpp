@@ -6,40 +6,11 @@
 #include "Quarn/Math/Matrix.h"
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Transformation.h"
+#include "tests/Support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-    std::atomic<std::size_t> allocationCount{0};
-}
-
-[[gnu::noinline]] void* operator new(const std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Kept out of line: inlined into a caller, free() would look to the
-// compiler like a mismatched release of memory from new.
-[[gnu::noinline]] void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -51,12 +22,12 @@ namespace
     template <typename Work>
     void RunCountingAllocations(benchmark::State& state, Work&& work)
     {
-        const std::size_t before = allocationCount.load(std::memory_order_relaxed);
+        const std::size_t before = Quarn::Testing::AllocationCount();
         for (auto _ : state)
         {
             work();
         }
-        const std::size_t allocations = allocationCount.load(std::memory_order_relaxed) - before;
+        const std::size_t allocations = Quarn::Testing::AllocationCount() - before;
         state.counters["allocations_per_iteration"] =
             benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     }

@@ -1,53 +1,9 @@
 #include "Quarn/Geometry/Triangle.h"
+#include "tests/Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Every allocation of this test program passes through these replacements,
-// so a test can count what a piece of code takes from the heap.
-namespace
-{
-    std::atomic<long> allocationCount{0};
-}
-
-void* operator new(const std::size_t size)
-{
-    ++allocationCount;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](const std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -67,21 +23,22 @@ namespace
              Triangle3(Vector3(0, 0, 2), Vector3(1, 0, 2), Vector3(0, 1, 2))},
         };
         int intersecting = 0;
-        const long before = allocationCount.load();
-        for (const auto& [first, second] : pairs)
-        {
-            const Triangle3 copy = first;
-            const Triangle3 built(second[0], second[1], second[2]);
-            intersecting += copy.TriangleIntersection(built) ? 1 : 0;
-        }
-        const long allocations = allocationCount.load() - before;
-        EXPECT_EQ(allocations, 0);
+        const std::size_t allocations = Testing::AllocationsOf([&] {
+            for (const auto& [first, second] : pairs)
+            {
+                const Triangle3 copy = first;
+                const Triangle3 built(second[0], second[1], second[2]);
+                intersecting += copy.TriangleIntersection(built) ? 1 : 0;
+            }
+        });
+        EXPECT_EQ(allocations, 0U);
         EXPECT_EQ(intersecting, 2);
 
         // The counter does see allocations: the point-returning form makes some.
         std::vector<Vector3> points;
-        const long beforePoints = allocationCount.load();
-        EXPECT_EQ(pairs[1].first.TriangleIntersection(pairs[1].second, points), IntersectionType::Polygon);
-        EXPECT_GT(allocationCount.load() - beforePoints, 0);
+        IntersectionType result = IntersectionType::None;
+        EXPECT_GT(Testing::AllocationsOf([&] { result = pairs[1].first.TriangleIntersection(pairs[1].second, points); }),
+                  0U);
+        EXPECT_EQ(result, IntersectionType::Polygon);
     }
 }

@@ -1,59 +1,19 @@
-// Counts every allocation of this test program by replacing the global
-// operator new, and shows that the per-frame transformation work does none.
+// Shows that the per-frame transformation work allocates nothing.
 
 #include "Quarn/Math/Matrix.h"
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Transformation.h"
+#include "tests/Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
-namespace
-{
-    std::atomic<std::size_t> allocationCount{0};
-}
-
-[[gnu::noinline]] void* operator new(const std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-    {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Kept out of line: inlined into a caller, free() would look to the
-// compiler like a mismatched release of memory from new.
-[[gnu::noinline]] void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
 namespace Quarn
 {
-    namespace
-    {
-        template <typename Work>
-        std::size_t AllocationsOf(Work&& work)
-        {
-            const std::size_t before = allocationCount.load(std::memory_order_relaxed);
-            work();
-            return allocationCount.load(std::memory_order_relaxed) - before;
-        }
-    }
+    using Testing::AllocationsOf;
 
     TEST(TransformationAllocation, FourByFourWorkDoesNotAllocate)
     {

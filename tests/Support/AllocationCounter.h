@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace Quarn::Testing
+{
+    /// How many times the global operator new (plain or array) has run in
+    /// this program. Linking this counter replaces the global allocation
+    /// functions for the whole program.
+    [[nodiscard]] std::size_t AllocationCount();
+
+    /// How many heap allocations `work` makes.
+    template <typename Work>
+    [[nodiscard]] std::size_t AllocationsOf(Work&& work)
+    {
+        const std::size_t before = AllocationCount();
+        std::forward<Work>(work)();
+        return AllocationCount() - before;
+    }
+}
