@@ -1,8 +1,7 @@
 #include "Quarn/Rendering/Shader.h"
 
 #include "Quarn/Math/Exception.h"
-
-#include <vector>
+#include "Quarn/Rendering/ShaderInfoLog.h"
 
 namespace Quarn
 {
@@ -20,15 +19,7 @@ namespace Quarn
             return;
         }
 
-        GLint logLength = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-        std::string log;
-        if (logLength > 0)
-        {
-            std::vector<GLchar> buffer(static_cast<std::size_t>(logLength), '\0');
-            glGetShaderInfoLog(shader, logLength, nullptr, buffer.data());
-            log = buffer.data();
-        }
+        const std::string log = ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         // The destructor does not run for a constructor that throws.
         glDeleteShader(shader);
         throw Exception("Shader compilation failed.\n\nLog:\n" + log);

@@ -1,8 +1,7 @@
 #include "Quarn/Rendering/ShaderProgram.h"
 
+#include "Quarn/Rendering/ShaderInfoLog.h"
 #include "Quarn/Rendering/ShaderLinkException.h"
-
-#include <vector>
 
 namespace Quarn
 {
@@ -24,15 +23,7 @@ namespace Quarn
             return;
         }
 
-        GLint logLength = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-        std::string log;
-        if (logLength > 0)
-        {
-            std::vector<GLchar> buffer(static_cast<std::size_t>(logLength), '\0');
-            glGetProgramInfoLog(program, logLength, nullptr, buffer.data());
-            log = buffer.data();
-        }
+        const std::string log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         // The destructor does not run for a constructor that throws.
         glDeleteProgram(program);
         throw ShaderLinkException("Shader program failed to link.\n\nLog:\n" + log);
