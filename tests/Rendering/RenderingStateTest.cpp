@@ -1,10 +1,12 @@
 #include "Quarn/Rendering/RenderingState.h"
 
 #include "Quarn/Math/Matrix.h"
+#include "Quarn/Math/ScopeFinalizer.h"
 #include "Quarn/Math/Transformation.h"
 #include "Quarn/Math/Vector3.h"
 #include "Quarn/Rendering/GLInfo.h"
 #include "Quarn/Rendering/ShaderVariables.h"
+#include "Quarn/Simulation/Quarn_glew.h"
 #include "tests/Support/Approx.h"
 
 #include "GLReadBack.h"
@@ -111,6 +113,27 @@ namespace Quarn
                 EXPECT_EQ(glIsEnabled(GL_NORMAL_ARRAY), GL_FALSE);
                 EXPECT_EQ(glIsEnabled(GL_TEXTURE_COORD_ARRAY), GL_FALSE);
             }
+        }
+
+        TEST_F(RenderingStateOnDriver, ClientArraysNeedTheOpenGL20FlagOfTheCurrentLoaderRecord)
+        {
+            const RenderingState state(GLInfo::V_1_10, false);
+            GLEWContextStruct* const windowRecord = glewGetContext();
+            ASSERT_NE(windowRecord, nullptr);
+            const ScopeFinalizer restoreRecord([windowRecord] { ChangeCurrentContext(windowRecord); });
+            // The entry points stay loaded; only the record's flag says 2.0 is missing.
+            GLEWContextStruct withoutOpenGL20;
+            withoutOpenGL20.initialized = true;
+            withoutOpenGL20.openGL20Supported = false;
+            ChangeCurrentContext(&withoutOpenGL20);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glDisableClientState(GL_COLOR_ARRAY);
+
+            state.SetOpenGLStateToDefault();
+
+            EXPECT_EQ(glIsEnabled(GL_VERTEX_ARRAY), GL_FALSE);
+            EXPECT_EQ(glIsEnabled(GL_COLOR_ARRAY), GL_FALSE);
+            EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GL_TRUE);
         }
 
         TEST_F(RenderingStateOnDriver, ControllerWorksWithTheHighestOrTheRequiredVersion)
