@@ -446,10 +446,15 @@ namespace Quarn
             {
                 return IntersectionType::None;
             }
+            // Both cuts lie on the line where the planes meet, so they are
+            // overlapped as collinear segments. Asking first whether their
+            // lines cross would be ill-conditioned: rounding makes the two
+            // lines nearly parallel but rarely exactly so, and their closest
+            // points then land anywhere, which loses most overlaps.
             Vector3 shared1;
             Vector3 shared2;
-            const IntersectionType shared =
-                otherCut.GetLineSegmentIntersection(LineSegment<Vector3>(thisCut1, thisCut2), shared1, shared2);
+            const IntersectionType shared = otherCut.GetCollinearLineSegmentIntersection(
+                LineSegment<Vector3>(thisCut1, thisCut2), shared1, shared2);
             if (shared == IntersectionType::LineSegment)
             {
                 SetPoints(points, shared1, shared2);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -518,5 +519,105 @@ namespace
         // The property must have been exercised on both sides.
         EXPECT_GT(clearlyApart, 2000);
         EXPECT_GT(clearlyIntersecting, 1000);
+    }
+
+    // Where a triangle crosses the plane through planePoint with normal
+    // planeNormal: the two edge crossings, or nothing when some vertex lies
+    // within margin (a distance along the unit normal) of the plane or all
+    // lie on one side.
+    bool CrossingsWithPlane(const ReferenceTriangle& t, const Point3& planePoint, const Point3& planeNormal,
+                            const double margin, std::array<Point3, 2>& crossings)
+    {
+        const Point3 unitNormal = (1.0 / Length(planeNormal)) * planeNormal;
+        std::array<double, 3> distances{};
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            distances[index] = Dot(unitNormal, t[index] - planePoint);
+            if (std::abs(distances[index]) < margin)
+            {
+                return false;
+            }
+        }
+        std::size_t found = 0;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const std::size_t next = (index + 1) % 3;
+            if ((distances[index] > 0) != (distances[next] > 0))
+            {
+                const double s = distances[index] / (distances[index] - distances[next]);
+                crossings[found++] = t[index] + s * (t[next] - t[index]);
+            }
+        }
+        return found == 2;
+    }
+
+    TEST(TriangleIntersection, PointFormAgreesWithADoublePrecisionReferenceOnRandomCrossingPairs)
+    {
+        // For triangles in planes well apart in angle, with no vertex near the
+        // other plane, the common part is the overlap of the two triangles'
+        // cuts along the line where the planes meet (Moller's interval test).
+        const unsigned seed = 8675309u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> vertex(-1.0f, 1.0f);
+        int compared = 0;
+        for (int index = 0; index < 20000; ++index)
+        {
+            const auto randomVertex = [&] { return Vector3(vertex(engine), vertex(engine), vertex(engine)); };
+            const Triangle3 a(randomVertex(), randomVertex(), randomVertex());
+            const Triangle3 b(randomVertex(), randomVertex(), randomVertex());
+            const ReferenceTriangle referenceA = ToReference(a);
+            const ReferenceTriangle referenceB = ToReference(b);
+            const Point3 normalA = Cross(referenceA[1] - referenceA[0], referenceA[2] - referenceA[1]);
+            const Point3 normalB = Cross(referenceB[1] - referenceB[0], referenceB[2] - referenceB[1]);
+            if (Length(normalA) < 0.1 || Length(normalB) < 0.1 ||
+                Length(Cross(normalA, normalB)) < 0.2 * Length(normalA) * Length(normalB))
+            {
+                continue;
+            }
+            std::array<Point3, 2> cutOfA{};
+            std::array<Point3, 2> cutOfB{};
+            if (!CrossingsWithPlane(referenceA, referenceB[0], normalB, 1e-2, cutOfA) ||
+                !CrossingsWithPlane(referenceB, referenceA[0], normalA, 1e-2, cutOfB))
+            {
+                continue;
+            }
+            const Point3 along = Cross(normalA, normalB);
+            const auto position = [&along](const Point3& p) { return Dot(along, p) / Length(along); };
+            if (position(cutOfA[0]) > position(cutOfA[1]))
+            {
+                std::swap(cutOfA[0], cutOfA[1]);
+            }
+            if (position(cutOfB[0]) > position(cutOfB[1]))
+            {
+                std::swap(cutOfB[0], cutOfB[1]);
+            }
+            const Point3 start = position(cutOfA[0]) > position(cutOfB[0]) ? cutOfA[0] : cutOfB[0];
+            const Point3 end = position(cutOfA[1]) < position(cutOfB[1]) ? cutOfA[1] : cutOfB[1];
+            const double overlap = position(end) - position(start);
+            if (std::abs(overlap) < 1e-2)
+            {
+                continue;
+            }
+            ++compared;
+            std::vector<Vector3> points;
+            const IntersectionType result = a.TriangleIntersection(b, points);
+            const std::string context =
+                "seed " + std::to_string(seed) + ", pair " + std::to_string(index) + ": " + DescribePair(a, b);
+            if (overlap < 0)
+            {
+                EXPECT_EQ(result, IntersectionType::None) << context;
+                continue;
+            }
+            ASSERT_EQ(result, IntersectionType::LineSegment) << context;
+            ASSERT_EQ(points.size(), 2u) << context;
+            const auto distance = [](const Vector3& p, const Point3& q) {
+                return Length(Point3{p.x, p.y, p.z} - q);
+            };
+            // The segment's ends may come in either order.
+            const double straight = std::max(distance(points[0], start), distance(points[1], end));
+            const double swapped = std::max(distance(points[0], end), distance(points[1], start));
+            EXPECT_LT(std::min(straight, swapped), 1e-3) << context;
+        }
+        EXPECT_GT(compared, 1000);
     }
 }
