@@ -30,8 +30,9 @@ namespace Quarn
         /// Moves in the camera's own frame: x along right, y along up, and
         /// -z along forward (so +z moves backwards).
         void TranslateBy(const Vector3& translation);
-        /// Turns by the angles in radians about the camera's y, x and z axes
-        /// (Transformation::RotateBy order). right = forward x up is not
+        /// Turns in the camera's own frame by angles.y radians about its y
+        /// axis, then angles.x about x, then angles.z about z
+        /// (Transformation::RotateBy). right = forward x up is not
         /// renormalised.
         void RotateBy(const Vector3& angles);
 

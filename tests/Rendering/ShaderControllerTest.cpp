@@ -87,8 +87,9 @@ namespace Quarn
                                       light < numLights);
                         }
 
-                        // Switching away disables this program's attributes;
-                        // names it lacks must not reach OpenGL.
+                        // UseProgram above disabled the previous program's
+                        // attributes; names that program lacks must not have
+                        // reached OpenGL, nor may stopping and reselecting.
                         controller.StopProgams();
                         controller.UseProgram(id - 1);
                         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
