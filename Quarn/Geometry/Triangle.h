@@ -78,8 +78,29 @@ namespace Quarn
                                                       float t) const override;
 
     private:
+        // What the edges make of a line or segment lying in the triangle's
+        // plane: count 2 when an edge overlaps it or two edges cross it at
+        // distinct points (first and second bound the common part), count 1
+        // for a single crossing point (first), count 0 when no edge meets it.
+        struct EdgeCrossings
+        {
+            std::size_t count = 0;
+            VectorType first;
+            VectorType second;
+        };
+
         static void SetPoints(std::vector<VectorType>& points, const VectorType& only);
         static void SetPoints(std::vector<VectorType>& points, const VectorType& first, const VectorType& second);
+        // The common part of the triangle and a line or segment, from what
+        // the triangle's plane made of it (planeResult, crossing): a crossing
+        // on the triangle is the one common point, and a line or segment
+        // lying in the plane is left to coplanarForm.
+        template <typename CoplanarForm>
+        IntersectionType ResolvePlaneCrossing(IntersectionType planeResult, const VectorType& crossing,
+                                              std::vector<VectorType>& points, const CoplanarForm& coplanarForm) const;
+        // edgeTest(edge, hit1, hit2) meets one edge with the line or segment.
+        template <typename EdgeTest>
+        [[nodiscard]] EdgeCrossings FindEdgeCrossings(const EdgeTest& edgeTest) const;
     };
 
     template <typename VectorType>
@@ -185,6 +206,25 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    template <typename CoplanarForm>
+    IntersectionType Triangle<VectorType>::ResolvePlaneCrossing(const IntersectionType planeResult,
+                                                                const VectorType& crossing,
+                                                                std::vector<VectorType>& points,
+                                                                const CoplanarForm& coplanarForm) const
+    {
+        if (planeResult == IntersectionType::Overlap)
+        {
+            return coplanarForm();
+        }
+        if (planeResult == IntersectionType::Point && this->PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
+        {
+            SetPoints(points, crossing);
+            return IntersectionType::Point;
+        }
+        return IntersectionType::None;
+    }
+
+    template <typename VectorType>
     IntersectionType Triangle<VectorType>::LineIntersection(const Line<VectorType>& line,
                                                             std::vector<VectorType>& points) const
     {
@@ -196,16 +236,8 @@ namespace Quarn
         {
             Vector3 crossing;
             const IntersectionType result = this->GetPlane().getLineIntersection(line, crossing);
-            if (result == IntersectionType::Overlap)
-            {
-                return CoplanarLineIntersection(line, points);
-            }
-            if (result == IntersectionType::Point && this->PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
-            {
-                SetPoints(points, crossing);
-                return IntersectionType::Point;
-            }
-            return IntersectionType::None;
+            return ResolvePlaneCrossing(result, crossing, points,
+                                        [&] { return CoplanarLineIntersection(line, points); });
         }
     }
 
@@ -221,56 +253,63 @@ namespace Quarn
         {
             Vector3 crossing;
             const IntersectionType result = this->GetPlane().getLineSegmentIntersection(segment, crossing);
-            if (result == IntersectionType::Overlap)
-            {
-                return CoplanarLineSegmentIntersection(segment, points);
-            }
-            if (result == IntersectionType::Point && this->PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
-            {
-                SetPoints(points, crossing);
-                return IntersectionType::Point;
-            }
-            return IntersectionType::None;
+            return ResolvePlaneCrossing(result, crossing, points,
+                                        [&] { return CoplanarLineSegmentIntersection(segment, points); });
         }
+    }
+
+    template <typename VectorType>
+    template <typename EdgeTest>
+    typename Triangle<VectorType>::EdgeCrossings Triangle<VectorType>::FindEdgeCrossings(const EdgeTest& edgeTest) const
+    {
+        EdgeCrossings crossings;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            VectorType hit1;
+            VectorType hit2;
+            const IntersectionType result = edgeTest(this->GetEdge(index), hit1, hit2);
+            if (result == IntersectionType::LineSegment)
+            {
+                return {2, hit1, hit2};
+            }
+            if (result != IntersectionType::Point)
+            {
+                continue;
+            }
+            if (crossings.count == 0)
+            {
+                crossings.count = 1;
+                crossings.first = hit1;
+            }
+            // A later crossing equal to the first is the vertex that two
+            // edges share, met twice.
+            else if (hit1 != crossings.first)
+            {
+                return {2, crossings.first, hit1};
+            }
+        }
+        return crossings;
     }
 
     template <typename VectorType>
     IntersectionType Triangle<VectorType>::CoplanarLineIntersection(const Line<VectorType>& line,
                                                                     std::vector<VectorType>& points) const
     {
-        VectorType firstCrossing;
-        bool haveFirstCrossing = false;
-        for (std::size_t index = 0; index < 3; ++index)
+        const EdgeCrossings crossings =
+            FindEdgeCrossings([&line](const LineSegment<VectorType>& edge, VectorType& hit1, VectorType& hit2) {
+                return line.LineSegmentIntersection(edge, hit1, hit2, DEFAULT_TOLERANCE);
+            });
+        if (crossings.count == 2)
         {
-            VectorType hit1;
-            VectorType hit2;
-            const IntersectionType result = line.LineSegmentIntersection(this->GetEdge(index), hit1, hit2, DEFAULT_TOLERANCE);
-            if (result == IntersectionType::LineSegment)
-            {
-                SetPoints(points, hit1, hit2);
-                return IntersectionType::LineSegment;
-            }
-            if (result != IntersectionType::Point)
-            {
-                continue;
-            }
-            if (!haveFirstCrossing)
-            {
-                firstCrossing = hit1;
-                haveFirstCrossing = true;
-            }
-            else if (hit1 != firstCrossing)
-            {
-                SetPoints(points, firstCrossing, hit1);
-                return IntersectionType::LineSegment;
-            }
+            SetPoints(points, crossings.first, crossings.second);
+            return IntersectionType::LineSegment;
         }
-        if (!haveFirstCrossing)
+        if (crossings.count == 1)
         {
-            return IntersectionType::None;
+            SetPoints(points, crossings.first);
+            return IntersectionType::Point;
         }
-        SetPoints(points, firstCrossing);
-        return IntersectionType::Point;
+        return IntersectionType::None;
     }
 
     template <typename VectorType>
@@ -282,48 +321,30 @@ namespace Quarn
         // that lie on the triangle: two distinct crossings bound it at once;
         // with one crossing, a segment end inside the triangle is the other
         // bound; with none, the segment lies wholly inside or wholly outside.
-        VectorType firstCrossing;
-        bool haveFirstCrossing = false;
-        for (std::size_t index = 0; index < 3; ++index)
+        const EdgeCrossings crossings =
+            FindEdgeCrossings([&segment](const LineSegment<VectorType>& edge, VectorType& hit1, VectorType& hit2) {
+                return segment.GetLineSegmentIntersection(edge, hit1, hit2);
+            });
+        if (crossings.count == 2)
         {
-            VectorType hit1;
-            VectorType hit2;
-            const IntersectionType result = segment.GetLineSegmentIntersection(this->GetEdge(index), hit1, hit2);
-            if (result == IntersectionType::LineSegment)
-            {
-                SetPoints(points, hit1, hit2);
-                return IntersectionType::LineSegment;
-            }
-            if (result != IntersectionType::Point)
-            {
-                continue;
-            }
-            if (!haveFirstCrossing)
-            {
-                firstCrossing = hit1;
-                haveFirstCrossing = true;
-            }
-            else if (hit1 != firstCrossing)
-            {
-                SetPoints(points, firstCrossing, hit1);
-                return IntersectionType::LineSegment;
-            }
+            SetPoints(points, crossings.first, crossings.second);
+            return IntersectionType::LineSegment;
         }
         const bool startInside = this->PointIsOnPolygon(segment.P1, DEFAULT_TOLERANCE);
         const bool endInside = this->PointIsOnPolygon(segment.P2, DEFAULT_TOLERANCE);
-        if (haveFirstCrossing)
+        if (crossings.count == 1)
         {
-            if (startInside && segment.P1 != firstCrossing)
+            if (startInside && segment.P1 != crossings.first)
             {
-                SetPoints(points, segment.P1, firstCrossing);
+                SetPoints(points, segment.P1, crossings.first);
                 return IntersectionType::LineSegment;
             }
-            if (endInside && segment.P2 != firstCrossing)
+            if (endInside && segment.P2 != crossings.first)
             {
-                SetPoints(points, segment.P2, firstCrossing);
+                SetPoints(points, segment.P2, crossings.first);
                 return IntersectionType::LineSegment;
             }
-            SetPoints(points, firstCrossing);
+            SetPoints(points, crossings.first);
             return IntersectionType::Point;
         }
         if (startInside && endInside)
@@ -356,24 +377,20 @@ namespace Quarn
             }
             // The planes meet in a line; the triangles touch exactly when an
             // edge of one pierces (or touches) the other.
-            Vector3 crossing;
-            for (std::size_t index = 0; index < 3; ++index)
-            {
-                if (otherPlane.getLineSegmentIntersection(this->GetEdge(index), crossing) == IntersectionType::Point &&
-                    other.PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
+            const auto anEdgePierces = [](const Triangle& piercing, const Triangle& pierced, const Plane& piercedPlane) {
+                Vector3 crossing;
+                for (std::size_t index = 0; index < 3; ++index)
                 {
-                    return true;
+                    if (piercedPlane.getLineSegmentIntersection(piercing.GetEdge(index), crossing) ==
+                            IntersectionType::Point &&
+                        pierced.PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
+                    {
+                        return true;
+                    }
                 }
-            }
-            for (std::size_t index = 0; index < 3; ++index)
-            {
-                if (thisPlane.getLineSegmentIntersection(other.GetEdge(index), crossing) == IntersectionType::Point &&
-                    this->PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
-                {
-                    return true;
-                }
-            }
-            return false;
+                return false;
+            };
+            return anEdgePierces(*this, other, otherPlane) || anEdgePierces(other, *this, thisPlane);
         }
     }
 
