@@ -183,13 +183,18 @@ namespace
             std::string name;
             Plane a;
             Plane b;
+            Vector3::Coordinate fixed;
         };
         // The normals are chosen so that z, then y, then x is the coordinate
-        // that can be fixed at zero.
+        // that can be fixed at zero; z is preferred whenever it can be.
         const std::vector<Case> cases = {
-            {"z fixed", Plane(Vector3(1, 2, 3), Vector3(1, 0, 0)), Plane(Vector3(-1, 4, 0), Vector3(0, 1, 0))},
-            {"y fixed", Plane(Vector3(1, 2, 3), Vector3(1, 0, 0)), Plane(Vector3(-1, 4, 5), Vector3(0, 0, 1))},
-            {"x fixed", Plane(Vector3(1, 2, 3), Vector3(0, 1, 0)), Plane(Vector3(-1, 4, 5), Vector3(0, 0, 1))},
+            {"z fixed", Plane(Vector3(1, 2, 3), Vector3(1, 0, 0)), Plane(Vector3(-1, 4, 0), Vector3(0, 1, 0)), Vector3::Z},
+            {"z fixed although y could be", Plane(Vector3(1, 2, 3), Vector3(1, 0, 1)),
+             Plane(Vector3(-1, 4, 5), Vector3(0, 1, 1)), Vector3::Z},
+            {"y fixed", Plane(Vector3(1, 2, 3), Vector3(1, 0, 0)), Plane(Vector3(-1, 4, 5), Vector3(0, 0, 1)), Vector3::Y},
+            {"y fixed although x could be", Plane(Vector3(1, 2, 3), Vector3(1, 1, 0)),
+             Plane(Vector3(-1, 4, 5), Vector3(0, 0, 1)), Vector3::Y},
+            {"x fixed", Plane(Vector3(1, 2, 3), Vector3(0, 1, 0)), Plane(Vector3(-1, 4, 5), Vector3(0, 0, 1)), Vector3::X},
         };
         for (const Case& c : cases)
         {
@@ -200,6 +205,7 @@ namespace
             EXPECT_TRUE(c.a.pointIsOnPlane(point));
             EXPECT_TRUE(c.b.pointIsOnPlane(point));
             EXPECT_TRUE(ApproxEqual(direction, c.a.N.cross(c.b.N)));
+            EXPECT_EQ(point[c.fixed], 0.0f);
         }
     }
 

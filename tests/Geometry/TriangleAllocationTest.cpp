@@ -1,8 +1,11 @@
+#include "Quarn/Geometry/Polygon.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "tests/Support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,5 +43,21 @@ namespace
         EXPECT_GT(Testing::AllocationsOf([&] { result = pairs[1].first.TriangleIntersection(pairs[1].second, points); }),
                   0U);
         EXPECT_EQ(result, IntersectionType::Polygon);
+    }
+
+    TEST(TriangleAllocation, PolygonsKeepTheirFirstFourPointsInline)
+    {
+        Polygon<Vector3> polygon;
+        const std::size_t allocations = Testing::AllocationsOf([&] {
+            polygon.AddPoint(Vector3(0, 0, 0));
+            polygon.AddPoint(Vector3(1, 0, 0));
+            polygon.AddPoint(Vector3(1, 1, 0));
+            polygon.AddPoint(Vector3(0, 1, 0));
+            const Polygon<Vector3> copy = polygon;
+            EXPECT_TRUE(copy.PointIsOnPolygon(Vector3(0.5f, 0.5f, 0)));
+        });
+        EXPECT_EQ(allocations, 0U);
+        EXPECT_GT(Testing::AllocationsOf([&] { polygon.AddPoint(Vector3(-1, 0.5f, 0)); }), 0U);
+        EXPECT_EQ(polygon.NumPoints(), 5U);
     }
 }
