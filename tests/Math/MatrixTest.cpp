@@ -202,6 +202,32 @@ namespace Quarn
         EXPECT_TRUE(ApproxEqual(noPivot, Matrix<T>(2, 2, {0, 1, 0, 2}), NO_TOLERANCE));
     }
 
+    TYPED_TEST(MatrixOf, EliminationTreatsElementsWithinToleranceAsZero)
+    {
+        using T = TypeParam;
+        const T t = EffectiveTolerance<T>(DEFAULT_TOLERANCE);
+        const T half = t / T(2);
+
+        // Neither the pivot nor the first candidate counts as non-zero, so
+        // row 2 is swapped in; rows whose element is within t are left alone.
+        Matrix<T> search(3, 2, {half, 1, half, 2, 3, 0});
+        search.MakeRowEchelon(0, false);
+        EXPECT_TRUE(ApproxEqual(search, Matrix<T>(3, 2, {3, 0, half, 2, half, 1}), NO_TOLERANCE));
+
+        Matrix<T> tinyPivot(1, 2, {half, 4});
+        tinyPivot.ReducePivot(0);
+        EXPECT_TRUE(ApproxEqual(tinyPivot, Matrix<T>(1, 2, {half, 4}), NO_TOLERANCE));
+
+        // A pivot within t of zero is not scaled to 1, so the matrix counts
+        // as singular; one of 2t still is.
+        const Matrix<T> nearlySingular(2, 2, {1, 0, 0, half});
+        Matrix<T> inverted = nearlySingular;
+        EXPECT_FALSE(inverted.Invert());
+        EXPECT_TRUE(ApproxEqual(inverted, nearlySingular, NO_TOLERANCE));
+        Matrix<T> invertible(2, 2, {1, 0, 0, T(2) * t});
+        EXPECT_TRUE(invertible.Invert());
+    }
+
     TYPED_TEST(MatrixOf, InvertKnownAndSingularMatrices)
     {
         using T = TypeParam;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -121,6 +122,22 @@ namespace Quarn
         {
             EXPECT_TRUE(random.FlipCoin(1.0));
             EXPECT_FALSE(random.FlipCoin(0.0));
+        }
+    }
+
+    TEST(Random, FlipCoinIsTrueWhenTheDrawEqualsTheProbability)
+    {
+        const std::uint32_t seed = 1803;
+        Random random(seed);
+        std::mt19937 reference(seed);
+        for (int i = 0; i < 100; ++i)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(i));
+            const double u = ReferenceUnitInterval(reference);
+            // Alternate between the drawn value itself and the double just
+            // below it, the two sides of the inclusive bound.
+            const bool atTheDraw = i % 2 == 0;
+            EXPECT_EQ(random.FlipCoin(atTheDraw ? u : std::nextafter(u, 0.0)), atTheDraw);
         }
     }
 

@@ -133,9 +133,6 @@ namespace Quarn
                  Transformation::YRotation(-angles.y) * start},
             {"InverseScaleBy uses reciprocals and keeps near-zero components at 1",
              [&](Transformation& m) { m.InverseScaleBy(scale); }, Transformation::Scale(Vector3(0.5f, 1, 2)) * start},
-            {"RotateBy skips near-zero angles", [](Transformation& m) { m.RotateBy(Vector3(0.00005f, 0, -0.0001f)); }, start},
-            {"InverseRotateBy skips near-zero angles", [](Transformation& m) { m.InverseRotateBy(Vector3(0, 0.0001f, 0)); },
-             start},
         };
         for (const Case& testCase : cases)
         {
@@ -150,6 +147,42 @@ namespace Quarn
         rotated.RotateBy(angles);
         EXPECT_FALSE(ApproxEqual(rotated, Transformation::XRotation(angles.x) * Transformation::YRotation(angles.y) *
                                               Transformation::ZRotation(angles.z)));
+    }
+
+    TEST(Transformation, RotationsSkipAnglesWithinToleranceOfZero)
+    {
+        // A skipped factor leaves every element bit for bit; one applied
+        // changes some, though by less than the tolerance, so the comparison
+        // is exact.
+        Transformation start;
+        start = Transformation::XRotation(0.2f) * Transformation::YRotation(0.4f);
+        struct Case
+        {
+            std::string name;
+            std::function<void(Transformation&)> operation;
+            bool skipped;
+        };
+        const std::vector<Case> cases = {
+            {"RotateBy, x within tolerance", [](Transformation& m) { m.RotateBy(Vector3(0.00005f, 0, 0)); }, true},
+            {"RotateBy, y at exactly -t", [](Transformation& m) { m.RotateBy(Vector3(0, -0.0001f, 0)); }, true},
+            {"RotateBy, z at exactly t", [](Transformation& m) { m.RotateBy(Vector3(0, 0, 0.0001f)); }, true},
+            {"RotateBy, x beyond tolerance", [](Transformation& m) { m.RotateBy(Vector3(0.0002f, 0, 0)); }, false},
+            {"InverseRotateBy, x at exactly t", [](Transformation& m) { m.InverseRotateBy(Vector3(0.0001f, 0, 0)); },
+             true},
+            {"InverseRotateBy, y within tolerance",
+             [](Transformation& m) { m.InverseRotateBy(Vector3(0, 0.00005f, 0)); }, true},
+            {"InverseRotateBy, z at exactly -t", [](Transformation& m) { m.InverseRotateBy(Vector3(0, 0, -0.0001f)); },
+             true},
+            {"InverseRotateBy, z beyond tolerance",
+             [](Transformation& m) { m.InverseRotateBy(Vector3(0, 0, -0.0002f)); }, false},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            Transformation m = start;
+            testCase.operation(m);
+            EXPECT_EQ(static_cast<bool>(ApproxEqual(m, start, NO_TOLERANCE)), testCase.skipped);
+        }
     }
 
     TEST(Transformation, TranslateThenRotateRotatesThePointFirst)

@@ -66,6 +66,10 @@ namespace Quarn
     TEST(Vector2, AngleBetween)
     {
         EXPECT_EQ(Vector2().angleBetweenRadians(Vector2(1, 0)), 0.0f);
+        // The product of the norms decides: 1e-6 is within the tolerance of
+        // zero, 2e-4 is not.
+        EXPECT_EQ(Vector2(0.001f, 0).angleBetweenRadians(Vector2(0, 0.001f)), 0.0f);
+        EXPECT_TRUE(ApproxEqual(Vector2(0.01f, 0).angleBetweenRadians(Vector2(0, 0.02f)), 0.5f * PI));
         EXPECT_TRUE(ApproxEqual(Vector2(2, 0).angleBetweenDegrees(Vector2(0, 3)), 90.0f));
         EXPECT_TRUE(ApproxEqual(Vector2(1, 0).angleBetweenRadians(Vector2(-1, 1)), 0.75f * PI));
         EXPECT_NEAR(Vector2(0.3f, 0.7f).angleBetweenRadians(Vector2(0.3f, 0.7f)), 0.0, 1e-3);

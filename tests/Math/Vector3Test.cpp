@@ -208,6 +208,7 @@ namespace Quarn
     {
         EXPECT_EQ(Vector3().angleBetweenRadians(Vector3(1, 2, 3)), 0.0f);
         EXPECT_EQ(Vector3(0.001f, 0, 0).angleBetweenRadians(Vector3(0, 0.001f, 0)), 0.0f);
+        EXPECT_TRUE(ApproxEqual(Vector3(0.01f, 0, 0).angleBetweenRadians(Vector3(0, 0.02f, 0)), 0.5f * PI));
         EXPECT_TRUE(ApproxEqual(Vector3::XAxis().angleBetweenRadians(Vector3::YAxis()), 0.5f * PI, NO_TOLERANCE));
         EXPECT_TRUE(ApproxEqual(Vector3::XAxis().angleBetweenDegrees(Vector3::YAxis()), 90.0f));
 
