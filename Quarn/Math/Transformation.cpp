@@ -195,7 +195,15 @@ namespace Quarn
 
     void Transformation::InverseScaleBy(const Vector3& scale)
     {
-        const auto reciprocal = [](const float component) { return FIsZero(component) ? 1.0f : 1.0f / component; };
-        *this = Scale(Vector3(reciprocal(scale.x), reciprocal(scale.y), reciprocal(scale.z))) * *this;
+        // The diagonal is built here rather than by Scale: the reciprocal of a
+        // factor above 10000 lies within the tolerance of zero, and Scale
+        // would turn it into 1 while ScaleBy keeps the factor itself.
+        const float x = 1.0f / ScaleFactor(scale.x);
+        const float y = 1.0f / ScaleFactor(scale.y);
+        const float z = 1.0f / ScaleFactor(scale.z);
+        *this = Transformation(x, 0.0f, 0.0f, 0.0f,
+                               0.0f, y, 0.0f, 0.0f,
+                               0.0f, 0.0f, z, 0.0f,
+                               0.0f, 0.0f, 0.0f, 1.0f) * *this;
     }
 }

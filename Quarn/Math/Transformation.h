@@ -64,8 +64,9 @@ namespace Quarn
         /// M = ZRotation(-z) x XRotation(-x) x YRotation(-y) x M, skipping
         /// angles within 0.0001 of zero: undoes RotateBy on the inverse.
         void InverseRotateBy(const Vector3& angles);
-        /// M = Scale(1 / scale) x M, where a component within 0.0001 of zero
-        /// scales by 1: undoes ScaleBy on the inverse.
+        /// M = diag(1 / s.x, 1 / s.y, 1 / s.z, 1) x M, where a component of
+        /// scale within 0.0001 of zero scales by 1 (as in ScaleBy); a tiny
+        /// reciprocal of a large factor is kept. Undoes ScaleBy on the inverse.
         void InverseScaleBy(const Vector3& scale);
     };
 }

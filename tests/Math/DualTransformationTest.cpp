@@ -27,6 +27,16 @@ namespace Quarn
         EXPECT_TRUE(ApproxEqual(dual.GetInverse().MultVertex(Vector3(0, 2, 4)), Vector3(1, 1, 1)));
     }
 
+    TEST(DualTransformation, StaysInverseForScalesWhoseReciprocalIsWithinTolerance)
+    {
+        // 1 / 20000 is within the tolerance of zero, but the forward scale is
+        // not, so the inverse must keep it.
+        DualTransformation dual;
+        dual.ScaleBy(Vector3(20000, 0.00002f, -50000));
+        EXPECT_TRUE(ApproxEqual(dual.GetTransformation() * dual.GetInverse(), Transformation::Identity()));
+        EXPECT_TRUE(ApproxEqual(dual.GetInverse().MultVertex(Vector3(20000, 3, -50000)), Vector3(1, 3, 1)));
+    }
+
     TEST(DualTransformation, StaysInverseThroughLongRandomSequences)
     {
         const unsigned seed = 1401;

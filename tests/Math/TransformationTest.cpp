@@ -133,6 +133,9 @@ namespace Quarn
                  Transformation::YRotation(-angles.y) * start},
             {"InverseScaleBy uses reciprocals and keeps near-zero components at 1",
              [&](Transformation& m) { m.InverseScaleBy(scale); }, Transformation::Scale(Vector3(0.5f, 1, 2)) * start},
+            {"InverseScaleBy keeps the reciprocal of a large factor although it is within tolerance of zero",
+             [](Transformation& m) { m.InverseScaleBy(Vector3(20000, 1, -40000)); },
+             Transformation(0.00005f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -0.000025f, 0, 0, 0, 0, 1) * start},
         };
         for (const Case& testCase : cases)
         {
