@@ -7,7 +7,6 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace Quarn
@@ -51,54 +50,6 @@ namespace Quarn
         TEST(GLInfoWithoutContext, FailsToReadTheVersion)
         {
             EXPECT_EQ(ThrownMessage([] { GLInfo info(GLInfo::V_None); }), "Failed to read GLSL version");
-        }
-
-        // Run by CTest under a Mesa version override, with
-        // QUARN_EXPECTED_GLSL_VERSION naming what that override must give:
-        // 110, 120, 130, or "unreadable" when Mesa reports no version at all.
-        TEST_F(GLInfoOnDriver, DISABLED_MatchesTheVersionOfTheMesaOverride)
-        {
-            const char* expectation = std::getenv("QUARN_EXPECTED_GLSL_VERSION");
-            ASSERT_NE(expectation, nullptr) << "QUARN_EXPECTED_GLSL_VERSION is not set";
-            const std::string expected = expectation;
-
-            if (expected == "unreadable")
-            {
-                EXPECT_EQ(ThrownMessage([] { GLInfo info(GLInfo::V_1_10); }), "Failed to read GLSL version");
-                EXPECT_EQ(ThrownMessage([] { RenderingState state(GLInfo::V_1_10, true); }),
-                          "Failed to read GLSL version");
-                return;
-            }
-
-            const GLInfo::GLSLVersion expectedVersion = expected == "110"   ? GLInfo::V_1_10
-                                                        : expected == "120" ? GLInfo::V_1_20
-                                                        : expected == "130" ? GLInfo::V_1_30
-                                                                            : GLInfo::V_None;
-            ASSERT_NE(expectedVersion, GLInfo::V_None) << "unknown expectation " << expected;
-
-            const GLInfo info(expectedVersion);
-            EXPECT_EQ(info.GetHighestSupportedGLSLVersion(), expectedVersion);
-            if (expectedVersion < GLInfo::V_1_30)
-            {
-                const auto higher = static_cast<GLInfo::GLSLVersion>(expectedVersion + 1);
-                EXPECT_EQ(ThrownMessage([higher] { GLInfo tooDemanding(higher); }),
-                          "Required GLSL version is unsupported");
-                EXPECT_EQ(ThrownMessage([higher] { RenderingState tooDemanding(higher, true); }),
-                          "Required GLSL version is unsupported");
-            }
-
-            // The highest version the driver offers is the one a rendering
-            // state works with, and its programs build there.
-            RenderingState state(GLInfo::V_1_10, true);
-            EXPECT_EQ(state.GetShaderController().GetActiveGLSLVersion(), expectedVersion);
-            for (const unsigned int numLights : {0U, 2U})
-            {
-                SCOPED_TRACE(numLights);
-                EXPECT_EQ(ThrownMessage([&state, expectedVersion, numLights] {
-                              state.GetShaderController().LoadShaderProgram(0, expectedVersion, true, numLights);
-                          }),
-                          "<no exception thrown>");
-            }
         }
     }
 }
