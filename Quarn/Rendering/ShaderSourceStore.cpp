@@ -31,6 +31,19 @@ namespace Quarn::ShaderSource
             text += std::string("out ") + type + " " + OutPrefix + name + ";\n";
         }
 
+        /// The vertex shader's uniforms and outputs of light `index`;
+        /// `outputKeyword` is "varying" before GLSL 1.30 and "out" from it on.
+        void AddLightDeclarations(std::string& text, unsigned int index, const char* outputKeyword)
+        {
+            const std::string output = outputKeyword;
+            text += "uniform vec3 " + GetMultiVariableName(Light_EyePos, index) + ";\n";
+            text += "uniform float " + GetMultiVariableName(Light_Attenuation, index) + ";\n";
+            text += "uniform float " + GetMultiVariableName(Light_LinearAttenuation, index) + ";\n";
+            text += "uniform float " + GetMultiVariableName(Light_QuadraticAttenuation, index) + ";\n";
+            text += output + " vec3 " + GetMultiVariableName(ToLightDirection, index) + ";\n";
+            text += output + " float " + GetMultiVariableName(CalculatedLightAttenuation, index) + ";\n";
+        }
+
         /// Vertex-to-light vector and attenuation 1 / (c + l d + q d^2) of
         /// light `index`, with d the vertex-to-light distance. Light 0
         /// declares the distance local; later lights reuse it.
@@ -88,12 +101,7 @@ namespace Quarn::ShaderSource
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
-                text += "uniform vec3 " + GetMultiVariableName(Light_EyePos, index) + ";\n";
-                text += "uniform float " + GetMultiVariableName(Light_Attenuation, index) + ";\n";
-                text += "uniform float " + GetMultiVariableName(Light_LinearAttenuation, index) + ";\n";
-                text += "uniform float " + GetMultiVariableName(Light_QuadraticAttenuation, index) + ";\n";
-                text += "varying vec3 " + GetMultiVariableName(ToLightDirection, index) + ";\n";
-                text += "varying float " + GetMultiVariableName(CalculatedLightAttenuation, index) + ";\n";
+                AddLightDeclarations(text, index, "varying");
             }
             text += "void main()\n";
             text += "{\n";
@@ -136,12 +144,7 @@ namespace Quarn::ShaderSource
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
-                text += "uniform vec3 " + GetMultiVariableName(Light_EyePos, index) + ";\n";
-                text += "uniform float " + GetMultiVariableName(Light_Attenuation, index) + ";\n";
-                text += "uniform float " + GetMultiVariableName(Light_LinearAttenuation, index) + ";\n";
-                text += "uniform float " + GetMultiVariableName(Light_QuadraticAttenuation, index) + ";\n";
-                text += "out vec3 " + GetMultiVariableName(ToLightDirection, index) + ";\n";
-                text += "out float " + GetMultiVariableName(CalculatedLightAttenuation, index) + ";\n";
+                AddLightDeclarations(text, index, "out");
             }
             text += "void main()\n";
             text += "{\n";
