@@ -85,10 +85,11 @@ namespace Quarn
         void MultMatrix(const Matrix& m);
         /// Sum of element (i, i) for i < rows.
         [[nodiscard]] T Trace() const;
-        /// Inverts a square matrix by reduced fraction-free elimination of
-        /// [this | I]. Returns false, leaving this matrix unchanged, when a
-        /// pivot of the reduced left block differs from 1 by more than the
-        /// tolerance (a singular or nearly singular matrix).
+        /// Inverts a square matrix by Gauss-Jordan elimination with partial
+        /// pivoting. Returns false, leaving this matrix unchanged, when the
+        /// matrix is not square, is empty, holds a NaN or infinity, or is
+        /// singular: some pivot is within the tolerance (0.0001 for float,
+        /// 1e-7 otherwise) times the largest element in size.
         bool Invert();
         /// An inverted copy; the zero matrix when Invert fails.
         [[nodiscard]] Matrix GetInverse() const;
@@ -325,28 +326,59 @@ namespace Quarn
     template <typename T>
     bool Matrix<T>::Invert()
     {
-        const unsigned int order = rows;
-        Matrix augmented = *this;
-        augmented.AddColumns(order);
-        for (unsigned int i = 0; i < order; ++i)
+        if (!IsSquare() || rows == 0)
         {
-            augmented(i, order + i) = T(1);
+            return false;
         }
-        augmented.MakeRowEchelon(true);
-        for (unsigned int i = 0; i < order; ++i)
+        const unsigned int order = rows;
+        T largest = T(0);
+        for (const T element : elements)
         {
-            if (!FEqual(augmented(i, i), T(1)))
+            if (!std::isfinite(element))
             {
                 return false;
             }
+            largest = std::max(largest, std::abs(element));
         }
+        // A pivot is zero when it is negligible beside the matrix's largest
+        // element, so the answer does not change when the matrix is scaled.
+        const T negligible = EffectiveTolerance<T>(DEFAULT_TOLERANCE) * largest;
+        // Gauss-Jordan elimination of [this | I] with partial pivoting (the
+        // largest remaining element of each column is the pivot), which
+        // keeps every multiplier at most 1 in size.
+        Matrix reduced = *this;
+        Matrix inverse(order, order);
+        inverse.SetToIdentity();
         for (unsigned int column = 0; column < order; ++column)
         {
+            unsigned int pivotRow = column;
+            for (unsigned int row = column + 1; row < order; ++row)
+            {
+                if (std::abs(reduced(row, column)) > std::abs(reduced(pivotRow, column)))
+                {
+                    pivotRow = row;
+                }
+            }
+            if (std::abs(reduced(pivotRow, column)) <= negligible)
+            {
+                return false;
+            }
+            reduced.SwapRows(column, pivotRow);
+            inverse.SwapRows(column, pivotRow);
+            const T pivotReciprocal = T(1) / reduced(column, column);
+            reduced.ScalarMultiplyRow(column, pivotReciprocal);
+            inverse.ScalarMultiplyRow(column, pivotReciprocal);
             for (unsigned int row = 0; row < order; ++row)
             {
-                At(row, column) = augmented(row, order + column);
+                const T factor = reduced(row, column);
+                if (row != column && factor != T(0))
+                {
+                    reduced.OperateOnRow(row, T(1), column, -factor);
+                    inverse.OperateOnRow(row, T(1), column, -factor);
+                }
             }
         }
+        *this = inverse;
         return true;
     }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
-#include <type_traits>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Quarn
@@ -251,30 +254,74 @@ namespace Quarn
         const unsigned seed = 2102;
         std::mt19937 generator(seed);
         std::uniform_real_distribution<double> element(-1.0, 1.0);
-        // Fraction-free elimination squares the magnitudes at every step, so
-        // float stays at small orders.
-        const unsigned int largestOrder = std::is_same_v<T, float> ? 4 : 6;
-        for (unsigned int order = 1; order <= largestOrder; ++order)
+        for (const double scale : {1e-3, 1.0, 4000.0, 1e6})
         {
-            for (int draw = 0; draw < 20; ++draw)
+            for (unsigned int order = 1; order <= 6; ++order)
             {
-                SCOPED_TRACE("seed " + std::to_string(seed) + ", order " + std::to_string(order) + ", draw " +
-                             std::to_string(draw));
-                // Diagonally dominant, hence well conditioned.
-                Matrix<T> a(order, order);
-                for (unsigned int column = 0; column < order; ++column)
+                for (int draw = 0; draw < 20; ++draw)
                 {
-                    for (unsigned int row = 0; row < order; ++row)
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ", scale " + std::to_string(scale) + ", order " +
+                                 std::to_string(order) + ", draw " + std::to_string(draw));
+                    // Diagonally dominant, hence well conditioned at any scale.
+                    Matrix<T> a(order, order);
+                    for (unsigned int column = 0; column < order; ++column)
                     {
-                        a(row, column) = static_cast<T>(element(generator)) + (row == column ? T(order) : T(0));
+                        for (unsigned int row = 0; row < order; ++row)
+                        {
+                            const double value = element(generator) + (row == column ? order : 0.0);
+                            a(row, column) = static_cast<T>(scale * value);
+                        }
                     }
+                    Matrix<T> inverse = a;
+                    ASSERT_TRUE(inverse.Invert());
+                    EXPECT_TRUE(ApproxEqual(a * inverse, this->Identity(order)));
+                    EXPECT_TRUE(ApproxEqual(inverse * a, this->Identity(order)));
                 }
-                Matrix<T> inverse = a;
-                ASSERT_TRUE(inverse.Invert());
-                EXPECT_TRUE(ApproxEqual(a * inverse, this->Identity(order)));
-                EXPECT_TRUE(ApproxEqual(inverse * a, this->Identity(order)));
             }
         }
+    }
+
+    TYPED_TEST(MatrixOf, InvertIsIndependentOfTheMatrixScale)
+    {
+        using T = TypeParam;
+        // Small but far from singular: the inverse is about 400 times the
+        // identity, not a product of a tolerance accepting tiny pivots.
+        Matrix<T> small(2, 2, {T(0.0025), T(0.00005), T(0.00008), T(0.0023)});
+        const Matrix<T> original = small;
+        ASSERT_TRUE(small.Invert());
+        EXPECT_TRUE(ApproxEqual(original * small, this->Identity(2)));
+
+        // A rotation about z by 30 degrees times a uniform scale of 0.05.
+        const T c = static_cast<T>(0.05 * std::cos(0.5235987755982988));
+        const T s = static_cast<T>(0.05 * std::sin(0.5235987755982988));
+        const Matrix<T> rotation(3, 3, {c, -s, 0, s, c, 0, 0, 0, T(0.05)});
+        Matrix<T> inverse = rotation;
+        ASSERT_TRUE(inverse.Invert());
+        EXPECT_TRUE(ApproxEqual(rotation * inverse, this->Identity(3)));
+        Matrix<T> expected = rotation.TransposedMatrix();
+        for (unsigned int row = 0; row < 3; ++row)
+        {
+            expected.ScalarMultiplyRow(row, T(400));
+        }
+        EXPECT_TRUE(ApproxEqual(inverse, expected, 100.0f));
+    }
+
+    TYPED_TEST(MatrixOf, InvertRefusesNonSquareAndNonFiniteMatrices)
+    {
+        using T = TypeParam;
+        for (const auto& [rows, columns] : {std::pair{3u, 2u}, std::pair{5u, 4u}, std::pair{2u, 3u}})
+        {
+            SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+            Matrix<T> nonSquare(rows, columns);
+            nonSquare.Fill(T(1));
+            const Matrix<T> original = nonSquare;
+            EXPECT_FALSE(nonSquare.Invert());
+            EXPECT_TRUE(ApproxEqual(nonSquare, original, NO_TOLERANCE));
+        }
+        Matrix<T> withNaN(2, 2, {1, 0, 0, std::numeric_limits<T>::quiet_NaN()});
+        EXPECT_FALSE(withNaN.Invert());
+        Matrix<T> withInfinity(2, 2, {1, 0, 0, std::numeric_limits<T>::infinity()});
+        EXPECT_FALSE(withInfinity.Invert());
     }
 
     TYPED_TEST(MatrixOf, InvertReportsRandomSingularMatrices)
