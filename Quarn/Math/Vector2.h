@@ -2,7 +2,7 @@
 
 #include "Quarn/Math/Float.h"
 
-#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 namespace Quarn
@@ -22,8 +22,15 @@ namespace Quarn
         /// Takes elements 0 and 1; the list must hold at least two, further
         /// elements are ignored.
         explicit Vector2(const std::vector<float>& components);
-        /// Takes elements 0 and 1; the list must hold at least two.
-        Vector2(std::initializer_list<float> components);
+        /// From a braced list of more than 2 floats: the first 2 are taken,
+        /// the rest ignored. A list of exactly 2 takes the component
+        /// constructor; a shorter list does not compile.
+        template <typename... Ignored,
+                  typename = std::enable_if_t<(std::is_convertible_v<Ignored, float> && ...)>>
+        Vector2(float x, float y, float, Ignored...)
+            : Vector2(x, y)
+        {
+        }
 
         void set(float x, float y);
 
@@ -87,11 +94,6 @@ namespace Quarn
 
     inline Vector2::Vector2(const std::vector<float>& components)
         : x(components[0]), y(components[1])
-    {
-    }
-
-    inline Vector2::Vector2(const std::initializer_list<float> components)
-        : x(components.begin()[0]), y(components.begin()[1])
     {
     }
 

@@ -3,7 +3,7 @@
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"
 
-#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 namespace Quarn
@@ -31,8 +31,15 @@ namespace Quarn
         /// Takes elements 0, 1 and 2; the list must hold at least three,
         /// further elements are ignored.
         explicit Vector3(const std::vector<float>& components);
-        /// Takes elements 0, 1 and 2; the list must hold at least three.
-        Vector3(std::initializer_list<float> components);
+        /// From a braced list of more than 3 floats: the first 3 are taken,
+        /// the rest ignored. A list of exactly 3 takes the component
+        /// constructor; a shorter list does not compile.
+        template <typename... Ignored,
+                  typename = std::enable_if_t<(std::is_convertible_v<Ignored, float> && ...)>>
+        Vector3(float x, float y, float z, float, Ignored...)
+            : Vector3(x, y, z)
+        {
+        }
         /// (v.x, v.y, 0).
         Vector3(const Vector2& v);
 
@@ -122,11 +129,6 @@ namespace Quarn
 
     inline Vector3::Vector3(const std::vector<float>& components)
         : x(components[0]), y(components[1]), z(components[2])
-    {
-    }
-
-    inline Vector3::Vector3(const std::initializer_list<float> components)
-        : x(components.begin()[0]), y(components.begin()[1]), z(components.begin()[2])
     {
     }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cmath>
 #include <random>
 #include <string>
@@ -19,6 +21,9 @@ namespace Quarn
         EXPECT_TRUE(ApproxEqual(Vector2(), Vector2(0, 0), NO_TOLERANCE));
         EXPECT_TRUE(ApproxEqual(Vector2(std::vector<float>{3, 4, 5}), Vector2(3, 4), NO_TOLERANCE));
         EXPECT_TRUE(ApproxEqual(Vector2{6.0f, 7.0f}, Vector2(6, 7), NO_TOLERANCE));
+        EXPECT_TRUE(ApproxEqual(Vector2{6.0f, 7.0f, 8.0f}, Vector2(6, 7), NO_TOLERANCE));
+        // A list too short to fill the vector must not compile.
+        static_assert(!std::is_constructible_v<Vector2, float>);
         Vector2 v;
         v.set(1, 2);
         EXPECT_TRUE(ApproxEqual(v, Vector2(1, 2), NO_TOLERANCE));

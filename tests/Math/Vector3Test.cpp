@@ -37,6 +37,10 @@ namespace Quarn
         static_assert(sizeof(Vector3) == 3 * sizeof(float));
         static_assert(std::is_standard_layout_v<Vector3>);
         static_assert(std::is_trivially_copyable_v<Vector3>);
+        // A list too short to fill the vector must not compile (it would
+        // read past its end).
+        static_assert(!std::is_constructible_v<Vector3, float, float>);
+        static_assert(!std::is_constructible_v<Vector3, float>);
         const std::vector<Vector3> points = {Vector3(1, 2, 3), Vector3(4, 5, 6)};
         const float* packed = &points[0].x;
         for (int i = 0; i < 6; ++i)
@@ -60,6 +64,7 @@ namespace Quarn
         const std::vector<Case> cases = {
             {"default is zero", Vector3(), Vector3(0, 0, 0)},
             {"initialiser list", Vector3{4.0f, 5.0f, 6.0f}, Vector3(4, 5, 6)},
+            {"initialiser list ignores extra elements", Vector3{4.0f, 5.0f, 6.0f, 7.0f, 8.0f}, Vector3(4, 5, 6)},
             {"dynamic array ignores extra elements", Vector3(std::vector<float>{1, 2, 3, 4}), Vector3(1, 2, 3)},
             {"from Vector2 has z 0", Vector3(Vector2(1, 2)), Vector3(1, 2, 0)},
             {"assigning a Vector2 keeps z", assignedFromVector2, Vector3(1, 2, 5)},
