@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Quarn/Geometry/GeometricTolerance.h"
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace Quarn
@@ -32,8 +34,8 @@ namespace Quarn
         [[nodiscard]] bool IsDegenerate() const;
         /// P + s V; a ray answers P for s < -0.0001.
         [[nodiscard]] VectorType GetPointOnLine(float s) const;
-        /// q within about t x FLOAT_BASE_TOLERANCE / |V| of the line (the cross
-        /// product with V is not normalised) and, for a ray, not behind P.
+        /// q within t x FLOAT_BASE_TOLERANCE of the line and, for a ray, not
+        /// more than that distance behind P.
         [[nodiscard]] bool IsPointOnLine(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
 
         /// None, Point (at the closest point of this line, in p1), or for
@@ -61,10 +63,12 @@ namespace Quarn
                                                             float t = DEFAULT_TOLERANCE) const;
 
     private:
-        // Closest points of two lines from the normal equations of the
-        // least-distance problem (e.g. Eberly, "Distance between lines");
-        // false when the lines are exactly parallel (zero determinant).
-        [[nodiscard]] bool ComputeClosestPoints(const Line& other, VectorType& onThis, VectorType& onOther) const;
+        // The point of this line closest to the other, from the normal
+        // equations of the least-distance problem (e.g. Eberly, "Distance
+        // between lines"), and the lines' distance, taken from offsets rather
+        // than from the points so that it keeps its precision far from the
+        // origin; false when the lines are exactly parallel.
+        [[nodiscard]] bool ComputeClosestPoints(const Line& other, VectorType& onThis, float& gap) const;
         // Spelled through VectorType so that LineSegment need be complete only
         // where the 2-D segment intersection is instantiated.
         using LiftedSegment = LineSegment<std::conditional_t<true, Vector3, VectorType>>;
@@ -100,7 +104,7 @@ namespace Quarn
     bool Line<VectorType>::IsPointOnLine(const VectorType& q, const float t) const
     {
         const VectorType offset = q - P;
-        if (!V.cross(offset).ApproximatelyEqualTo(Vector3::ZeroVector(), t))
+        if (!LiesAlong(V, offset, t))
         {
             return false;
         }
@@ -108,26 +112,28 @@ namespace Quarn
         {
             return true;
         }
+        // offset . V is |V| times the signed distance of q along the ray.
         const float along = offset.dot(V);
-        return along > 0.0f || FIsZero(along, t);
+        return along > 0.0f || FIsZero(along, t * V.norm());
     }
 
     template <typename VectorType>
-    bool Line<VectorType>::ComputeClosestPoints(const Line& other, VectorType& onThis, VectorType& onOther) const
+    bool Line<VectorType>::ComputeClosestPoints(const Line& other, VectorType& onThis, float& gap) const
     {
+        // With n = V x other.V, the determinant a c - b^2 of the normal
+        // equations is n . n and its numerators are triple products
+        // (Lagrange's identity); written so, they do not cancel for long,
+        // nearly parallel lines the way the dot-product form does.
         const VectorType w = P - other.P;
-        const float a = V.dot(V);
-        const float b = V.dot(other.V);
-        const float c = other.V.dot(other.V);
-        const float d = V.dot(w);
-        const float e = other.V.dot(w);
-        const float determinant = a * c - b * b;
+        const Vector3 n = V.cross(other.V);
+        const float determinant = n.dot(n);
         if (determinant == 0.0f)
         {
             return false;
         }
-        onThis = P + ((b * e - c * d) / determinant) * V;
-        onOther = other.P + ((a * e - b * d) / determinant) * other.V;
+        onThis = P + (other.V.cross(w).dot(n) / determinant) * V;
+        // The lines' distance is w's component along their common normal.
+        gap = std::abs(Vector3(w).dot(n)) / std::sqrt(determinant);
         return true;
     }
 
@@ -171,12 +177,12 @@ namespace Quarn
                 return IntersectionType::None;
             }
             VectorType closestOnThis;
-            VectorType closestOnOther;
-            if (!ComputeClosestPoints(other, closestOnThis, closestOnOther))
+            float gap = 0.0f;
+            if (!ComputeClosestPoints(other, closestOnThis, gap))
             {
                 return GetParallelLineIntersection(other, p1, p2, t);
             }
-            if (FNotZero(closestOnThis.distanceTo(closestOnOther), t))
+            if (FNotZero(gap, t))
             {
                 return IntersectionType::None;
             }
@@ -254,10 +260,10 @@ namespace Quarn
                 return IntersectionType::None;
             }
             VectorType closestOnThis;
-            VectorType closestOnSegment;
-            if (ComputeClosestPoints(segmentLine, closestOnThis, closestOnSegment))
+            float gap = 0.0f;
+            if (ComputeClosestPoints(segmentLine, closestOnThis, gap))
             {
-                if (FNotZero(closestOnThis.distanceTo(closestOnSegment), t))
+                if (FNotZero(gap, t))
                 {
                     return IntersectionType::None;
                 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Geometry/GeometricTolerance.h"
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Geometry/Line.h"
 #include "Quarn/Math/Float.h"
@@ -28,9 +29,9 @@ namespace Quarn
         /// P2 - P1.
         [[nodiscard]] VectorType Vector() const;
         [[nodiscard]] Line<VectorType> MakeLine(bool isRay) const;
-        /// q on the segment's line (unnormalised cross product within t x
-        /// FLOAT_BASE_TOLERANCE) and at most t x FLOAT_BASE_TOLERANCE before
-        /// P1 or beyond P2. A degenerate segment contains nothing.
+        /// q within t x FLOAT_BASE_TOLERANCE of the segment's line and at most
+        /// that distance before P1 or beyond P2. A degenerate segment
+        /// contains nothing.
         [[nodiscard]] bool PointIsOnLineSegment(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
 
         /// None, Point (p1), or for collinear segments the result of
@@ -75,7 +76,7 @@ namespace Quarn
     {
         const VectorType offset = q - P1;
         const VectorType direction = P2 - P1;
-        if (!direction.cross(offset).ApproximatelyEqualTo(Vector3::ZeroVector(), t))
+        if (!LiesAlong(direction, offset, t))
         {
             return false;
         }

@@ -1,12 +1,24 @@
 #include "Quarn/Geometry/Plane.h"
 
+#include "Quarn/Geometry/GeometricTolerance.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Float.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace Quarn
 {
+    namespace
+    {
+        // N . (q - P) is |N| times the distance of q from the plane; a
+        // parameter s along a line is |V| s long. Both are compared as lengths.
+        bool IsWithinDistance(const float scaledDistance, const float scale)
+        {
+            return FIsZero(scaledDistance, scale);
+        }
+    }
+
     Plane::Plane(const Vector3& point, const Vector3& normal)
         : P(point), N(normal)
     {
@@ -50,7 +62,7 @@ namespace Quarn
 
     bool Plane::pointIsOnPlane(const Vector3& q) const
     {
-        return FIsZero(N.dot(q - P));
+        return IsWithinDistance(N.dot(q - P), N.norm());
     }
 
     Vector3 Plane::getProjection(const Vector3& q) const
@@ -60,51 +72,50 @@ namespace Quarn
 
     bool Plane::isParallelTo(const Plane& other) const
     {
-        return N.cross(other.N) == Vector3::ZeroVector();
+        return AreParallel(N, other.N);
     }
 
     bool Plane::isCoplanarTo(const Plane& other) const
     {
-        return isParallelTo(other) && FIsZero(N.dot(other.P - P));
+        return isParallelTo(other) && pointIsOnPlane(other.P);
     }
 
     bool Plane::intersectsLineAtOnePoint(const Line<Vector3>& line, float& s) const
     {
         const float approach = N.dot(line.V);
-        if (FIsZero(approach))
+        if (IsWithinDistance(approach, N.norm() * line.V.norm()))
         {
             return false;
         }
         s = N.dot(P - line.P) / approach;
-        return !line.isRay || s > 0.0f || FIsZero(s);
+        return !line.isRay || s > 0.0f || IsWithinDistance(s * line.V.norm(), 1.0f);
     }
 
     IntersectionType Plane::getLineIntersection(const Line<Vector3>& line, Vector3& q) const
     {
-        const float approach = N.dot(line.V);
-        if (FNotZero(approach))
+        float s = 0.0f;
+        if (intersectsLineAtOnePoint(line, s))
         {
-            const float s = N.dot(P - line.P) / approach;
-            if (!line.isRay || s > 0.0f || FIsZero(s))
-            {
-                q = line.GetPointOnLine(s);
-                return IntersectionType::Point;
-            }
+            q = line.GetPointOnLine(s);
+            return IntersectionType::Point;
         }
-        return FIsZero(N.dot(line.P - P)) ? IntersectionType::Overlap : IntersectionType::None;
+        return pointIsOnPlane(line.P) ? IntersectionType::Overlap : IntersectionType::None;
     }
 
     IntersectionType Plane::getLineSegmentIntersection(const LineSegment<Vector3>& segment, Vector3& q) const
     {
         const Line<Vector3> line = segment.MakeLine(false);
         const float approach = N.dot(line.V);
-        if (FIsZero(approach))
+        const float length = line.V.norm();
+        if (IsWithinDistance(approach, N.norm() * length))
         {
-            return FIsZero(N.dot(segment.P1 - P)) ? IntersectionType::Overlap : IntersectionType::None;
+            return pointIsOnPlane(segment.P1) ? IntersectionType::Overlap : IntersectionType::None;
         }
-        // s runs from 0 at P1 to 1 at P2.
+        // s runs from 0 at P1 to 1 at P2; the ends are extended by the
+        // tolerance as a length.
         const float s = N.dot(P - line.P) / approach;
-        if (FLessThan(s, 0.0f) || FGreaterThan(s, 1.0f))
+        const float tolerance = EffectiveTolerance<float>(DEFAULT_TOLERANCE) / length;
+        if (s < -tolerance || s > 1.0f + tolerance)
         {
             return IntersectionType::None;
         }
@@ -114,9 +125,9 @@ namespace Quarn
 
     IntersectionType Plane::getPlaneIntersection(const Plane& other) const
     {
-        if (N.cross(other.N) == Vector3::ZeroVector())
+        if (isParallelTo(other))
         {
-            return FIsZero(N.dot(other.P - P)) ? IntersectionType::Plane : IntersectionType::None;
+            return pointIsOnPlane(other.P) ? IntersectionType::Plane : IntersectionType::None;
         }
         return IntersectionType::Line;
     }
@@ -132,18 +143,20 @@ namespace Quarn
         // Fix one coordinate at 0 and solve N . X = N . P, other.N . X =
         // other.N . other.P for the other two by Cramer's rule. The three
         // determinants are the components of N x other.N, so at least one
-        // exceeds the tolerance when the planes are not parallel.
+        // exceeds the tolerance (scaled by |N| |other.N|) when the planes are
+        // not parallel.
         const Vector3& m = other.N;
         const float thisOffset = N.dot(P);
         const float otherOffset = m.dot(other.P);
         const float zFixedDeterminant = N.x * m.y - m.x * N.y;
         const float yFixedDeterminant = N.x * m.z - m.x * N.z;
-        if (FNotZero(zFixedDeterminant))
+        const float scale = N.norm() * m.norm();
+        if (!IsWithinDistance(zFixedDeterminant, scale))
         {
             point = Vector3((thisOffset * m.y - otherOffset * N.y) / zFixedDeterminant,
                             (N.x * otherOffset - m.x * thisOffset) / zFixedDeterminant, 0.0f);
         }
-        else if (FNotZero(yFixedDeterminant))
+        else if (!IsWithinDistance(yFixedDeterminant, scale))
         {
             point = Vector3((thisOffset * m.z - otherOffset * N.z) / yFixedDeterminant, 0.0f,
                             (N.x * otherOffset - m.x * thisOffset) / yFixedDeterminant);
@@ -161,11 +174,12 @@ namespace Quarn
     {
         bool someAbove = false;
         bool someBelow = false;
+        const float tolerance = EffectiveTolerance<float>(N.norm());
         for (std::size_t index = 0; index < 3; ++index)
         {
-            const float distance = N.dot(triangle[index] - P);
-            someAbove = someAbove || FGreaterThan(distance, 0.0f);
-            someBelow = someBelow || FLessThan(distance, 0.0f);
+            const float scaledDistance = N.dot(triangle[index] - P);
+            someAbove = someAbove || scaledDistance > tolerance;
+            someBelow = someBelow || scaledDistance < -tolerance;
             if (someAbove && someBelow)
             {
                 return TrianglePlaneRelation::Straddles;
@@ -180,10 +194,25 @@ namespace Quarn
 
     IntersectionType Plane::TriangleIntersection(const Triangle<Vector3>& triangle, Vector3& p1, Vector3& p2) const
     {
-        const Plane trianglePlane = triangle.GetPlane();
-        if (N.cross(trianglePlane.N) == Vector3::ZeroVector())
+        // Decided by the vertices' distances rather than by the angle of the
+        // normals: a large triangle tilted by less than the angular tolerance
+        // still reaches well beyond 0.0001 on either side of the plane.
+        const float tolerance = EffectiveTolerance<float>(N.norm());
+        std::size_t within = 0;
+        std::size_t above = 0;
+        for (std::size_t index = 0; index < 3; ++index)
         {
-            return FIsZero(N.dot(trianglePlane.P - P)) ? IntersectionType::Polygon : IntersectionType::None;
+            const float scaledDistance = N.dot(triangle[index] - P);
+            within += std::abs(scaledDistance) <= tolerance ? 1 : 0;
+            above += scaledDistance > tolerance ? 1 : 0;
+        }
+        if (within == 3)
+        {
+            return IntersectionType::Polygon;
+        }
+        if (within == 0 && (above == 0 || above == 3))
+        {
+            return IntersectionType::None;
         }
         p1 = Vector3::ZeroVector();
         p2 = Vector3::ZeroVector();

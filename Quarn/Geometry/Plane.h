@@ -24,8 +24,10 @@ namespace Quarn
     };
 
     /// The plane through P with normal N. N is never normalised, so the
-    /// signed distances are true distances only for a unit normal; every
-    /// tolerance below is 0.0001 applied to such an unnormalised value.
+    /// signed distances are true distances only for a unit normal. The
+    /// tolerances below are not: "within 0.0001" is a true distance whatever
+    /// the length of N, and "parallel" means an angle whose sine is at most
+    /// 0.0001. A zero normal makes every point lie on the plane.
     class Plane
     {
     public:
@@ -49,24 +51,25 @@ namespace Quarn
         [[nodiscard]] float signedDistanceTo(const Vector3& q, const Vector3& offset) const;
         /// N . (q - P) / |N|, still signed.
         [[nodiscard]] float distanceTo(const Vector3& q) const;
-        /// |N . (q - P)| <= 0.0001.
+        /// q within 0.0001 of the plane: |N . (q - P)| <= 0.0001 |N|.
         [[nodiscard]] bool pointIsOnPlane(const Vector3& q) const;
         /// q - (N . (q - P)) N: the orthogonal projection for a unit N.
         [[nodiscard]] Vector3 getProjection(const Vector3& q) const;
-        /// N x other.N == zero vector (tolerant); a zero normal is parallel
-        /// to everything.
+        /// The normals are parallel or opposite within a sine of 0.0001; a
+        /// zero normal is parallel to everything.
         [[nodiscard]] bool isParallelTo(const Plane& other) const;
         /// Parallel and other.P within 0.0001 of this plane.
         [[nodiscard]] bool isCoplanarTo(const Plane& other) const;
 
-        /// False for a line parallel within 0.0001 (s not written) and for a
-        /// ray that meets the plane behind its origin; s is the parameter of
-        /// the crossing on the line.
+        /// False for a line parallel to the plane within a sine of 0.0001 (s
+        /// not written) and for a ray that meets the plane more than 0.0001
+        /// behind its origin; s is the parameter of the crossing on the line.
         bool intersectsLineAtOnePoint(const Line<Vector3>& line, float& s) const;
         /// Point (q), Overlap when the line or the ray's origin lies in the
         /// plane, else None.
         IntersectionType getLineIntersection(const Line<Vector3>& line, Vector3& q) const;
-        /// Point (q), Overlap for a segment lying in the plane, else None.
+        /// Point (q), Overlap for a segment lying in the plane, else None. The
+        /// segment's ends are extended by 0.0001 along it.
         IntersectionType getLineSegmentIntersection(const LineSegment<Vector3>& segment, Vector3& q) const;
         /// None (parallel, distinct), Line or Plane (coincident).
         [[nodiscard]] IntersectionType getPlaneIntersection(const Plane& other) const;
@@ -78,7 +81,8 @@ namespace Quarn
         /// of the plane counts for neither side.
         [[nodiscard]] TrianglePlaneRelation triangleIntersectionTest(const Triangle<Vector3>& triangle) const;
         /// Where the plane meets the triangle: None, Point (p1), LineSegment
-        /// (p1, p2) or, for a triangle in the plane, Polygon.
+        /// (p1, p2) or, for a triangle whose three vertices lie within 0.0001
+        /// of the plane, Polygon.
         IntersectionType TriangleIntersection(const Triangle<Vector3>& triangle, Vector3& p1, Vector3& p2) const;
     };
 }

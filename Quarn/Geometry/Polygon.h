@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Geometry/GeometricTolerance.h"
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Geometry/Line.h"
 #include "Quarn/Geometry/LineSegment.h"
@@ -70,7 +71,7 @@ namespace Quarn
         /// modulo n; i must be below NumPoints().
         [[nodiscard]] Vector3 CrossAtVertex(std::size_t index) const;
         /// Undefined when the polygon is not well defined or the axis is not
-        /// parallel to the normal (tolerant).
+        /// parallel to the normal (within a sine of 0.0001).
         [[nodiscard]] PolygonWinding GetWinding(const Vector3& axis) const;
         /// Edges crossing or overlapping anywhere but at the vertex that two
         /// neighbouring edges share. Edges of zero length are ignored.
@@ -230,7 +231,7 @@ namespace Quarn
     template <typename VectorType>
     PolygonWinding Polygon<VectorType>::GetWinding(const Vector3& axis) const
     {
-        if (!IsWellDefined() || axis.cross(normal) != Vector3::ZeroVector())
+        if (!IsWellDefined() || !AreParallel(axis, normal))
         {
             return PolygonWinding::Undefined;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Geometry/GeometricTolerance.h"
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Geometry/Line.h"
 #include "Quarn/Geometry/LineSegment.h"
@@ -11,6 +12,8 @@
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -28,7 +31,8 @@ namespace Quarn
     public:
         /// No points.
         Triangle() = default;
-        /// Normal (b - a) x (c - b), unnormalised.
+        /// Normal (b - a) x (c - b), unnormalised (computed from the two
+        /// shorter edges, which gives the same vector with less rounding).
         Triangle(const VectorType& a, const VectorType& b, const VectorType& c);
 
         /// Always true, even for collinear vertices.
@@ -57,8 +61,13 @@ namespace Quarn
         /// that lies on the triangle, boundary included.
         IntersectionType CoplanarLineSegmentIntersection(const LineSegment<VectorType>& segment,
                                                          std::vector<VectorType>& points) const;
+        /// From vertex i to vertex (i + 1) mod 3; i must be below 3.
+        [[nodiscard]] LineSegment<VectorType> GetEdge(std::size_t index) const;
+
         /// Whether the triangles share a point (boundaries within 0.0001).
-        /// Allocates nothing.
+        /// Triangles lying within 0.0001 of one plane are tested as coplanar;
+        /// an edge lying in the other triangle's plane is met with that
+        /// triangle in the plane. Allocates nothing.
         [[nodiscard]] bool TriangleIntersection(const Triangle& other) const;
         /// The common part: None, Point, LineSegment, or for triangles in one
         /// plane the Polygon whose vertices points receives in order.
@@ -72,8 +81,8 @@ namespace Quarn
         IntersectionType CoplanarTriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
 
     protected:
-        /// Same-side test: q lies on the inner side of every edge whose line
-        /// it is not on (within t, unnormalised cross products).
+        /// Same-side test: q lies within t x FLOAT_BASE_TOLERANCE of an edge,
+        /// or on the inner side of every edge whose line it is not that near.
         [[nodiscard]] bool PointIsOnPolygonCommonPath(const VectorType& q, bool includeBoundary,
                                                       float t) const override;
 
@@ -88,6 +97,29 @@ namespace Quarn
             VectorType first;
             VectorType second;
         };
+
+        // Vertex distances from a triangle's plane, each times the length of
+        // that plane's normal; tolerance is 0.0001 on the same scale.
+        struct ScaledPlaneDistances
+        {
+            std::array<float, 3> distances;
+            float tolerance;
+
+            [[nodiscard]] bool AllBeyondOneSide() const;
+            [[nodiscard]] bool AllWithinTolerance() const;
+        };
+
+        [[nodiscard]] static constexpr std::size_t Successor(const std::size_t index)
+        {
+            return index == 2 ? 0 : index + 1;
+        }
+        [[nodiscard]] ScaledPlaneDistances DistancesOf(const Triangle& other) const;
+        // Whether an edge of this triangle, with the vertex distances from
+        // the other triangle's plane, meets the other triangle.
+        [[nodiscard]] bool AnEdgeMeets(const Triangle& other, const ScaledPlaneDistances& fromOtherPlane) const;
+        // Whether the segment from start to end, lying in this triangle's
+        // plane, meets the triangle.
+        [[nodiscard]] bool CoplanarSegmentMeets(const VectorType& start, const VectorType& end) const;
 
         static void SetPoints(std::vector<VectorType>& points, const VectorType& only);
         static void SetPoints(std::vector<VectorType>& points, const VectorType& first, const VectorType& second);
@@ -110,7 +142,34 @@ namespace Quarn
         this->points.push_back(b);
         this->points.push_back(c);
         this->numPoints = 3;
-        this->normal = (b - a).cross(c - b);
+        // (b - a) x (c - b) equals the cross product of any two edges taken
+        // in order. The two longest edges of a sliver are nearly opposite, so
+        // their product cancels and its direction is lost to rounding; the
+        // two shorter edges meet at the widest angle and keep it.
+        const VectorType ab = b - a;
+        const VectorType bc = c - b;
+        const VectorType ca = a - c;
+        const float abLength = ab.dot(ab);
+        const float bcLength = bc.dot(bc);
+        const float caLength = ca.dot(ca);
+        if (abLength >= bcLength && abLength >= caLength)
+        {
+            this->normal = bc.cross(ca);
+        }
+        else if (bcLength >= caLength)
+        {
+            this->normal = ca.cross(ab);
+        }
+        else
+        {
+            this->normal = ab.cross(bc);
+        }
+    }
+
+    template <typename VectorType>
+    LineSegment<VectorType> Triangle<VectorType>::GetEdge(const std::size_t index) const
+    {
+        return LineSegment<VectorType>(this->points[index], this->points[Successor(index)]);
     }
 
     template <typename VectorType>
@@ -166,16 +225,24 @@ namespace Quarn
         for (std::size_t index = 0; index < 3; ++index)
         {
             const VectorType& start = this->points[index];
-            const VectorType& end = this->points[(index + 1) % 3];
-            const Vector3 side = (end - start).cross(q - end);
-            if (side.ApproximatelyEqualTo(Vector3::ZeroVector(), t))
+            const VectorType& end = this->points[Successor(index)];
+            const VectorType edge = end - start;
+            const VectorType offset = q - end;
+            if (LiesAlong(edge, offset, t))
             {
                 if (!includeBoundary)
                 {
                     return false;
                 }
+                // On the edge itself: on the boundary. On its line beyond the
+                // edge: the other edges decide.
+                if (LineSegment<VectorType>(start, end).PointIsOnLineSegment(q, t))
+                {
+                    return true;
+                }
                 continue;
             }
+            const Vector3 side = edge.cross(offset);
             if (!haveReference)
             {
                 reference = side;
@@ -186,7 +253,9 @@ namespace Quarn
                 return false;
             }
         }
-        return true;
+        // Near every edge's line but on no edge: beyond the ends of a
+        // triangle too thin to have an inside.
+        return haveReference;
     }
 
     template <typename VectorType>
@@ -356,6 +425,89 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    bool Triangle<VectorType>::ScaledPlaneDistances::AllBeyondOneSide() const
+    {
+        return (distances[0] > tolerance && distances[1] > tolerance && distances[2] > tolerance) ||
+               (distances[0] < -tolerance && distances[1] < -tolerance && distances[2] < -tolerance);
+    }
+
+    template <typename VectorType>
+    bool Triangle<VectorType>::ScaledPlaneDistances::AllWithinTolerance() const
+    {
+        return std::abs(distances[0]) <= tolerance && std::abs(distances[1]) <= tolerance &&
+               std::abs(distances[2]) <= tolerance;
+    }
+
+    template <typename VectorType>
+    typename Triangle<VectorType>::ScaledPlaneDistances Triangle<VectorType>::DistancesOf(const Triangle& other) const
+    {
+        const VectorType& origin = this->points[0];
+        return {{this->normal.dot(Vector3(other[0] - origin)), this->normal.dot(Vector3(other[1] - origin)),
+                 this->normal.dot(Vector3(other[2] - origin))},
+                EffectiveTolerance<float>(this->normal.norm())};
+    }
+
+    template <typename VectorType>
+    bool Triangle<VectorType>::CoplanarSegmentMeets(const VectorType& start, const VectorType& end) const
+    {
+        if (PointIsOnPolygonCommonPath(start, true, DEFAULT_TOLERANCE) ||
+            PointIsOnPolygonCommonPath(end, true, DEFAULT_TOLERANCE))
+        {
+            return true;
+        }
+        const LineSegment<VectorType> segment(start, end);
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            if (segment.GetLineSegmentIntersection(GetEdge(index)))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    template <typename VectorType>
+    bool Triangle<VectorType>::AnEdgeMeets(const Triangle& other, const ScaledPlaneDistances& fromOtherPlane) const
+    {
+        const std::array<float, 3>& distances = fromOtherPlane.distances;
+        const float tolerance = fromOtherPlane.tolerance;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const std::size_t next = Successor(index);
+            const float startDistance = distances[index];
+            const float endDistance = distances[next];
+            const VectorType& start = this->points[index];
+            const VectorType& end = this->points[next];
+            const bool startInPlane = std::abs(startDistance) <= tolerance;
+            const bool endInPlane = std::abs(endDistance) <= tolerance;
+            if (startInPlane && endInPlane)
+            {
+                if (other.CoplanarSegmentMeets(start, end))
+                {
+                    return true;
+                }
+                continue;
+            }
+            if ((startDistance > tolerance && endDistance > tolerance) ||
+                (startDistance < -tolerance && endDistance < -tolerance))
+            {
+                continue;
+            }
+            // The edge crosses the plane, or one end lies on it: the crossing
+            // (clamped to the edge, so an end within the tolerance is the
+            // point itself) lies in the plane, where only the same-side test
+            // remains to be done.
+            const float s = std::clamp(startDistance / (startDistance - endDistance), 0.0f, 1.0f);
+            const VectorType crossing = start + s * (end - start);
+            if (other.PointIsOnPolygonCommonPath(crossing, true, DEFAULT_TOLERANCE))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    template <typename VectorType>
     bool Triangle<VectorType>::TriangleIntersection(const Triangle& other) const
     {
         if constexpr (std::is_same_v<VectorType, Vector2>)
@@ -364,33 +516,31 @@ namespace Quarn
         }
         else
         {
-            const Plane thisPlane = this->GetPlane();
-            const Plane otherPlane = other.GetPlane();
-            const IntersectionType planes = thisPlane.getPlaneIntersection(otherPlane);
-            if (planes == IntersectionType::None)
+            // A triangle with collinear vertices has no plane to be apart from.
+            if (this->normal.PreciselyEqualTo(Vector3::ZeroVector()) ||
+                other.normal.PreciselyEqualTo(Vector3::ZeroVector()))
+            {
+                return CoplanarTriangleIntersection(other);
+            }
+            // Most pairs of a narrow phase end here: one triangle lies wholly
+            // on one side of the other's plane, beyond the tolerance.
+            const ScaledPlaneDistances otherFromThisPlane = DistancesOf(other);
+            if (otherFromThisPlane.AllBeyondOneSide())
             {
                 return false;
             }
-            if (planes == IntersectionType::Plane)
+            const ScaledPlaneDistances thisFromOtherPlane = other.DistancesOf(*this);
+            if (thisFromOtherPlane.AllBeyondOneSide())
+            {
+                return false;
+            }
+            if (otherFromThisPlane.AllWithinTolerance() && thisFromOtherPlane.AllWithinTolerance())
             {
                 return CoplanarTriangleIntersection(other);
             }
             // The planes meet in a line; the triangles touch exactly when an
             // edge of one pierces (or touches) the other.
-            const auto anEdgePierces = [](const Triangle& piercing, const Triangle& pierced, const Plane& piercedPlane) {
-                Vector3 crossing;
-                for (std::size_t index = 0; index < 3; ++index)
-                {
-                    if (piercedPlane.getLineSegmentIntersection(piercing.GetEdge(index), crossing) ==
-                            IntersectionType::Point &&
-                        pierced.PointIsOnPolygon(crossing, DEFAULT_TOLERANCE))
-                    {
-                        return true;
-                    }
-                }
-                return false;
-            };
-            return anEdgePierces(*this, other, otherPlane) || anEdgePierces(other, *this, thisPlane);
+            return AnEdgeMeets(other, thisFromOtherPlane) || other.AnEdgeMeets(*this, otherFromThisPlane);
         }
     }
 
@@ -458,6 +608,14 @@ namespace Quarn
                 }
                 SetPoints(points, thisCut1);
                 return IntersectionType::Point;
+            }
+            if (thisCut == IntersectionType::Polygon)
+            {
+                // This triangle lies in the other's plane although the other
+                // does not lie in this one's (a sliver's plane is the less
+                // certain): the common part is the other's cut within this
+                // triangle.
+                return CoplanarLineSegmentIntersection(otherCut, points);
             }
             if (thisCut != IntersectionType::LineSegment)
             {
