@@ -42,13 +42,23 @@ namespace
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
         std::uniform_real_distribution<float> offset(-1.5f, 1.5f);
-        const auto randomVertex = [&] { return Vector3(coordinate(engine), coordinate(engine), coordinate(engine)); };
+        // Drawn into locals first: the order in which a constructor's
+        // arguments are evaluated is unspecified.
+        const auto randomVertex = [&] {
+            const float x = coordinate(engine);
+            const float y = coordinate(engine);
+            const float z = coordinate(engine);
+            return Vector3(x, y, z);
+        };
         std::vector<TrianglePair> pairs;
         pairs.reserve(PAIRS_PER_CLASS);
         while (pairs.size() < PAIRS_PER_CLASS)
         {
             const Triangle3 first(randomVertex(), randomVertex(), randomVertex());
-            const Vector3 shift(offset(engine), offset(engine), offset(engine));
+            const float shiftX = offset(engine);
+            const float shiftY = offset(engine);
+            const float shiftZ = offset(engine);
+            const Vector3 shift(shiftX, shiftY, shiftZ);
             if (wanted == PairClass::Coplanar)
             {
                 // A second triangle in the first one's plane: its vertices are
