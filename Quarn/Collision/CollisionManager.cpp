@@ -32,11 +32,21 @@ namespace Quarn
 
         using Pair = std::pair<Collidable*, Collidable*>;
 
+        // A copy of an extent in the active list of the sweep: contiguous
+        // values, so the inner loop reads no scattered extents.
+        struct ActiveExtent
+        {
+            CollisionInterval x;
+            CollisionInterval y;
+            float zMin;
+            float zMax;
+        };
+
         // The registered objects and the owners of their intervals.
         std::unordered_map<Collidable*, std::unique_ptr<Extent>> extents;
         // Every registered extent, kept sorted by its z interval.
         std::vector<Extent*> sortedZ;
-        std::vector<const Extent*> active;
+        std::vector<ActiveExtent> active;
         // In the order found; the collision list proper is this reversed
         // (newest first).
         std::vector<Pair> collisions;
@@ -111,21 +121,23 @@ namespace Quarn
             {
                 // Keeps the active list in insertion order while dropping
                 // the intervals that current has passed.
+                const CollisionInterval& currentZ = current->z;
                 std::size_t kept = 0;
-                for (const Extent* candidate : active)
+                for (std::size_t i = 0; i < active.size(); ++i)
                 {
-                    if (!Overlap(current->z, candidate->z))
+                    const ActiveExtent& candidate = active[i];
+                    if (FGreaterThan(currentZ.min, candidate.zMax) || FLessThan(currentZ.max, candidate.zMin))
                     {
                         continue;
                     }
                     active[kept++] = candidate;
-                    if (Overlap(current->x, candidate->x) && Overlap(current->y, candidate->y))
+                    if (Overlap(current->x, candidate.x) && Overlap(current->y, candidate.y))
                     {
-                        collisions.emplace_back(current->z.collidable, candidate->z.collidable);
+                        collisions.emplace_back(currentZ.collidable, candidate.x.collidable);
                     }
                 }
                 active.resize(kept);
-                active.push_back(current);
+                active.push_back(ActiveExtent{current->x, current->y, currentZ.min, currentZ.max});
             }
         }
 
