@@ -1,0 +1,75 @@
+#include "Quarn/Collision/BoundingVolumeHierarchy.h"
+
+#include <algorithm>
+
+namespace Quarn
+{
+    namespace
+    {
+        // Sorted, then runs of exactly equal points merged: a vertex shared by
+        // several triangles must not weigh more in a volume's centroid.
+        std::vector<Vector3> SortedDistinct(std::vector<Vector3> points)
+        {
+            std::sort(points.begin(), points.end());
+            const auto end = std::unique(points.begin(), points.end(), [](const Vector3& a, const Vector3& b) {
+                return a.PreciselyEqualTo(b);
+            });
+            points.erase(end, points.end());
+            return points;
+        }
+
+        void AppendVertices(const Triangle<Vector3>& triangle, std::vector<Vector3>& points)
+        {
+            points.push_back(triangle[0]);
+            points.push_back(triangle[1]);
+            points.push_back(triangle[2]);
+        }
+    }
+
+    TriangleInputMap MakeTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles)
+    {
+        TriangleInputMap triangleMap;
+        triangleMap.reserve(triangles.size());
+        for (std::size_t index = 0; index < triangles.size(); ++index)
+        {
+            triangleMap.emplace(index, triangles[index]);
+        }
+        return triangleMap;
+    }
+
+    std::vector<Vector3> GetUniquePointsFromTriangles(const std::vector<Triangle<Vector3>>& triangles)
+    {
+        std::vector<Vector3> points;
+        points.reserve(3 * triangles.size());
+        for (const Triangle<Vector3>& triangle : triangles)
+        {
+            AppendVertices(triangle, points);
+        }
+        return SortedDistinct(std::move(points));
+    }
+
+    std::vector<Vector3> GetUniquePointsFromTriangles(const TriangleInputMap& triangles)
+    {
+        std::vector<Vector3> points;
+        points.reserve(3 * triangles.size());
+        for (const auto& entry : triangles)
+        {
+            AppendVertices(entry.second, points);
+        }
+        return SortedDistinct(std::move(points));
+    }
+
+    namespace Detail
+    {
+        std::size_t OctantOf(const TrianglePlaneRelation xRelation, const TrianglePlaneRelation yRelation,
+                             const TrianglePlaneRelation zRelation)
+        {
+            // A triangle in or across a plane takes the side with the clear
+            // bit, the lowest slot it may use: +x, -y and +z.
+            const std::size_t xBit = xRelation == TrianglePlaneRelation::NegativeSide ? 4u : 0u;
+            const std::size_t yBit = yRelation == TrianglePlaneRelation::PositiveSide ? 2u : 0u;
+            const std::size_t zBit = zRelation == TrianglePlaneRelation::NegativeSide ? 1u : 0u;
+            return xBit | yBit | zBit;
+        }
+    }
+}

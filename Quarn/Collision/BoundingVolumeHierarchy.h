@@ -1,0 +1,376 @@
+#pragma once
+
+#include "Quarn/Collision/BoundingVolumeTraits.h"
+#include "Quarn/Geometry/Plane.h"
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Moveable.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Quarn
+{
+    /// Triangles keyed by their position in the list a hierarchy is built from.
+    using TriangleInputMap = std::unordered_map<std::size_t, Triangle<Vector3>>;
+
+    /// Index i -> triangles[i] for every i.
+    [[nodiscard]] TriangleInputMap MakeTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles);
+    /// The distinct vertices of the triangles (exact equality), sorted by the
+    /// exact lexicographic order.
+    [[nodiscard]] std::vector<Vector3> GetUniquePointsFromTriangles(const std::vector<Triangle<Vector3>>& triangles);
+    [[nodiscard]] std::vector<Vector3> GetUniquePointsFromTriangles(const TriangleInputMap& triangles);
+
+    /// A tree of bounding volumes over the triangles of one mesh, in the
+    /// mesh's model space. Each internal node splits its triangles into up
+    /// to eight octants about its volume's split centre; child slot k holds
+    /// the cell with x below the centre when k has bit 4, y above it for
+    /// bit 2 and z below it for bit 1. A triangle that crosses or lies in a
+    /// splitting plane goes to the +x, -y and +z side of it. The tree never
+    /// changes after construction; queries place it in the world by a
+    /// Moveable.
+    template <typename BoundingVolume>
+    class BoundingVolumeHierarchy
+    {
+    public:
+        using Traits = BoundingVolumeTraits<BoundingVolume>;
+        /// Triangle indices: positions in the list the hierarchy was built from.
+        using IndexSet = std::unordered_set<std::size_t>;
+
+        struct Node
+        {
+            /// Encloses every vertex of every triangle below this node.
+            BoundingVolume boundingVolume;
+            bool isLeaf = true;
+            /// Every triangle of the subtree, in no particular order.
+            std::vector<std::size_t> triangleIndices;
+            /// One slot per octant; null for an empty octant and in a leaf.
+            std::array<std::unique_ptr<Node>, 8> children;
+
+            /// Splits while the node holds more than leafCapacity triangles
+            /// and depth < maxDepth.
+            Node(const TriangleInputMap& triangleMap, const BoundingVolume& boundingVolume, std::size_t leafCapacity,
+                 std::size_t depth, std::size_t maxDepth);
+            /// Deep copy of the subtree.
+            Node(const Node& other);
+            Node& operator=(const Node&) = delete;
+        };
+
+        using Frontier = std::vector<const Node*>;
+
+        BoundingVolumeHierarchy(const std::vector<Triangle<Vector3>>& triangles, std::size_t leafCapacity,
+                                std::size_t maxDepth);
+        /// Deep copy: shares nothing with other.
+        BoundingVolumeHierarchy(const BoundingVolumeHierarchy& other);
+        BoundingVolumeHierarchy& operator=(const BoundingVolumeHierarchy& other);
+        ~BoundingVolumeHierarchy() = default;
+
+        /// Replaces the tree; the old one is released only once the new one
+        /// exists.
+        void ConstructFromTriangles(const std::vector<Triangle<Vector3>>& triangles, std::size_t leafCapacity,
+                                    std::size_t maxDepth);
+
+        [[nodiscard]] const Node& Root() const;
+
+        /// Candidate triangles of two meshes placed in the world:
+        /// indices receives those of this hierarchy that may touch other,
+        /// otherIndices those of other. Both sets are added to, never
+        /// cleared.
+        void GetIntersection(const Moveable& placement, const BoundingVolumeHierarchy& other,
+                             const Moveable& otherPlacement, IndexSet& indices, IndexSet& otherIndices) const;
+
+        /// One level of the descent: every child of node that meets an entry
+        /// of checkList is appended to next (once, even when it meets several
+        /// entries); a leaf child is reported as well and stays in next as
+        /// an entry the other side is refined against.
+        static void GatherIntersectionsFromCheckList(const Node& node, const Frontier& checkList,
+                                                     const Moveable& placement, const Moveable& otherPlacement,
+                                                     Frontier& next, IndexSet& indices);
+        /// Descends the subtrees of nodes alone, breadth first, keeping an
+        /// internal node's children while it meets some entry of others;
+        /// every leaf reached is reported.
+        static void FinalizeIntersection(const Moveable& placement, const Moveable& otherPlacement,
+                                         const Frontier& nodes, const Frontier& others, IndexSet& indices);
+
+    private:
+        std::unique_ptr<Node> root;
+
+        static void Report(const Node& leaf, IndexSet& indices);
+        [[nodiscard]] static bool HasInternalNode(const Frontier& frontier);
+        [[nodiscard]] static bool Intersects(const Node& node, const Moveable& placement, const Node& other,
+                                             const Moveable& otherPlacement);
+        // One pass of GetIntersection for one side: next receives the hit
+        // children of the frontier's internal nodes and its leaves unchanged.
+        static void RefineFrontier(const Frontier& frontier, const Frontier& checkList, const Moveable& placement,
+                                   const Moveable& otherPlacement, Frontier& next, IndexSet& indices);
+    };
+
+    namespace Detail
+    {
+        /// The octant slot of a triangle from its relation to the three
+        /// splitting planes: the lowest-numbered slot its sides allow.
+        [[nodiscard]] std::size_t OctantOf(TrianglePlaneRelation xRelation, TrianglePlaneRelation yRelation,
+                                           TrianglePlaneRelation zRelation);
+    }
+
+    template <typename BoundingVolume>
+    BoundingVolumeHierarchy<BoundingVolume>::Node::Node(const TriangleInputMap& triangleMap,
+                                                        const BoundingVolume& boundingVolume,
+                                                        const std::size_t leafCapacity, const std::size_t depth,
+                                                        const std::size_t maxDepth)
+        : boundingVolume(boundingVolume)
+    {
+        if (triangleMap.empty())
+        {
+            return;
+        }
+        triangleIndices.reserve(triangleMap.size());
+        for (const auto& entry : triangleMap)
+        {
+            triangleIndices.push_back(entry.first);
+        }
+        if (triangleMap.size() <= leafCapacity || depth >= maxDepth)
+        {
+            return;
+        }
+        isLeaf = false;
+
+        const Vector3 centre = Traits::SplitCentre(boundingVolume);
+        const Plane xPlane(centre, Vector3::XAxis());
+        const Plane yPlane(centre, Vector3::YAxis());
+        const Plane zPlane(centre, Vector3::ZAxis());
+        std::array<TriangleInputMap, 8> octantMaps;
+        for (const auto& [index, triangle] : triangleMap)
+        {
+            const std::size_t octant =
+                Detail::OctantOf(xPlane.triangleIntersectionTest(triangle), yPlane.triangleIntersectionTest(triangle),
+                                 zPlane.triangleIntersectionTest(triangle));
+            octantMaps[octant].emplace(index, triangle);
+        }
+        for (std::size_t octant = 0; octant < octantMaps.size(); ++octant)
+        {
+            const TriangleInputMap& octantMap = octantMaps[octant];
+            if (octantMap.empty())
+            {
+                continue;
+            }
+            children[octant] = std::make_unique<Node>(octantMap,
+                                                      Traits::FromPoints(GetUniquePointsFromTriangles(octantMap)),
+                                                      leafCapacity, depth + 1, maxDepth);
+        }
+    }
+
+    template <typename BoundingVolume>
+    BoundingVolumeHierarchy<BoundingVolume>::Node::Node(const Node& other)
+        : boundingVolume(other.boundingVolume), isLeaf(other.isLeaf), triangleIndices(other.triangleIndices)
+    {
+        for (std::size_t slot = 0; slot < children.size(); ++slot)
+        {
+            if (other.children[slot])
+            {
+                children[slot] = std::make_unique<Node>(*other.children[slot]);
+            }
+        }
+    }
+
+    template <typename BoundingVolume>
+    BoundingVolumeHierarchy<BoundingVolume>::BoundingVolumeHierarchy(const std::vector<Triangle<Vector3>>& triangles,
+                                                                     const std::size_t leafCapacity,
+                                                                     const std::size_t maxDepth)
+    {
+        ConstructFromTriangles(triangles, leafCapacity, maxDepth);
+    }
+
+    template <typename BoundingVolume>
+    BoundingVolumeHierarchy<BoundingVolume>::BoundingVolumeHierarchy(const BoundingVolumeHierarchy& other)
+        : root(std::make_unique<Node>(*other.root))
+    {
+    }
+
+    template <typename BoundingVolume>
+    BoundingVolumeHierarchy<BoundingVolume>& BoundingVolumeHierarchy<BoundingVolume>::operator=(
+        const BoundingVolumeHierarchy& other)
+    {
+        if (this != &other)
+        {
+            root = std::make_unique<Node>(*other.root);
+        }
+        return *this;
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::ConstructFromTriangles(
+        const std::vector<Triangle<Vector3>>& triangles, const std::size_t leafCapacity, const std::size_t maxDepth)
+    {
+        const TriangleInputMap triangleMap = MakeTriangleInputMap(triangles);
+        const BoundingVolume rootVolume = Traits::FromPoints(GetUniquePointsFromTriangles(triangles));
+        root = std::make_unique<Node>(triangleMap, rootVolume, leafCapacity, 0, maxDepth);
+    }
+
+    template <typename BoundingVolume>
+    const typename BoundingVolumeHierarchy<BoundingVolume>::Node& BoundingVolumeHierarchy<BoundingVolume>::Root() const
+    {
+        return *root;
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::Report(const Node& leaf, IndexSet& indices)
+    {
+        indices.insert(leaf.triangleIndices.begin(), leaf.triangleIndices.end());
+    }
+
+    template <typename BoundingVolume>
+    bool BoundingVolumeHierarchy<BoundingVolume>::Intersects(const Node& node, const Moveable& placement,
+                                                             const Node& other, const Moveable& otherPlacement)
+    {
+        return Traits::Intersects(node.boundingVolume, placement, other.boundingVolume, otherPlacement);
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement,
+                                                                  const BoundingVolumeHierarchy& other,
+                                                                  const Moveable& otherPlacement, IndexSet& indices,
+                                                                  IndexSet& otherIndices) const
+    {
+        if (!Intersects(*root, placement, *other.root, otherPlacement))
+        {
+            return;
+        }
+        if (root->isLeaf)
+        {
+            Report(*root, indices);
+        }
+        if (other.root->isLeaf)
+        {
+            Report(*other.root, otherIndices);
+        }
+        Frontier frontier{root.get()};
+        Frontier otherFrontier{other.root.get()};
+        Frontier next;
+        Frontier otherNext;
+        // Both trees descend one level per pass, each side's children tested
+        // against the other side's nodes of the same level. A leaf that was
+        // hit stays in its side's frontier: the other side must keep
+        // refining against it, or its deeper triangles near that leaf would
+        // be lost. When one side has no internal nodes left, the other
+        // finishes alone against that side's frontier.
+        while (true)
+        {
+            const bool refinable = HasInternalNode(frontier);
+            const bool otherRefinable = HasInternalNode(otherFrontier);
+            if (!refinable && !otherRefinable)
+            {
+                return;
+            }
+            if (!refinable)
+            {
+                FinalizeIntersection(otherPlacement, placement, otherFrontier, frontier, otherIndices);
+                return;
+            }
+            if (!otherRefinable)
+            {
+                FinalizeIntersection(placement, otherPlacement, frontier, otherFrontier, indices);
+                return;
+            }
+            RefineFrontier(frontier, otherFrontier, placement, otherPlacement, next, indices);
+            RefineFrontier(otherFrontier, frontier, otherPlacement, placement, otherNext, otherIndices);
+            frontier.swap(next);
+            otherFrontier.swap(otherNext);
+        }
+    }
+
+    template <typename BoundingVolume>
+    bool BoundingVolumeHierarchy<BoundingVolume>::HasInternalNode(const Frontier& frontier)
+    {
+        return std::any_of(frontier.begin(), frontier.end(), [](const Node* node) { return !node->isLeaf; });
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::RefineFrontier(const Frontier& frontier, const Frontier& checkList,
+                                                                 const Moveable& placement,
+                                                                 const Moveable& otherPlacement, Frontier& next,
+                                                                 IndexSet& indices)
+    {
+        next.clear();
+        next.reserve(frontier.size());
+        for (const Node* node : frontier)
+        {
+            if (node->isLeaf)
+            {
+                next.push_back(node);
+            }
+            else
+            {
+                GatherIntersectionsFromCheckList(*node, checkList, placement, otherPlacement, next, indices);
+            }
+        }
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::GatherIntersectionsFromCheckList(
+        const Node& node, const Frontier& checkList, const Moveable& placement, const Moveable& otherPlacement,
+        Frontier& next, IndexSet& indices)
+    {
+        for (const std::unique_ptr<Node>& child : node.children)
+        {
+            if (!child)
+            {
+                continue;
+            }
+            // Leaf entries count like any other: a mesh whose root is a leaf
+            // must still refine the other mesh. One hit is enough, so a child
+            // enters the next frontier at most once.
+            for (const Node* entry : checkList)
+            {
+                if (Intersects(*child, placement, *entry, otherPlacement))
+                {
+                    if (child->isLeaf)
+                    {
+                        Report(*child, indices);
+                    }
+                    next.push_back(child.get());
+                    break;
+                }
+            }
+        }
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::FinalizeIntersection(const Moveable& placement,
+                                                                       const Moveable& otherPlacement,
+                                                                       const Frontier& nodes, const Frontier& others,
+                                                                       IndexSet& indices)
+    {
+        // A first-in first-out queue: the vector only grows and `front`
+        // walks it, so the breadth-first order is kept without a deque.
+        Frontier queue(nodes);
+        for (std::size_t front = 0; front < queue.size(); ++front)
+        {
+            const Node& node = *queue[front];
+            if (node.isLeaf)
+            {
+                Report(node, indices);
+                continue;
+            }
+            for (const Node* entry : others)
+            {
+                if (Intersects(node, placement, *entry, otherPlacement))
+                {
+                    for (const std::unique_ptr<Node>& child : node.children)
+                    {
+                        if (child)
+                        {
+                            queue.push_back(child.get());
+                        }
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}

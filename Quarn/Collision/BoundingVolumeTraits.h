@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Quarn/Geometry/AxisAlignedBox.h"
+#include "Quarn/Geometry/Sphere.h"
+#include "Quarn/Math/Moveable.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <vector>
+
+namespace Quarn
+{
+    /// Everything a BoundingVolumeHierarchy asks of its volume type. A new
+    /// volume type joins the hierarchy by specialising this template with
+    /// the same three functions.
+    template <typename BoundingVolume>
+    struct BoundingVolumeTraits;
+
+    template <>
+    struct BoundingVolumeTraits<Sphere>
+    {
+        /// The centroid sphere of the points.
+        [[nodiscard]] static Sphere FromPoints(const std::vector<Vector3>& points)
+        {
+            return Sphere(points);
+        }
+
+        /// Where a node's three splitting planes meet (model space).
+        [[nodiscard]] static Vector3 SplitCentre(const Sphere& volume)
+        {
+            return volume.center;
+        }
+
+        /// Whether the volumes, each placed in the world by its placement,
+        /// touch or overlap.
+        [[nodiscard]] static bool Intersects(const Sphere& volume, const Moveable& placement, const Sphere& other,
+                                             const Moveable& otherPlacement)
+        {
+            return volume.Intersects(placement, other, otherPlacement);
+        }
+    };
+
+    template <>
+    struct BoundingVolumeTraits<AxisAlignedBox>
+    {
+        /// The cube around the points' centroid sphere.
+        [[nodiscard]] static AxisAlignedBox FromPoints(const std::vector<Vector3>& points)
+        {
+            return AxisAlignedBox(points, false);
+        }
+
+        [[nodiscard]] static Vector3 SplitCentre(const AxisAlignedBox& volume)
+        {
+            return volume.Centroid();
+        }
+
+        [[nodiscard]] static bool Intersects(const AxisAlignedBox& volume, const Moveable& placement,
+                                             const AxisAlignedBox& other, const Moveable& otherPlacement)
+        {
+            return volume.Intersects(placement, other, otherPlacement);
+        }
+    };
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Quarn/Math/Vector3.h"
+
+#include <cstdint>
+
+namespace Quarn
+{
+    /// Anything the CollisionManager tracks. It keeps its broad collision
+    /// extent, an axis-aligned box in world space, which the manager reads
+    /// on Add and Update.
+    class Collidable
+    {
+    public:
+        /// Type 0, both extent corners at the origin.
+        Collidable() = default;
+        Collidable(const Collidable&) = default;
+        Collidable& operator=(const Collidable&) = default;
+        virtual ~Collidable() = default;
+
+        /// Recomputes the broad collision extent from the current placement.
+        virtual void UpdateBroadCollisionExtent() = 0;
+        /// Whether a pair the broad phase found should be resolved; true
+        /// unless a derived class says otherwise.
+        [[nodiscard]] virtual bool CollidesWith(Collidable& other) const;
+        /// Reacts to a collision with other; a response that changes both
+        /// objects has to change other here as well.
+        virtual void ResolveCollision(Collidable& other) = 0;
+
+        /// The tag a derived class sets so that ResolveCollision can
+        /// recognise the concrete kind of the other object.
+        [[nodiscard]] std::int32_t GetCollidableType() const;
+        /// Lower corner of the broad collision extent (world space).
+        [[nodiscard]] const Vector3& GetBroadCollisionExtentMin() const;
+        /// Upper corner of the broad collision extent (world space).
+        [[nodiscard]] const Vector3& GetBroadCollisionExtentMax() const;
+
+    protected:
+        /// The cube center -/+ halfSize on every axis.
+        void UpdateBroadCollisionExtent(const Vector3& center, float halfSize);
+
+        std::int32_t collidableType = 0;
+
+    private:
+        Vector3 broadCollisionExtentMin;
+        Vector3 broadCollisionExtentMax;
+    };
+
+    inline bool Collidable::CollidesWith(Collidable&) const
+    {
+        return true;
+    }
+
+    inline std::int32_t Collidable::GetCollidableType() const
+    {
+        return collidableType;
+    }
+
+    inline const Vector3& Collidable::GetBroadCollisionExtentMin() const
+    {
+        return broadCollisionExtentMin;
+    }
+
+    inline const Vector3& Collidable::GetBroadCollisionExtentMax() const
+    {
+        return broadCollisionExtentMax;
+    }
+
+    inline void Collidable::UpdateBroadCollisionExtent(const Vector3& center, const float halfSize)
+    {
+        const Vector3 halfDiagonal(halfSize, halfSize, halfSize);
+        broadCollisionExtentMin = center - halfDiagonal;
+        broadCollisionExtentMax = center + halfDiagonal;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Quarn/Math/Float.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace Quarn
+{
+    class Collidable;
+
+    /// One object's broad extent on one axis (world space).
+    struct CollisionInterval
+    {
+        /// Not owned.
+        Collidable* collidable = nullptr;
+        float min = 0.0f;
+        float max = 0.0f;
+    };
+
+    /// Orders intervals by their lower ends with tolerance: a before b when
+    /// a.min < b.min - 0.0001. Of two lower ends within 0.0001 of each
+    /// other, neither comes first.
+    struct CollisionIntervalComparator
+    {
+        [[nodiscard]] bool operator()(const CollisionInterval& a, const CollisionInterval& b) const
+        {
+            return FLessThan(a.min, b.min);
+        }
+
+        [[nodiscard]] bool operator()(const CollisionInterval* a, const CollisionInterval* b) const
+        {
+            return (*this)(*a, *b);
+        }
+    };
+
+    /// Insertion sort with bisection, cheap for nearly sorted input: an
+    /// element that does not come after its predecessor moves to its lower
+    /// bound in the sorted prefix. So with a tolerant comparator an element
+    /// level with an earlier one moves in front of it.
+    template <typename T, typename Comparator>
+    void InsertionSort(std::vector<T>& array, const Comparator& comparator)
+    {
+        for (std::size_t i = 1; i < array.size(); ++i)
+        {
+            if (comparator(array[i - 1], array[i]))
+            {
+                continue;
+            }
+            const auto position = std::lower_bound(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   array[i], comparator);
+            std::rotate(position, array.begin() + static_cast<std::ptrdiff_t>(i),
+                        array.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        }
+    }
+
+    class CollisionManager_Impl;
+
+    /// Broad phase by sweep and prune over the objects' broad collision
+    /// extents. Two objects collide when their extents overlap on x, y and z,
+    /// intervals that touch or are at most 0.0001 apart counting as
+    /// overlapping. The manager never owns the objects.
+    ///
+    /// Each frame: let every moved object recompute its extent and Update
+    /// it, then UpdateCollisions, then TransmitCollisions.
+    class CollisionManager
+    {
+    public:
+        CollisionManager();
+        CollisionManager(const CollisionManager&) = delete;
+        CollisionManager& operator=(const CollisionManager&) = delete;
+        /// Touches none of the registered objects.
+        ~CollisionManager();
+
+        /// Registers collidable with its current extent; nothing happens
+        /// when it is already registered.
+        void Add(Collidable* collidable);
+        /// Unregisters collidable and drops the pairs it is part of from the
+        /// last collision list; nothing happens when it is not registered.
+        void Remove(Collidable* collidable);
+        /// Copies collidable's current extent; nothing happens when it is
+        /// not registered.
+        void Update(Collidable* collidable);
+        /// Unregisters every object and empties the collision list.
+        void Clear();
+        /// Add, Remove and Clear stop rebuilding the sorted lists until
+        /// FinishAddRemoveBatch.
+        void StartAddRemoveBatch();
+        /// Rebuilds the sorted lists once for the whole batch.
+        void FinishAddRemoveBatch();
+        /// Finds the pairs whose extents overlap. While a batch is open it
+        /// finds none, since the sorted lists may not match the objects.
+        void UpdateCollisions();
+        /// Hands each pair of the last UpdateCollisions to its first object:
+        /// first.ResolveCollision(second) when first.CollidesWith(second).
+        /// The pair found last goes first; the first object of a pair is the
+        /// one whose z extent the sweep met later.
+        void TransmitCollisions();
+
+        /// How often the sorted lists have been rebuilt: once per Add,
+        /// Remove or Clear outside a batch, once per batch.
+        [[nodiscard]] std::size_t RebuildCount() const;
+
+    private:
+        std::unique_ptr<CollisionManager_Impl> impl;
+    };
+}

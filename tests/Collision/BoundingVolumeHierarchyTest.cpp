@@ -1,0 +1,675 @@
+#include "Quarn/Collision/BoundingVolumeHierarchy.h"
+
+#include "tests/Support/GeneratedSolids.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+namespace Quarn
+{
+    namespace
+    {
+        using Testing::TriangleList;
+
+        template <typename BoundingVolume>
+        using Hierarchy = BoundingVolumeHierarchy<BoundingVolume>;
+
+        template <typename BoundingVolume>
+        using Node = typename Hierarchy<BoundingVolume>::Node;
+
+        using IndexSet = std::unordered_set<std::size_t>;
+
+        std::vector<std::size_t> Sorted(std::vector<std::size_t> indices)
+        {
+            std::sort(indices.begin(), indices.end());
+            return indices;
+        }
+
+        Moveable Placement(const Vector3& translation, const Vector3& angles, const float scale)
+        {
+            Moveable placement;
+            placement.Translate(translation);
+            placement.Rotate(angles);
+            placement.Scale(Vector3(scale, scale, scale));
+            return placement;
+        }
+
+        std::string Describe(const Vector3& v)
+        {
+            std::ostringstream text;
+            text.precision(9);
+            text << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+            return text.str();
+        }
+
+        bool SameVolume(const Sphere& a, const Sphere& b)
+        {
+            return a.center.PreciselyEqualTo(b.center) && a.radius == b.radius;
+        }
+
+        bool SameVolume(const AxisAlignedBox& a, const AxisAlignedBox& b)
+        {
+            return a.min.PreciselyEqualTo(b.min) && a.max.PreciselyEqualTo(b.max);
+        }
+
+        bool Encloses(const Sphere& volume, const Vector3& point)
+        {
+            return volume.center.distanceTo(point) <= volume.radius + 1e-5f * std::max(1.0f, volume.radius);
+        }
+
+        bool Encloses(const AxisAlignedBox& volume, const Vector3& point)
+        {
+            return volume.Contains(point);
+        }
+
+        // Same volumes, leaf flags, index sets and child slots, and no node
+        // shared between the two trees.
+        template <typename BoundingVolume>
+        void ExpectSameTree(const Node<BoundingVolume>& a, const Node<BoundingVolume>& b)
+        {
+            EXPECT_NE(&a, &b);
+            EXPECT_TRUE(SameVolume(a.boundingVolume, b.boundingVolume));
+            EXPECT_EQ(a.isLeaf, b.isLeaf);
+            EXPECT_EQ(Sorted(a.triangleIndices), Sorted(b.triangleIndices));
+            for (std::size_t slot = 0; slot < 8; ++slot)
+            {
+                ASSERT_EQ(a.children[slot] == nullptr, b.children[slot] == nullptr) << "slot " << slot;
+                if (a.children[slot])
+                {
+                    ExpectSameTree<BoundingVolume>(*a.children[slot], *b.children[slot]);
+                }
+            }
+        }
+
+        // Children partition their parent's indices, leaves have no
+        // children, every volume encloses the vertices of its subtree; counts
+        // how many leaves hold each index.
+        template <typename BoundingVolume>
+        void CheckInvariants(const Node<BoundingVolume>& node, const TriangleList& triangles,
+                             std::vector<std::size_t>& leafCount)
+        {
+            for (const std::size_t index : node.triangleIndices)
+            {
+                ASSERT_LT(index, triangles.size());
+                for (std::size_t corner = 0; corner < 3; ++corner)
+                {
+                    EXPECT_TRUE(Encloses(node.boundingVolume, triangles[index][corner]))
+                        << "triangle " << index << " corner " << Describe(triangles[index][corner]);
+                }
+            }
+            if (node.isLeaf)
+            {
+                for (const auto& child : node.children)
+                {
+                    EXPECT_EQ(child, nullptr);
+                }
+                for (const std::size_t index : node.triangleIndices)
+                {
+                    ++leafCount[index];
+                }
+                return;
+            }
+            std::vector<std::size_t> childIndices;
+            for (const auto& child : node.children)
+            {
+                if (child)
+                {
+                    EXPECT_FALSE(child->triangleIndices.empty());
+                    childIndices.insert(childIndices.end(), child->triangleIndices.begin(),
+                                        child->triangleIndices.end());
+                    CheckInvariants<BoundingVolume>(*child, triangles, leafCount);
+                }
+            }
+            EXPECT_EQ(Sorted(childIndices), Sorted(node.triangleIndices));
+        }
+
+        template <typename BoundingVolume>
+        void ExpectWellFormed(const TriangleList& triangles, const std::size_t leafCapacity,
+                              const std::size_t maxDepth)
+        {
+            const Hierarchy<BoundingVolume> hierarchy(triangles, leafCapacity, maxDepth);
+            std::vector<std::size_t> leafCount(triangles.size(), 0);
+            CheckInvariants<BoundingVolume>(hierarchy.Root(), triangles, leafCount);
+            for (std::size_t index = 0; index < triangles.size(); ++index)
+            {
+                EXPECT_EQ(leafCount[index], 1u) << "triangle " << index;
+            }
+        }
+
+        TriangleList Scaled(const TriangleList& triangles, const float scale)
+        {
+            TriangleList scaled;
+            for (const Triangle<Vector3>& triangle : triangles)
+            {
+                scaled.emplace_back(triangle[0] * scale, triangle[1] * scale, triangle[2] * scale);
+            }
+            return scaled;
+        }
+
+        TriangleList RandomSoup(std::mt19937& engine, const std::size_t count, const float extent,
+                                const float triangleSize)
+        {
+            std::uniform_real_distribution<float> position(-extent, extent);
+            std::uniform_real_distribution<float> offset(-triangleSize, triangleSize);
+            TriangleList soup;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const float x = position(engine);
+                const float y = position(engine);
+                const float z = position(engine);
+                const Vector3 base(x, y, z);
+                std::array<Vector3, 3> corners;
+                for (Vector3& corner : corners)
+                {
+                    const float dx = offset(engine);
+                    const float dy = offset(engine);
+                    const float dz = offset(engine);
+                    corner = base + Vector3(dx, dy, dz);
+                }
+                soup.emplace_back(corners[0], corners[1], corners[2]);
+            }
+            return soup;
+        }
+
+        // A tetrahedron with its apex at +z, four triangles: a leaf root.
+        TriangleList Tetrahedron()
+        {
+            const Vector3 a(1.0f, 0.0f, -0.35f);
+            const Vector3 b(-0.5f, 0.866f, -0.35f);
+            const Vector3 c(-0.5f, -0.866f, -0.35f);
+            const Vector3 apex(0.0f, 0.0f, 1.0f);
+            return {Testing::OutwardTriangle(a, b, c), Testing::OutwardTriangle(a, b, apex),
+                    Testing::OutwardTriangle(b, c, apex), Testing::OutwardTriangle(c, a, apex)};
+        }
+    }
+
+    template <typename BoundingVolume>
+    class BoundingVolumeHierarchyTest : public ::testing::Test
+    {
+    };
+
+    using BoundingVolumeTypes = ::testing::Types<Sphere, AxisAlignedBox>;
+    TYPED_TEST_SUITE(BoundingVolumeHierarchyTest, BoundingVolumeTypes);
+
+    TEST(BoundingVolumeHierarchyConstruction, EmptyListGivesAnEmptyLeafWithTheDefaultSphere)
+    {
+        const Hierarchy<Sphere> hierarchy(TriangleList{}, 6, 3);
+        const auto& root = hierarchy.Root();
+        EXPECT_TRUE(root.isLeaf);
+        EXPECT_TRUE(root.triangleIndices.empty());
+        EXPECT_TRUE(root.boundingVolume.center.PreciselyEqualTo(Vector3::ZeroVector()));
+        EXPECT_FLOAT_EQ(root.boundingVolume.radius, 0.01f);
+        for (const auto& child : root.children)
+        {
+            EXPECT_EQ(child, nullptr);
+        }
+    }
+
+    TYPED_TEST(BoundingVolumeHierarchyTest, SplitsOnlyAboveLeafCapacityAndBelowMaxDepth)
+    {
+        const TriangleList cube = Testing::CubeTriangles();
+        const TriangleList six(cube.begin(), cube.begin() + 6);
+        const TriangleList seven(cube.begin(), cube.begin() + 7);
+        struct Case
+        {
+            const char* name;
+            TriangleList triangles;
+            std::size_t maxDepth;
+            bool rootIsLeaf;
+        };
+        const Case cases[] = {{"six triangles", six, 2, true},
+                              {"seven triangles", seven, 2, false},
+                              {"seven triangles, maxDepth 0", seven, 0, true},
+                              {"sphere of 128, maxDepth 0", Testing::SphereTriangles(2), 0, true}};
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            const Hierarchy<TypeParam> hierarchy(testCase.triangles, 6, testCase.maxDepth);
+            EXPECT_EQ(hierarchy.Root().isLeaf, testCase.rootIsLeaf);
+            EXPECT_EQ(hierarchy.Root().triangleIndices.size(), testCase.triangles.size());
+        }
+    }
+
+    // The cube's faces, two triangles each in the order +z, -z, +x, -x, +y,
+    // -y; plus triangles in the plane x = 0 and across z = 0, each with its
+    // point reflection so that the split centre stays at the origin.
+    TYPED_TEST(BoundingVolumeHierarchyTest, CubeSplitsIntoTheExpectedOctants)
+    {
+        TriangleList triangles = Testing::CubeTriangles();
+        const Triangle<Vector3> inPlaneX(Vector3(0.0f, 0.1f, 0.1f), Vector3(0.0f, 0.3f, 0.1f),
+                                         Vector3(0.0f, 0.1f, 0.3f));
+        const Triangle<Vector3> acrossZ(Vector3(0.1f, 0.1f, -0.2f), Vector3(0.3f, 0.1f, 0.2f),
+                                        Vector3(0.2f, 0.3f, 0.2f));
+        triangles.push_back(inPlaneX);
+        triangles.emplace_back(-inPlaneX[0], -inPlaneX[1], -inPlaneX[2]);
+        triangles.push_back(acrossZ);
+        triangles.emplace_back(-acrossZ[0], -acrossZ[1], -acrossZ[2]);
+
+        struct Case
+        {
+            const char* name;
+            std::size_t triangleCount;
+            std::array<std::vector<std::size_t>, 8> octants;
+        };
+        const Case cases[] = {
+            {"cube", 12, {{{0, 1, 4, 5, 10, 11}, {2, 3}, {8, 9}, {}, {6, 7}, {}, {}, {}}}},
+            // In x = 0 (counts for +x), above y and z: octant 2; its
+            // reflection below y and z: octant 1. Across z = 0 (counts for
+            // +z) with +x, +y: octant 2; its reflection -x, -y: octant 4.
+            {"cube with in-plane and crossing triangles",
+             16,
+             {{{0, 1, 4, 5, 10, 11}, {2, 3, 13}, {8, 9, 12, 14}, {}, {6, 7, 15}, {}, {}, {}}}}};
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            const TriangleList input(triangles.begin(), triangles.begin() + testCase.triangleCount);
+            const Hierarchy<TypeParam> hierarchy(input, 6, 2);
+            const auto& root = hierarchy.Root();
+            ASSERT_FALSE(root.isLeaf);
+            for (std::size_t slot = 0; slot < 8; ++slot)
+            {
+                SCOPED_TRACE("slot " + std::to_string(slot));
+                const std::vector<std::size_t>& expected = testCase.octants[slot];
+                if (expected.empty())
+                {
+                    EXPECT_EQ(root.children[slot], nullptr);
+                    continue;
+                }
+                ASSERT_NE(root.children[slot], nullptr);
+                EXPECT_TRUE(root.children[slot]->isLeaf);
+                EXPECT_EQ(Sorted(root.children[slot]->triangleIndices), expected);
+            }
+        }
+    }
+
+    TEST(BoundingVolumeHierarchyConstruction, SharedVerticesCountOnceInTheVolume)
+    {
+        // A fan of six triangles around the origin: the centre vertex appears
+        // six times but weighs like any other, so the centroid is the mean
+        // of the seven distinct points.
+        TriangleList fan;
+        std::vector<Vector3> rim;
+        for (int k = 0; k < 6; ++k)
+        {
+            const float angle = static_cast<float>(k) * PI / 3.0f;
+            rim.emplace_back(std::cos(angle) + 3.0f, std::sin(angle), 0.0f);
+        }
+        const Vector3 hub(3.0f, 0.0f, 0.0f);
+        for (std::size_t k = 0; k < 6; ++k)
+        {
+            fan.emplace_back(hub, rim[k], rim[(k + 1) % 6]);
+        }
+        const std::vector<Vector3> points = GetUniquePointsFromTriangles(fan);
+        ASSERT_EQ(points.size(), 7u);
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end()));
+        EXPECT_EQ(GetUniquePointsFromTriangles(MakeTriangleInputMap(fan)), points);
+
+        Vector3 sum;
+        for (const Vector3& point : points)
+        {
+            sum += point;
+        }
+        const Hierarchy<Sphere> hierarchy(fan, 6, 1);
+        EXPECT_TRUE(hierarchy.Root().boundingVolume.center.ApproximatelyEqualTo(sum / 7.0f));
+        EXPECT_TRUE(hierarchy.Root().boundingVolume.center.ApproximatelyEqualTo(Vector3(3.0f, 0.0f, 0.0f)));
+    }
+
+    TYPED_TEST(BoundingVolumeHierarchyTest, RebuildsAndCopiesAreIdenticalAndIndependent)
+    {
+        const TriangleList triangles = Testing::SphereTriangles(2);
+        const Hierarchy<TypeParam> first(triangles, 6, 3);
+        const Hierarchy<TypeParam> second(triangles, 6, 3);
+        ExpectSameTree<TypeParam>(first.Root(), second.Root());
+
+        auto copy = std::make_unique<Hierarchy<TypeParam>>(first);
+        ExpectSameTree<TypeParam>(first.Root(), copy->Root());
+
+        Hierarchy<TypeParam> rebuilt(Testing::CubeTriangles(), 6, 1);
+        rebuilt = *copy;
+        copy.reset();
+        ExpectSameTree<TypeParam>(first.Root(), rebuilt.Root());
+
+        const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 2);
+        const Moveable here = Placement(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.3f, 0.1f, 0.0f), 10.0f);
+        const Moveable there = Placement(Vector3(12.0f, 3.0f, 0.0f), Vector3(0.0f, 0.5f, 0.2f), 6.0f);
+        IndexSet fromFirst;
+        IndexSet cubeFromFirst;
+        IndexSet fromCopy;
+        IndexSet cubeFromCopy;
+        first.GetIntersection(here, cube, there, fromFirst, cubeFromFirst);
+        rebuilt.GetIntersection(here, cube, there, fromCopy, cubeFromCopy);
+        EXPECT_FALSE(fromFirst.empty());
+        EXPECT_EQ(fromFirst, fromCopy);
+        EXPECT_EQ(cubeFromFirst, cubeFromCopy);
+    }
+
+    TYPED_TEST(BoundingVolumeHierarchyTest, EveryIndexInOneLeafAndEveryVolumeEnclosesItsSubtree)
+    {
+        for (const Testing::NamedSolid& solid : Testing::DemoSolids())
+        {
+            for (const float scale : {1.0f, 15.0f})
+            {
+                SCOPED_TRACE(solid.name + " at scale " + std::to_string(scale));
+                const TriangleList triangles = Scaled(solid.triangles, scale);
+                ExpectWellFormed<TypeParam>(triangles, 6, Testing::DemoMaxDepth(triangles.size()));
+                ExpectWellFormed<TypeParam>(triangles, 1, 5);
+            }
+        }
+        const unsigned seed = 20240611u;
+        std::mt19937 engine(seed);
+        struct Soup
+        {
+            std::size_t count;
+            float extent;
+            float triangleSize;
+        };
+        for (const Soup soup : {Soup{50, 1.0f, 0.3f}, Soup{200, 130.0f, 15.0f}, Soup{300, 10.0f, 0.001f}})
+        {
+            for (int round = 0; round < 5; ++round)
+            {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", soup of " + std::to_string(soup.count) +
+                             " in +-" + std::to_string(soup.extent) + ", round " + std::to_string(round));
+                const TriangleList triangles = RandomSoup(engine, soup.count, soup.extent, soup.triangleSize);
+                ExpectWellFormed<TypeParam>(triangles, 6, 4);
+                ExpectWellFormed<TypeParam>(triangles, 2, 8);
+            }
+        }
+    }
+
+    TYPED_TEST(BoundingVolumeHierarchyTest, FarApartMeshesYieldNothing)
+    {
+        const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(2), 6, 3);
+        const Moveable here = Placement(Vector3(-100.0f, 0.0f, 0.0f), Vector3(), 10.0f);
+        const Moveable there = Placement(Vector3(100.0f, 0.0f, 0.0f), Vector3(), 10.0f);
+        IndexSet indices;
+        IndexSet otherIndices;
+        sphere.GetIntersection(here, sphere, there, indices, otherIndices);
+        EXPECT_TRUE(indices.empty());
+        EXPECT_TRUE(otherIndices.empty());
+    }
+
+    // Two cubes whose corners overlap: both sides report some triangles, but
+    // never the leaves that miss the other mesh entirely, and every reported
+    // leaf meets some node of the other hierarchy.
+    TYPED_TEST(BoundingVolumeHierarchyTest, SameDepthReportsOnlyLeavesNearTheOtherMesh)
+    {
+        const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 2);
+        const Moveable here = Placement(Vector3(), Vector3(), 10.0f);
+        // Boxes around the centroid spheres reach farther than the spheres.
+        const float offset = std::is_same_v<TypeParam, Sphere> ? 9.0f : 15.0f;
+        const Moveable there = Placement(Vector3(offset, offset, offset), Vector3(), 10.0f);
+        IndexSet indices;
+        IndexSet otherIndices;
+        cube.GetIntersection(here, cube, there, indices, otherIndices);
+        EXPECT_FALSE(indices.empty());
+        EXPECT_FALSE(otherIndices.empty());
+        EXPECT_LT(indices.size(), 12u);
+        EXPECT_LT(otherIndices.size(), 12u);
+
+        const auto meetsSomeNode = [](const auto& leaf, const Moveable& leafPlacement, const auto& root,
+                                      const Moveable& rootPlacement) {
+            std::vector<const Node<TypeParam>*> stack{&root};
+            while (!stack.empty())
+            {
+                const Node<TypeParam>* node = stack.back();
+                stack.pop_back();
+                if (BoundingVolumeTraits<TypeParam>::Intersects(leaf.boundingVolume, leafPlacement,
+                                                                node->boundingVolume, rootPlacement))
+                {
+                    return true;
+                }
+                for (const auto& child : node->children)
+                {
+                    if (child)
+                    {
+                        stack.push_back(child.get());
+                    }
+                }
+            }
+            return false;
+        };
+        for (const auto& child : cube.Root().children)
+        {
+            if (!child)
+            {
+                continue;
+            }
+            const bool reported = indices.count(child->triangleIndices.front()) != 0;
+            const bool meets = meetsSomeNode(*child, here, cube.Root(), there);
+            EXPECT_TRUE(!reported || meets);
+            for (const std::size_t index : child->triangleIndices)
+            {
+                EXPECT_EQ(indices.count(index) != 0, reported) << "a leaf is reported whole";
+            }
+        }
+    }
+
+    // A level-2 sphere (depth 3) against a cube of depth 1: after the first
+    // level the cube has only leaves left, and the sphere finishes alone
+    // against the cube's leaves that met it, keeping the subtrees of the
+    // nodes that meet one of them.
+    TYPED_TEST(BoundingVolumeHierarchyTest, DeepAgainstShallowFinishesAgainstTheLastFrontier)
+    {
+        using Traits = BoundingVolumeTraits<TypeParam>;
+        const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(2), 6, 3);
+        const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 1);
+        const Moveable spherePlacement = Placement(Vector3(), Vector3(0.2f, 0.4f, 0.0f), 10.0f);
+        const Moveable cubePlacement = Placement(Vector3(10.0f, 1.0f, -2.0f), Vector3(), 4.0f);
+        IndexSet sphereIndices;
+        IndexSet cubeIndices;
+        sphere.GetIntersection(spherePlacement, cube, cubePlacement, sphereIndices, cubeIndices);
+
+        const auto report = [](const Node<TypeParam>& leaf, IndexSet& into) {
+            into.insert(leaf.triangleIndices.begin(), leaf.triangleIndices.end());
+        };
+        IndexSet expectedCube;
+        std::vector<const Node<TypeParam>*> cubeFrontier;
+        for (const auto& child : cube.Root().children)
+        {
+            if (child && Traits::Intersects(child->boundingVolume, cubePlacement, sphere.Root().boundingVolume,
+                                            spherePlacement))
+            {
+                report(*child, expectedCube);
+                cubeFrontier.push_back(child.get());
+            }
+        }
+        const auto meetsCubeFrontier = [&](const Node<TypeParam>& node) {
+            return std::any_of(cubeFrontier.begin(), cubeFrontier.end(), [&](const Node<TypeParam>* leaf) {
+                return Traits::Intersects(node.boundingVolume, spherePlacement, leaf->boundingVolume, cubePlacement);
+            });
+        };
+        IndexSet expectedSphere;
+        std::function<void(const Node<TypeParam>&)> finish = [&](const Node<TypeParam>& node) {
+            if (node.isLeaf)
+            {
+                report(node, expectedSphere);
+                return;
+            }
+            if (!meetsCubeFrontier(node))
+            {
+                return;
+            }
+            for (const auto& child : node.children)
+            {
+                if (child)
+                {
+                    finish(*child);
+                }
+            }
+        };
+        for (const auto& child : sphere.Root().children)
+        {
+            if (child && Traits::Intersects(child->boundingVolume, spherePlacement, cube.Root().boundingVolume,
+                                            cubePlacement))
+            {
+                finish(*child);
+            }
+        }
+        ASSERT_FALSE(cubeFrontier.empty());
+        EXPECT_FALSE(expectedSphere.empty());
+        EXPECT_LT(expectedSphere.size(), 128u);
+        EXPECT_EQ(sphereIndices, expectedSphere);
+        EXPECT_EQ(cubeIndices, expectedCube);
+    }
+
+    TYPED_TEST(BoundingVolumeHierarchyTest, ResultSetsAreAddedToAndHoldEachIndexOnce)
+    {
+        const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(1), 6, 2);
+        const Moveable here = Placement(Vector3(), Vector3(), 8.0f);
+        const Moveable there = Placement(Vector3(10.0f, 2.0f, 0.0f), Vector3(0.0f, 0.7f, 0.0f), 8.0f);
+        IndexSet indices{9999};
+        IndexSet otherIndices{8888};
+        sphere.GetIntersection(here, sphere, there, indices, otherIndices);
+        const std::size_t firstSize = indices.size();
+        const std::size_t otherFirstSize = otherIndices.size();
+        EXPECT_GT(firstSize, 1u);
+        EXPECT_GT(otherFirstSize, 1u);
+        EXPECT_EQ(indices.count(9999), 1u);
+        EXPECT_EQ(otherIndices.count(8888), 1u);
+        sphere.GetIntersection(here, sphere, there, indices, otherIndices);
+        EXPECT_EQ(indices.size(), firstSize);
+        EXPECT_EQ(otherIndices.size(), otherFirstSize);
+    }
+
+    // A root that is a leaf (a tetrahedron, or any mesh with maxDepth 0)
+    // still refines the other mesh against it.
+    TYPED_TEST(BoundingVolumeHierarchyTest, LeafRootStillYieldsCandidates)
+    {
+        const TriangleList tetrahedronTriangles = Tetrahedron();
+        const TriangleList cubeTriangles = Testing::CubeTriangles();
+        const Hierarchy<TypeParam> tetrahedron(tetrahedronTriangles, 6, 3);
+        ASSERT_TRUE(tetrahedron.Root().isLeaf);
+        const Hierarchy<TypeParam> cube(cubeTriangles, 6, 2);
+        const Hierarchy<TypeParam> flatCube(cubeTriangles, 6, 0);
+        // The tetrahedron's apex pierces the cube's -x face.
+        const Moveable tetrahedronPlacement = Placement(Vector3(-6.0f, 0.0f, 0.0f), Vector3(0.0f, PI / 2.0f, 0.0f), 2.0f);
+        const Moveable cubePlacement = Placement(Vector3(), Vector3(), 10.0f);
+        const std::vector<Triangle<Vector3>> placedTetrahedron =
+            Testing::Placed(tetrahedronTriangles, tetrahedronPlacement);
+        const std::vector<Triangle<Vector3>> placedCube = Testing::Placed(cubeTriangles, cubePlacement);
+        bool touching = false;
+        for (const auto& a : placedTetrahedron)
+        {
+            for (const auto& b : placedCube)
+            {
+                touching = touching || a.TriangleIntersection(b);
+            }
+        }
+        ASSERT_TRUE(touching);
+
+        for (const Hierarchy<TypeParam>* other : {&cube, &flatCube})
+        {
+            for (const bool leafFirst : {true, false})
+            {
+                SCOPED_TRACE(std::string(other == &cube ? "cube of depth 2" : "cube of depth 0") +
+                             (leafFirst ? ", tetrahedron first" : ", cube first"));
+                IndexSet tetrahedronIndices;
+                IndexSet cubeIndices;
+                if (leafFirst)
+                {
+                    tetrahedron.GetIntersection(tetrahedronPlacement, *other, cubePlacement, tetrahedronIndices,
+                                                cubeIndices);
+                }
+                else
+                {
+                    other->GetIntersection(cubePlacement, tetrahedron, tetrahedronPlacement, cubeIndices,
+                                           tetrahedronIndices);
+                }
+                EXPECT_EQ(tetrahedronIndices.size(), 4u);
+                EXPECT_FALSE(cubeIndices.empty());
+            }
+        }
+    }
+
+    // Random placements of every pair of demo solids, near enough to touch
+    // often: every pair of triangles that intersects in the world must have
+    // both indices among the candidates, and exchanging the two hierarchies
+    // exchanges the results.
+    TYPED_TEST(BoundingVolumeHierarchyTest, CandidatesContainEveryIntersectingTrianglePair)
+    {
+        const unsigned seed = 9051977u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> coordinate(-120.0f, 120.0f);
+        std::uniform_real_distribution<float> angle(-PI, PI);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> scaleOf(5.0f, 15.0f);
+        std::uniform_real_distribution<float> reach(0.0f, 1.0f);
+        const std::vector<Testing::NamedSolid> solids = Testing::DemoSolids();
+        std::vector<Hierarchy<TypeParam>> hierarchies;
+        for (const Testing::NamedSolid& solid : solids)
+        {
+            hierarchies.emplace_back(solid.triangles, 6, Testing::DemoMaxDepth(solid.triangles.size()));
+        }
+        std::size_t touchingPlacements = 0;
+        for (std::size_t first = 0; first < solids.size(); ++first)
+        {
+            for (std::size_t second = first; second < solids.size(); ++second)
+            {
+                for (int round = 0; round < 12; ++round)
+                {
+                    const float x = coordinate(engine);
+                    const float y = coordinate(engine);
+                    const float z = coordinate(engine);
+                    const float ax = angle(engine);
+                    const float ay = angle(engine);
+                    const float az = angle(engine);
+                    const float scale = scaleOf(engine);
+                    const float dx = unit(engine);
+                    const float dy = unit(engine);
+                    const float dz = unit(engine);
+                    const float bx = angle(engine);
+                    const float by = angle(engine);
+                    const float bz = angle(engine);
+                    const float otherScale = scaleOf(engine);
+                    const float distance = reach(engine) * (scale + otherScale);
+                    const Vector3 translation(x, y, z);
+                    const Vector3 offset = Vector3(dx, dy, dz).normVector() * distance;
+                    const Moveable placement = Placement(translation, Vector3(ax, ay, az), scale);
+                    const Moveable otherPlacement =
+                        Placement(translation + offset, Vector3(bx, by, bz), otherScale);
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + solids[first].name + " at " +
+                                 Describe(translation) + " turned " + Describe(Vector3(ax, ay, az)) + " scale " +
+                                 std::to_string(scale) + " against " + solids[second].name + " at " +
+                                 Describe(translation + offset) + " turned " + Describe(Vector3(bx, by, bz)) +
+                                 " scale " + std::to_string(otherScale));
+
+                    IndexSet indices;
+                    IndexSet otherIndices;
+                    hierarchies[first].GetIntersection(placement, hierarchies[second], otherPlacement, indices,
+                                                       otherIndices);
+                    IndexSet exchangedOther;
+                    IndexSet exchanged;
+                    hierarchies[second].GetIntersection(otherPlacement, hierarchies[first], placement,
+                                                        exchangedOther, exchanged);
+                    EXPECT_EQ(indices, exchanged);
+                    EXPECT_EQ(otherIndices, exchangedOther);
+
+                    const TriangleList world = Testing::Placed(solids[first].triangles, placement);
+                    const TriangleList otherWorld = Testing::Placed(solids[second].triangles, otherPlacement);
+                    bool touching = false;
+                    for (std::size_t i = 0; i < world.size(); ++i)
+                    {
+                        for (std::size_t j = 0; j < otherWorld.size(); ++j)
+                        {
+                            if (world[i].TriangleIntersection(otherWorld[j]))
+                            {
+                                touching = true;
+                                EXPECT_EQ(indices.count(i), 1u) << "triangle " << i << " missed";
+                                EXPECT_EQ(otherIndices.count(j), 1u) << "other triangle " << j << " missed";
+                            }
+                        }
+                    }
+                    touchingPlacements += touching ? 1 : 0;
+                }
+            }
+        }
+        // The placements must exercise contacts, not only misses.
+        EXPECT_GT(touchingPlacements, 40u);
+    }
+}

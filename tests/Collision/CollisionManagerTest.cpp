@@ -1,0 +1,415 @@
+#include "Quarn/Collision/CollisionManager.h"
+
+#include "tests/Collision/TestBox.h"
+#include "tests/Support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quarn
+{
+    namespace
+    {
+        using Testing::TestBox;
+        using Call = std::pair<const Collidable*, const Collidable*>;
+
+        // Every ResolveCollision call, in order, as (called, other).
+        struct CallLog
+        {
+            std::vector<Call> calls;
+
+            void Attach(TestBox& box)
+            {
+                box.onCollision = [this](TestBox& self, Collidable& other) { calls.emplace_back(&self, &other); };
+            }
+        };
+
+        std::vector<Call> Transmitted(CollisionManager& manager, CallLog& log)
+        {
+            log.calls.clear();
+            manager.UpdateCollisions();
+            manager.TransmitCollisions();
+            return log.calls;
+        }
+
+        // Touching, or apart by at most 0.0001, counts as overlapping.
+        bool Overlap(const float minA, const float maxA, const float minB, const float maxB)
+        {
+            return !(minA > maxB + 0.0001f || maxA < minB - 0.0001f);
+        }
+
+        bool BoxesOverlap(const Collidable& a, const Collidable& b)
+        {
+            const Vector3& minA = a.GetBroadCollisionExtentMin();
+            const Vector3& maxA = a.GetBroadCollisionExtentMax();
+            const Vector3& minB = b.GetBroadCollisionExtentMin();
+            const Vector3& maxB = b.GetBroadCollisionExtentMax();
+            return Overlap(minA.x, maxA.x, minB.x, maxB.x) && Overlap(minA.y, maxA.y, minB.y, maxB.y) &&
+                   Overlap(minA.z, maxA.z, minB.z, maxB.z);
+        }
+    }
+
+    TEST(Collidable, StartsWithTypeZeroAndAnEmptyExtentAtTheOrigin)
+    {
+        struct Bare final : Collidable
+        {
+            void UpdateBroadCollisionExtent() override
+            {
+            }
+            void ResolveCollision(Collidable&) override
+            {
+            }
+        };
+        Bare bare;
+        Bare other;
+        EXPECT_EQ(bare.GetCollidableType(), 0);
+        EXPECT_TRUE(bare.GetBroadCollisionExtentMin().PreciselyEqualTo(Vector3::ZeroVector()));
+        EXPECT_TRUE(bare.GetBroadCollisionExtentMax().PreciselyEqualTo(Vector3::ZeroVector()));
+        EXPECT_TRUE(bare.CollidesWith(other));
+
+        const TestBox box(Vector3(1.0f, 2.0f, 3.0f), 0.5f);
+        EXPECT_TRUE(box.GetBroadCollisionExtentMin().PreciselyEqualTo(Vector3(0.5f, 1.5f, 2.5f)));
+        EXPECT_TRUE(box.GetBroadCollisionExtentMax().PreciselyEqualTo(Vector3(1.5f, 2.5f, 3.5f)));
+    }
+
+    TEST(CollisionManager, ReportsTwoBoxesExactlyWhenTheyOverlapOnEveryAxisWithinTolerance)
+    {
+        struct Case
+        {
+            const char* name;
+            Vector3 secondCenter;
+            float secondHalfSize;
+            bool reported;
+        };
+        // The first box spans [0, 1] on every axis.
+        const Case cases[] = {
+            {"touching on x", Vector3(1.5f, 0.5f, 0.5f), 0.5f, true},
+            {"0.00005 apart on x", Vector3(1.500025f, 0.5f, 0.5f), 0.499975f, true},
+            {"0.001 apart on x", Vector3(1.5005f, 0.5f, 0.5f), 0.4995f, false},
+            {"overlapping on x and y, apart on z", Vector3(0.5f, 0.5f, 2.0f), 0.5f, false},
+            {"overlapping on x and z, apart on y", Vector3(0.5f, -1.0f, 0.5f), 0.4f, false},
+            {"overlapping on all three", Vector3(0.7f, 0.8f, 0.9f), 0.5f, true},
+            {"one inside the other", Vector3(0.5f, 0.5f, 0.5f), 0.1f, true},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            TestBox first(Vector3(0.5f, 0.5f, 0.5f), 0.5f);
+            TestBox second(testCase.secondCenter, testCase.secondHalfSize);
+            CallLog log;
+            log.Attach(first);
+            log.Attach(second);
+            CollisionManager manager;
+            manager.Add(&first);
+            manager.Add(&second);
+            const std::vector<Call> calls = Transmitted(manager, log);
+            EXPECT_EQ(calls.size(), testCase.reported ? 1u : 0u);
+        }
+    }
+
+    TEST(CollisionManager, ThreeOverlappingBoxesComeNewestFirstWithTheLaterZExtentFirst)
+    {
+        TestBox low(Vector3(0.0f, 0.0f, 0.0f), 1.5f);
+        TestBox middle(Vector3(0.1f, 0.0f, 1.0f), 1.5f);
+        TestBox high(Vector3(0.2f, 0.0f, 2.0f), 1.5f);
+        CallLog log;
+        for (TestBox* box : {&low, &middle, &high})
+        {
+            log.Attach(*box);
+        }
+        CollisionManager manager;
+        manager.Add(&high);
+        manager.Add(&low);
+        manager.Add(&middle);
+        const std::vector<Call> expected = {{&high, &middle}, {&high, &low}, {&middle, &low}};
+        EXPECT_EQ(Transmitted(manager, log), expected);
+        // The list stays until the next update.
+        log.calls.clear();
+        manager.TransmitCollisions();
+        EXPECT_EQ(log.calls, expected);
+    }
+
+    TEST(CollisionManager, RegistrationChangesOnlyWhatItShouldAndRebuildsOncePerBatch)
+    {
+        std::vector<std::unique_ptr<TestBox>> boxes;
+        CallLog log;
+        for (int i = 0; i < 100; ++i)
+        {
+            boxes.push_back(std::make_unique<TestBox>(Vector3(static_cast<float>(i), 0.0f, 0.0f), 0.5f));
+            log.Attach(*boxes.back());
+        }
+        CollisionManager manager;
+        manager.StartAddRemoveBatch();
+        for (const auto& box : boxes)
+        {
+            manager.Add(box.get());
+        }
+        EXPECT_EQ(manager.RebuildCount(), 0u);
+        EXPECT_TRUE(Transmitted(manager, log).empty()) << "no pairs while a batch is open";
+        manager.FinishAddRemoveBatch();
+        EXPECT_EQ(manager.RebuildCount(), 1u);
+        // Neighbours touch: 99 pairs.
+        EXPECT_EQ(Transmitted(manager, log).size(), 99u);
+
+        manager.Add(boxes[5].get());
+        TestBox stranger(Vector3(3.0f, 0.0f, 0.0f), 0.5f);
+        manager.Remove(&stranger);
+        manager.Update(&stranger);
+        EXPECT_EQ(manager.RebuildCount(), 1u);
+        EXPECT_EQ(Transmitted(manager, log).size(), 99u);
+
+        manager.Remove(boxes[50].get());
+        EXPECT_EQ(manager.RebuildCount(), 2u);
+        EXPECT_EQ(Transmitted(manager, log).size(), 97u);
+
+        manager.Clear();
+        EXPECT_TRUE(Transmitted(manager, log).empty());
+        manager.TransmitCollisions();
+        EXPECT_TRUE(log.calls.empty());
+    }
+
+    TEST(CollisionManager, RemovedObjectsAreNeverReachedAgain)
+    {
+        CallLog log;
+        auto first = std::make_unique<TestBox>(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+        auto second = std::make_unique<TestBox>(Vector3(0.5f, 0.0f, 0.5f), 1.0f);
+        TestBox third(Vector3(0.0f, 0.5f, -0.5f), 1.0f);
+        for (TestBox* box : {first.get(), second.get(), &third})
+        {
+            log.Attach(*box);
+        }
+        CollisionManager manager;
+        manager.Add(first.get());
+        manager.Add(second.get());
+        manager.Add(&third);
+        manager.UpdateCollisions();
+        manager.Remove(second.get());
+        second.reset();
+        manager.TransmitCollisions();
+        ASSERT_EQ(log.calls.size(), 1u);
+        EXPECT_EQ(log.calls[0], Call(first.get(), &third));
+
+        // A response that removes a later pair's object.
+        log.calls.clear();
+        manager.UpdateCollisions();
+        first->onCollision = [&](TestBox& self, Collidable& other) {
+            log.calls.emplace_back(&self, &other);
+            manager.Remove(&third);
+        };
+        manager.TransmitCollisions();
+        EXPECT_EQ(log.calls.size(), 1u);
+        manager.Clear();
+        manager.TransmitCollisions();
+        EXPECT_EQ(log.calls.size(), 1u);
+    }
+
+    TEST(CollisionManager, ObjectsThatDeclineAreNotAskedToResolve)
+    {
+        TestBox declining(Vector3(0.0f, 0.0f, 1.0f), 1.0f);
+        TestBox willing(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+        declining.collides = false;
+        CallLog log;
+        log.Attach(declining);
+        log.Attach(willing);
+        CollisionManager manager;
+        manager.Add(&declining);
+        manager.Add(&willing);
+        EXPECT_TRUE(Transmitted(manager, log).empty()) << "the declining box comes first";
+
+        declining.MoveTo(Vector3(0.0f, 0.0f, -1.0f));
+        manager.Update(&declining);
+        const std::vector<Call> expected = {{&willing, &declining}};
+        EXPECT_EQ(Transmitted(manager, log), expected);
+    }
+
+    TEST(InsertionSort, KeepsSortedInputAndReinsertsAtTheLowerBound)
+    {
+        const auto sorted = [](std::vector<float> mins) {
+            std::vector<CollisionInterval> intervals;
+            for (const float min : mins)
+            {
+                intervals.push_back(CollisionInterval{nullptr, min, min + 1.0f});
+            }
+            std::vector<const CollisionInterval*> pointers;
+            for (const CollisionInterval& interval : intervals)
+            {
+                pointers.push_back(&interval);
+            }
+            InsertionSort(pointers, CollisionIntervalComparator());
+            std::vector<float> result;
+            for (const CollisionInterval* interval : pointers)
+            {
+                result.push_back(interval->min);
+            }
+            return result;
+        };
+        EXPECT_EQ(sorted({}), std::vector<float>{});
+        EXPECT_EQ(sorted({3.0f}), std::vector<float>{3.0f});
+        EXPECT_EQ(sorted({1.0f, 2.0f, 3.0f, 4.0f}), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+        EXPECT_EQ(sorted({1.0f, 2.0f, 4.0f, 3.0f, 0.5f}), (std::vector<float>{0.5f, 1.0f, 2.0f, 3.0f, 4.0f}));
+        // Within 0.0001 of an earlier lower end: moved in front of it.
+        EXPECT_EQ(sorted({1.0f, 2.0f, 2.00005f}), (std::vector<float>{1.0f, 2.00005f, 2.0f}));
+    }
+
+    // Boxes drifting coherently through the demo's box for 1000 frames, some
+    // added and removed along the way: every frame the manager reports each
+    // overlapping pair once and nothing else.
+    TEST(CollisionManager, ReportsExactlyTheBruteForcePairsEveryFrame)
+    {
+        const unsigned seed = 777013u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> position(-130.0f, 130.0f);
+        std::uniform_real_distribution<float> velocity(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> halfSize(2.5f, 13.0f);
+        std::uniform_int_distribution<int> coin(0, 9);
+        struct Body
+        {
+            std::unique_ptr<TestBox> box;
+            Vector3 velocity;
+            bool registered = false;
+        };
+        CallLog log;
+        std::vector<Body> bodies;
+        for (int i = 0; i < 300; ++i)
+        {
+            const float x = position(engine);
+            const float y = position(engine);
+            const float z = position(engine);
+            const float vx = velocity(engine);
+            const float vy = velocity(engine);
+            const float vz = velocity(engine);
+            const float half = halfSize(engine);
+            bodies.push_back(Body{std::make_unique<TestBox>(Vector3(x, y, z), half), Vector3(vx, vy, vz)});
+            log.Attach(*bodies.back().box);
+        }
+        CollisionManager manager;
+        manager.StartAddRemoveBatch();
+        for (std::size_t i = 0; i < bodies.size(); i += 2)
+        {
+            manager.Add(bodies[i].box.get());
+            bodies[i].registered = true;
+        }
+        manager.FinishAddRemoveBatch();
+
+        std::size_t pairsSeen = 0;
+        for (int frame = 0; frame < 1000; ++frame)
+        {
+            for (Body& body : bodies)
+            {
+                Vector3 center = body.box->Center() + body.velocity;
+                for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                {
+                    if (std::abs(center[axis]) > 130.0f)
+                    {
+                        body.velocity[axis] = -body.velocity[axis];
+                    }
+                }
+                body.box->MoveTo(center);
+                manager.Update(body.box.get());
+            }
+            if (frame % 50 == 7)
+            {
+                const std::size_t changed = static_cast<std::size_t>(frame) % bodies.size();
+                for (std::size_t i = changed; i < changed + 20; ++i)
+                {
+                    Body& body = bodies[i];
+                    if (body.registered)
+                    {
+                        manager.Remove(body.box.get());
+                    }
+                    else
+                    {
+                        manager.Add(body.box.get());
+                    }
+                    body.registered = !body.registered;
+                }
+            }
+            if (coin(engine) == 0)
+            {
+                // A batch that adds one and removes another.
+                manager.StartAddRemoveBatch();
+                const std::size_t i = static_cast<std::size_t>(frame * 7) % bodies.size();
+                if (bodies[i].registered)
+                {
+                    manager.Remove(bodies[i].box.get());
+                }
+                else
+                {
+                    manager.Add(bodies[i].box.get());
+                }
+                bodies[i].registered = !bodies[i].registered;
+                manager.FinishAddRemoveBatch();
+            }
+
+            std::set<std::pair<const Collidable*, const Collidable*>> expected;
+            for (std::size_t i = 0; i < bodies.size(); ++i)
+            {
+                for (std::size_t j = i + 1; j < bodies.size(); ++j)
+                {
+                    if (bodies[i].registered && bodies[j].registered && BoxesOverlap(*bodies[i].box, *bodies[j].box))
+                    {
+                        expected.emplace(std::min<const Collidable*>(bodies[i].box.get(), bodies[j].box.get()),
+                                         std::max<const Collidable*>(bodies[i].box.get(), bodies[j].box.get()));
+                    }
+                }
+            }
+            const std::vector<Call> calls = Transmitted(manager, log);
+            std::set<std::pair<const Collidable*, const Collidable*>> reported;
+            for (const Call& call : calls)
+            {
+                reported.emplace(std::min(call.first, call.second), std::max(call.first, call.second));
+            }
+            ASSERT_EQ(reported.size(), calls.size()) << "seed " << seed << ", frame " << frame << ": a pair twice";
+            ASSERT_EQ(reported, expected) << "seed " << seed << ", frame " << frame;
+            pairsSeen += calls.size();
+        }
+        EXPECT_GT(pairsSeen, 1000u);
+    }
+
+    TEST(CollisionManager, SteadyStateFramesAllocateNothing)
+    {
+        std::vector<std::unique_ptr<TestBox>> boxes;
+        std::size_t resolved = 0;
+        for (int i = 0; i < 200; ++i)
+        {
+            const float x = static_cast<float>(i % 10) * 6.0f;
+            const float y = static_cast<float>((i / 10) % 10) * 6.0f;
+            const float z = static_cast<float>(i / 100) * 6.0f;
+            boxes.push_back(std::make_unique<TestBox>(Vector3(x, y, z), 3.5f));
+            boxes.back()->onCollision = [&resolved](TestBox&, Collidable&) { ++resolved; };
+        }
+        CollisionManager manager;
+        manager.StartAddRemoveBatch();
+        for (const auto& box : boxes)
+        {
+            manager.Add(box.get());
+        }
+        manager.FinishAddRemoveBatch();
+        const auto frame = [&](const float step) {
+            for (const auto& box : boxes)
+            {
+                box->MoveTo(box->Center() + Vector3(step, -step, step));
+                manager.Update(box.get());
+            }
+            manager.UpdateCollisions();
+            manager.TransmitCollisions();
+        };
+        frame(0.01f);
+        frame(0.01f);
+        EXPECT_EQ(Testing::AllocationsOf([&] {
+                      for (int i = 0; i < 10; ++i)
+                      {
+                          frame(0.01f);
+                      }
+                  }),
+                  0u);
+        EXPECT_GT(resolved, 0u);
+    }
+}
