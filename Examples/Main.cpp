@@ -2,7 +2,7 @@
 #include "Examples/FatalError.h"
 
 #include "Quarn/Math/Exception.h"
-#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Rendering/Quarn_glew.h"
 #include "Quarn/Simulation/SceneManager.h"
 #include "Quarn/Simulation/Window.h"
 #include "Quarn/Simulation/WindowContext.h"

@@ -76,6 +76,11 @@ namespace Quarn
         return maxDistanceToCenter;
     }
 
+    const Vector3& PointCloud::GetCentroid() const
+    {
+        return centroid;
+    }
+
     Sphere PointCloud::BoundingSphere() const
     {
         return Sphere(centroid, maxDistanceToCenter);

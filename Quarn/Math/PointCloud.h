@@ -49,6 +49,8 @@ namespace Quarn
         /// point other than the centroid.
         void UpdateMaxDistanceToCenter();
         [[nodiscard]] float GetMaxDistanceToCenter() const;
+        /// The centroid as last computed, moved by Translate since.
+        [[nodiscard]] const Vector3& GetCentroid() const;
         /// Centre centroid, radius the largest distance as last computed.
         /// Needs Quarn/Geometry/Sphere.h where the result is used.
         [[nodiscard]] Sphere BoundingSphere() const;

@@ -1,6 +1,6 @@
 #include "Quarn/Rendering/RenderingState.h"
 
-#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Rendering/Quarn_glew.h"
 
 #include <GL/glew.h>
 

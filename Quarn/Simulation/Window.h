@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Rendering/Quarn_glew.h"
 #include "Quarn/Simulation/WindowEventListener.h"
 
 #include <memory>

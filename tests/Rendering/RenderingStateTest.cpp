@@ -6,7 +6,7 @@
 #include "Quarn/Math/Vector3.h"
 #include "Quarn/Rendering/GLInfo.h"
 #include "Quarn/Rendering/ShaderVariables.h"
-#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Rendering/Quarn_glew.h"
 #include "tests/Support/Approx.h"
 
 #include "GLReadBack.h"

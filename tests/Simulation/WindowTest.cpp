@@ -1,7 +1,7 @@
 #include "Quarn/Simulation/Window.h"
 
 #include "Quarn/Math/Exception.h"
-#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Rendering/Quarn_glew.h"
 #include "Quarn/Simulation/WindowContext.h"
 #include "tests/Simulation/WindowTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Quarn/Simulation/Quarn_glew.h"
+#include "Quarn/Rendering/Quarn_glew.h"
 
 #include <GL/glew.h>
 

@@ -1,0 +1,346 @@
+#pragma once
+
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/GetUniqueItems.h"
+#include "Quarn/Math/PointCloud.h"
+#include "Quarn/Math/TextureCoordinate.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Quarn
+{
+    /// A corner of an input face of a Mesh: position and texture coordinate.
+    struct MeshVertex
+    {
+        Vector3 position;
+        TextureCoordinate textureCoordinate;
+    };
+
+    /// A corner of an input face of a plain model: position only.
+    struct ModelVertex
+    {
+        Vector3 position;
+    };
+
+    /// A corner of a mesh face. colorIndex is always 0: a mesh has one colour.
+    struct MeshVertexIndexer
+    {
+        std::uint64_t positionIndex = 0;
+        std::uint64_t textureCoordinateIndex = 0;
+        std::uint64_t normalIndex = 0;
+        std::uint64_t colorIndex = 0;
+    };
+
+    /// A corner of a plain model face.
+    struct ModelVertexIndexer
+    {
+        std::uint64_t positionIndex = 0;
+    };
+
+    /// Two position indices, the smaller first.
+    using Edge = std::pair<std::uint64_t, std::uint64_t>;
+
+    /// Spreads the edges of a mesh over the buckets. The XOR of the two
+    /// indices alone clusters badly: the corners of a face are close in the
+    /// sorted position order, so most edges XOR to a handful of small values
+    /// and the map degrades to linear lists.
+    struct EdgeHash
+    {
+        [[nodiscard]] std::size_t operator()(const Edge& edge) const
+        {
+            // splitmix64 finaliser over the packed pair.
+            std::uint64_t key = (edge.first << 32) ^ edge.second;
+            key = (key ^ (key >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            key = (key ^ (key >> 27)) * 0x94d049bb133111ebULL;
+            return static_cast<std::size_t>(key ^ (key >> 31));
+        }
+    };
+
+    /// An empty slot of an adjacentEdges entry.
+    constexpr std::uint64_t NO_ADJACENT_EDGE = ~std::uint64_t{0};
+
+    /// For one edge: the other edges of the faces that contain it, in face
+    /// order; unused slots hold NO_ADJACENT_EDGE.
+    using AdjacentEdges = std::array<std::uint64_t, 4>;
+
+    /// An indexed triangle model built from faces of separate corners:
+    /// nearly coincident positions (every component within 0.0001) are
+    /// merged, degenerate faces are dropped, the positions are centred on
+    /// the origin (centroid keeps the mean that was subtracted) and every
+    /// distinct edge is numbered with its neighbours along the faces.
+    ///
+    /// The face and edge lists are open so generators can fill them
+    /// directly; whoever does so keeps totalFaceVertices at 3 x the number
+    /// of faces and calls RebuildEdges after the last face.
+    template <typename Indexer, typename Vertex>
+    class Model : public PointCloud
+    {
+    public:
+        using Face = std::vector<Indexer>;
+        using VertexFace = std::vector<Vertex>;
+
+        /// Triangles, three corners each.
+        std::vector<Face> faces;
+        /// Every distinct edge of the faces, numbered 0 ... E - 1.
+        std::unordered_map<Edge, std::uint64_t, EdgeHash> edges;
+        /// One entry per edge number.
+        std::vector<AdjacentEdges> adjacentEdges;
+        /// Corners over all faces: the vertex count of a GPU buffer.
+        std::uint64_t totalFaceVertices = 0;
+
+        Model() = default;
+        /// Each face becomes a fan of triangles (c0, c[i-1], c[i]), then
+        /// Construct runs on them.
+        explicit Model(const std::vector<VertexFace>& inputFaces);
+
+        /// Rebuilds the whole model from triangles (corners past the third
+        /// are ignored). A face is dropped, and its index listed ascending in
+        /// removedFaces when given, if it has fewer than three corners, a
+        /// corner with a NaN or infinite coordinate (such faces add no
+        /// positions), two corners that merge, or an exactly zero normal.
+        virtual void Construct(const std::vector<VertexFace>& inputFaces, std::vector<std::uint64_t>* removedFaces);
+
+        /// Removes positions, faces and edges with their storage; the
+        /// placement stays.
+        void Clear() override;
+
+        /// The corner's position (model space); a default vertex when the
+        /// face or corner does not exist.
+        [[nodiscard]] virtual Vertex GetVertex(unsigned long faceIndex, int cornerIndex) const;
+
+        /// Numbers the distinct edges of the faces in order of first use and
+        /// fills adjacentEdges. An edge of more than two faces keeps the
+        /// neighbours from its first two.
+        void RebuildEdges();
+
+        /// The fan triangulation of every face in order. Faces with fewer
+        /// than three corners are passed on unchanged so that Construct drops
+        /// them.
+        [[nodiscard]] static std::vector<VertexFace> FanTriangulate(const std::vector<VertexFace>& inputFaces);
+
+        /// Whether every coordinate of the first three corners is finite;
+        /// false for a face with fewer corners.
+        [[nodiscard]] static bool IsConstructible(const VertexFace& face);
+
+    protected:
+        /// Construct on the fan triangulation of inputFaces, without copying
+        /// when every face already is a triangle (a triangle's fan is itself).
+        void ConstructFromFaces(const std::vector<VertexFace>& inputFaces);
+    };
+
+    template <typename Indexer, typename Vertex>
+    Model<Indexer, Vertex>::Model(const std::vector<VertexFace>& inputFaces)
+    {
+        ConstructFromFaces(inputFaces);
+    }
+
+    template <typename Indexer, typename Vertex>
+    void Model<Indexer, Vertex>::ConstructFromFaces(const std::vector<VertexFace>& inputFaces)
+    {
+        bool allTriangles = true;
+        for (const VertexFace& face : inputFaces)
+        {
+            allTriangles = allTriangles && face.size() == 3;
+        }
+        if (allTriangles)
+        {
+            Construct(inputFaces, nullptr);
+        }
+        else
+        {
+            Construct(FanTriangulate(inputFaces), nullptr);
+        }
+    }
+
+    template <typename Indexer, typename Vertex>
+    std::vector<typename Model<Indexer, Vertex>::VertexFace>
+    Model<Indexer, Vertex>::FanTriangulate(const std::vector<VertexFace>& inputFaces)
+    {
+        std::vector<VertexFace> triangles;
+        std::size_t numTriangles = 0;
+        for (const VertexFace& face : inputFaces)
+        {
+            numTriangles += face.size() < 3 ? 1 : face.size() - 2;
+        }
+        triangles.reserve(numTriangles);
+        for (const VertexFace& face : inputFaces)
+        {
+            if (face.size() < 3)
+            {
+                triangles.push_back(face);
+                continue;
+            }
+            for (std::size_t corner = 2; corner < face.size(); ++corner)
+            {
+                triangles.push_back({face[0], face[corner - 1], face[corner]});
+            }
+        }
+        return triangles;
+    }
+
+    template <typename Indexer, typename Vertex>
+    bool Model<Indexer, Vertex>::IsConstructible(const VertexFace& face)
+    {
+        if (face.size() < 3)
+        {
+            return false;
+        }
+        for (std::size_t corner = 0; corner < 3; ++corner)
+        {
+            const Vector3& p = face[corner].position;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    template <typename Indexer, typename Vertex>
+    void Model<Indexer, Vertex>::Construct(const std::vector<VertexFace>& inputFaces,
+                                           std::vector<std::uint64_t>* removedFaces)
+    {
+        positions.clear();
+        faces.clear();
+        totalFaceVertices = 0;
+        if (removedFaces != nullptr)
+        {
+            removedFaces->clear();
+        }
+
+        // Unusable faces never reach the merge: a NaN breaks the strict
+        // order the sort needs, and an infinite corner would make every
+        // re-centred position NaN.
+        std::vector<Vector3> cornerPositions;
+        cornerPositions.reserve(3 * inputFaces.size());
+        for (const VertexFace& face : inputFaces)
+        {
+            if (IsConstructible(face))
+            {
+                cornerPositions.push_back(face[0].position);
+                cornerPositions.push_back(face[1].position);
+                cornerPositions.push_back(face[2].position);
+            }
+        }
+
+        std::vector<std::uint64_t> indexMap;
+        GetUniqueItems(cornerPositions, positions, indexMap);
+
+        faces.reserve(inputFaces.size());
+        std::size_t firstCorner = 0;
+        for (std::uint64_t faceIndex = 0; faceIndex < inputFaces.size(); ++faceIndex)
+        {
+            bool kept = false;
+            if (IsConstructible(inputFaces[faceIndex]))
+            {
+                const std::uint64_t i0 = indexMap[firstCorner];
+                const std::uint64_t i1 = indexMap[firstCorner + 1];
+                const std::uint64_t i2 = indexMap[firstCorner + 2];
+                firstCorner += 3;
+                kept = i0 != i1 && i1 != i2 && i0 != i2 &&
+                       Triangle<Vector3>::IsValidTriangle(positions[i0], positions[i1], positions[i2], 0.0f);
+                if (kept)
+                {
+                    Face face(3);
+                    face[0].positionIndex = i0;
+                    face[1].positionIndex = i1;
+                    face[2].positionIndex = i2;
+                    faces.push_back(std::move(face));
+                }
+            }
+            if (!kept && removedFaces != nullptr)
+            {
+                removedFaces->push_back(faceIndex);
+            }
+        }
+        totalFaceVertices = 3 * faces.size();
+
+        if (!positions.empty())
+        {
+            const Vector3 mean = ComputeCentroid();
+            for (Vector3& position : positions)
+            {
+                position -= mean;
+            }
+        }
+        RebuildEdges();
+    }
+
+    template <typename Indexer, typename Vertex>
+    void Model<Indexer, Vertex>::Clear()
+    {
+        PointCloud::Clear();
+        faces = {};
+        edges = {};
+        adjacentEdges = {};
+        totalFaceVertices = 0;
+    }
+
+    template <typename Indexer, typename Vertex>
+    Vertex Model<Indexer, Vertex>::GetVertex(const unsigned long faceIndex, const int cornerIndex) const
+    {
+        Vertex vertex{};
+        if (faceIndex < faces.size() && cornerIndex >= 0 &&
+            static_cast<std::size_t>(cornerIndex) < faces[faceIndex].size())
+        {
+            const std::uint64_t positionIndex = faces[faceIndex][static_cast<std::size_t>(cornerIndex)].positionIndex;
+            if (positionIndex < positions.size())
+            {
+                vertex.position = positions[positionIndex];
+            }
+        }
+        return vertex;
+    }
+
+    template <typename Indexer, typename Vertex>
+    void Model<Indexer, Vertex>::RebuildEdges()
+    {
+        edges.clear();
+        adjacentEdges.clear();
+        // A closed triangle surface has 3/2 edges per face.
+        edges.reserve(faces.size() * 3 / 2 + 3);
+        adjacentEdges.reserve(faces.size() * 3 / 2 + 3);
+
+        const auto edgeNumber = [this](const std::uint64_t a, const std::uint64_t b) {
+            const Edge edge = a < b ? Edge(a, b) : Edge(b, a);
+            const auto [entry, inserted] = edges.try_emplace(edge, adjacentEdges.size());
+            if (inserted)
+            {
+                AdjacentEdges empty;
+                empty.fill(NO_ADJACENT_EDGE);
+                adjacentEdges.push_back(empty);
+            }
+            return entry->second;
+        };
+        const auto append = [this](const std::uint64_t edge, const std::uint64_t neighbour) {
+            for (std::uint64_t& slot : adjacentEdges[edge])
+            {
+                if (slot == NO_ADJACENT_EDGE)
+                {
+                    slot = neighbour;
+                    return;
+                }
+            }
+        };
+
+        for (const Face& face : faces)
+        {
+            const std::uint64_t e01 = edgeNumber(face[0].positionIndex, face[1].positionIndex);
+            const std::uint64_t e12 = edgeNumber(face[1].positionIndex, face[2].positionIndex);
+            const std::uint64_t e20 = edgeNumber(face[2].positionIndex, face[0].positionIndex);
+            append(e01, e12);
+            append(e01, e20);
+            append(e12, e01);
+            append(e12, e20);
+            append(e20, e01);
+            append(e20, e12);
+        }
+    }
+}
