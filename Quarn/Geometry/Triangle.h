@@ -117,6 +117,9 @@ namespace Quarn
         // Whether an edge of this triangle, with the vertex distances from
         // the other triangle's plane, meets the other triangle.
         [[nodiscard]] bool AnEdgeMeets(const Triangle& other, const ScaledPlaneDistances& fromOtherPlane) const;
+        // The same-side test for a point known to lie in this triangle's
+        // plane, measured against the triangle's own normal.
+        [[nodiscard]] bool ContainsPointOfItsPlane(const VectorType& q) const;
         // Whether the segment from start to end, lying in this triangle's
         // plane, meets the triangle.
         [[nodiscard]] bool CoplanarSegmentMeets(const VectorType& start, const VectorType& end) const;
@@ -448,6 +451,39 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    bool Triangle<VectorType>::ContainsPointOfItsPlane(const VectorType& q) const
+    {
+        // For q in the plane, (edge x (q - end)) . normal is |edge| |normal|
+        // times q's distance from the edge's line, positive on the inner
+        // side; the squares compare it with the tolerance without a root.
+        const float toleranceSquared = FLOAT_BASE_TOLERANCE * FLOAT_BASE_TOLERANCE * this->normal.squaredNorm();
+        bool insideSomeEdge = false;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const VectorType& start = this->points[index];
+            const VectorType& end = this->points[Successor(index)];
+            const VectorType edge = end - start;
+            const float side = Vector3(edge).cross(Vector3(q - end)).dot(this->normal);
+            if (side * side <= toleranceSquared * edge.squaredNorm())
+            {
+                // On the edge itself: on the boundary. On its line beyond the
+                // edge: the other edges decide.
+                if (LineSegment<VectorType>(start, end).PointIsOnLineSegment(q, DEFAULT_TOLERANCE))
+                {
+                    return true;
+                }
+                continue;
+            }
+            if (side < 0.0f)
+            {
+                return false;
+            }
+            insideSomeEdge = true;
+        }
+        return insideSomeEdge;
+    }
+
+    template <typename VectorType>
     bool Triangle<VectorType>::CoplanarSegmentMeets(const VectorType& start, const VectorType& end) const
     {
         if (PointIsOnPolygonCommonPath(start, true, DEFAULT_TOLERANCE) ||
@@ -499,7 +535,7 @@ namespace Quarn
             // remains to be done.
             const float s = std::clamp(startDistance / (startDistance - endDistance), 0.0f, 1.0f);
             const VectorType crossing = start + s * (end - start);
-            if (other.PointIsOnPolygonCommonPath(crossing, true, DEFAULT_TOLERANCE))
+            if (other.ContainsPointOfItsPlane(crossing))
             {
                 return true;
             }
