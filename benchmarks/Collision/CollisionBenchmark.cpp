@@ -167,6 +167,7 @@ namespace
 
     BENCHMARK_TEMPLATE(NarrowPhase, Sphere)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
     BENCHMARK_TEMPLATE(NarrowPhase, AxisAlignedBox)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
+    BENCHMARK_TEMPLATE(NarrowPhase, OrientedBox)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
 
     // Boxes of the demo's sizes and speeds at its density (100 solids in a
     // box of edge 260), one 60 Hz frame per iteration: move, Update every
