@@ -799,7 +799,7 @@ namespace Quarn
     // random side lengths (some flat) and boxes fitted to random clouds,
     // whose centre is not their middle: every triangle that truly meets the
     // box must be reported, and the query must still prune.
-    TYPED_TEST(BoundingVolumeHierarchyTest, BoxQueryReportsEveryTriangleTouchingTheBox)
+    TYPED_TEST(BoundingVolumeHierarchyTest, BoxQueryReportsEveryTriangleThatTrulyMeetsTheBox)
     {
         const unsigned seed = 31415926u;
         std::mt19937 engine(seed);
