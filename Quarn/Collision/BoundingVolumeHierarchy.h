@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quarn/Collision/BoundingVolumeTraits.h"
+#include "Quarn/Geometry/OrientedBox.h"
 #include "Quarn/Geometry/Plane.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Moveable.h"
@@ -83,6 +84,12 @@ namespace Quarn
         /// cleared.
         void GetIntersection(const Moveable& placement, const BoundingVolumeHierarchy& other,
                              const Moveable& otherPlacement, IndexSet& indices, IndexSet& otherIndices) const;
+
+        /// Candidate triangles of this hierarchy, placed in the world by
+        /// placement, that may touch box, which is given in the world. The
+        /// set is added to, never cleared; a box that misses the root volume
+        /// leaves it unchanged.
+        void GetIntersection(const Moveable& placement, const OrientedBox& box, IndexSet& indices) const;
 
         /// One level of the descent: every child of node that meets an entry
         /// of checkList is appended to next (once, even when it meets several
@@ -281,6 +288,49 @@ namespace Quarn
             RefineFrontier(otherFrontier, frontier, otherPlacement, placement, otherNext, otherIndices);
             frontier.swap(next);
             otherFrontier.swap(otherNext);
+        }
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement, const OrientedBox& box,
+                                                                  IndexSet& indices) const
+    {
+        if (!Traits::IntersectsBox(box, root->boundingVolume, placement))
+        {
+            return;
+        }
+        if (root->isLeaf)
+        {
+            Report(*root, indices);
+            return;
+        }
+        // Breadth first, one level per pass; a leaf is reported as soon as
+        // its volume meets the box, an internal node waits for the next pass.
+        Frontier frontier{root.get()};
+        Frontier next;
+        while (!frontier.empty())
+        {
+            next.clear();
+            next.reserve(frontier.size());
+            for (const Node* node : frontier)
+            {
+                for (const std::unique_ptr<Node>& child : node->children)
+                {
+                    if (!child || !Traits::IntersectsBox(box, child->boundingVolume, placement))
+                    {
+                        continue;
+                    }
+                    if (child->isLeaf)
+                    {
+                        Report(*child, indices);
+                    }
+                    else
+                    {
+                        next.push_back(child.get());
+                    }
+                }
+            }
+            frontier.swap(next);
         }
     }
 

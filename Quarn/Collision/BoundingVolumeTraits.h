@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quarn/Geometry/AxisAlignedBox.h"
+#include "Quarn/Geometry/OrientedBox.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Vector3.h"
@@ -11,7 +12,7 @@ namespace Quarn
 {
     /// Everything a BoundingVolumeHierarchy asks of its volume type. A new
     /// volume type joins the hierarchy by specialising this template with
-    /// the same three functions.
+    /// the same four functions.
     template <typename BoundingVolume>
     struct BoundingVolumeTraits;
 
@@ -37,6 +38,14 @@ namespace Quarn
         {
             return volume.Intersects(placement, other, otherPlacement);
         }
+
+        /// Whether the volume, placed in the world by placement, may touch
+        /// the box, which is given in the world.
+        [[nodiscard]] static bool IntersectsBox(const OrientedBox& box, const Sphere& volume,
+                                                const Moveable& placement)
+        {
+            return box.Intersects(volume, placement);
+        }
     };
 
     template <>
@@ -57,6 +66,41 @@ namespace Quarn
                                              const AxisAlignedBox& other, const Moveable& otherPlacement)
         {
             return volume.Intersects(placement, other, otherPlacement);
+        }
+
+        [[nodiscard]] static bool IntersectsBox(const OrientedBox& box, const AxisAlignedBox& volume,
+                                                const Moveable& placement)
+        {
+            return box.Intersects(volume, placement);
+        }
+    };
+
+    template <>
+    struct BoundingVolumeTraits<OrientedBox>
+    {
+        /// Fitted to the points by their principal components.
+        [[nodiscard]] static OrientedBox FromPoints(const std::vector<Vector3>& points)
+        {
+            return OrientedBox(points);
+        }
+
+        /// The mean of the points the box was fitted to, which need not be
+        /// the middle of the box.
+        [[nodiscard]] static Vector3 SplitCentre(const OrientedBox& volume)
+        {
+            return volume.center;
+        }
+
+        [[nodiscard]] static bool Intersects(const OrientedBox& volume, const Moveable& placement,
+                                             const OrientedBox& other, const Moveable& otherPlacement)
+        {
+            return volume.Intersects(placement, other, otherPlacement);
+        }
+
+        [[nodiscard]] static bool IntersectsBox(const OrientedBox& box, const OrientedBox& volume,
+                                                const Moveable& placement)
+        {
+            return box.Intersects(volume, placement);
         }
     };
 }

@@ -1,6 +1,7 @@
 // The narrow phase of one pair of demo solids (the two-hierarchy query plus
 // the triangle tests of its candidates, up to the first intersecting pair as
-// the demo does) and one broad-phase frame over many boxes.
+// the demo does), the query of one solid against a world-space box, and one
+// broad-phase frame over many boxes.
 
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Collision/CollisionManager.h"
@@ -108,6 +109,7 @@ namespace
         worldTriangles.reserve(first.triangles.size());
         otherWorldTriangles.reserve(second.triangles.size());
         std::size_t collisions = 0;
+        const std::size_t allocationsBefore = Testing::AllocationCount();
         for (auto _ : state)
         {
             indices.clear();
@@ -144,9 +146,11 @@ namespace
             collisions += touching ? 1 : 0;
             benchmark::DoNotOptimize(touching);
         }
+        const std::size_t allocations = Testing::AllocationCount() - allocationsBefore;
         state.SetLabel(first.name + " vs " + second.name + (pose == Pose::NearMiss ? ", near miss" : ", colliding"));
         state.counters["touching"] = static_cast<double>(collisions) / static_cast<double>(state.iterations());
         state.counters["candidates"] = static_cast<double>(indices.size() + otherIndices.size());
+        state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     }
 
     void NarrowPhaseArguments(benchmark::internal::Benchmark* benchmark)
@@ -167,6 +171,40 @@ namespace
 
     BENCHMARK_TEMPLATE(NarrowPhase, Sphere)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
     BENCHMARK_TEMPLATE(NarrowPhase, AxisAlignedBox)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
+    BENCHMARK_TEMPLATE(NarrowPhase, OrientedBox)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
+
+    // One demo solid at demo size against a world-space oriented box of
+    // half its size, turned, whose centre sits on the solid's surface.
+    template <typename BoundingVolume>
+    void BoxQuery(benchmark::State& state)
+    {
+        const std::vector<Testing::NamedSolid> solids = Testing::DemoSolids();
+        const Testing::NamedSolid& solid = solids[static_cast<std::size_t>(state.range(0))];
+        const BoundingVolumeHierarchy<BoundingVolume> hierarchy(solid.triangles, 6,
+                                                                Testing::DemoMaxDepth(solid.triangles.size()));
+        const float scale = 10.0f;
+        const Vector3 centre(10.0f, -20.0f, 30.0f);
+        const Moveable placement = Placement(centre, Vector3(0.3f, 0.5f, 0.7f), scale);
+        OrientedBox box(Vector3(), scale, scale * 0.5f, scale * 0.25f);
+        box.TransformBy(Placement(centre + Vector3::DiagonalNormalized() * (BoundingRadius(solid.triangles) * scale),
+                                  Vector3(-0.4f, 0.2f, 1.1f), 1.0f));
+        std::unordered_set<std::size_t> indices;
+        const std::size_t allocationsBefore = Testing::AllocationCount();
+        for (auto _ : state)
+        {
+            indices.clear();
+            hierarchy.GetIntersection(placement, box, indices);
+            benchmark::DoNotOptimize(indices);
+        }
+        const std::size_t allocations = Testing::AllocationCount() - allocationsBefore;
+        state.SetLabel(solid.name);
+        state.counters["candidates"] = static_cast<double>(indices.size());
+        state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    }
+
+    BENCHMARK_TEMPLATE(BoxQuery, Sphere)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+    BENCHMARK_TEMPLATE(BoxQuery, AxisAlignedBox)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+    BENCHMARK_TEMPLATE(BoxQuery, OrientedBox)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
     // Boxes of the demo's sizes and speeds at its density (100 solids in a
     // box of edge 260), one 60 Hz frame per iteration: move, Update every

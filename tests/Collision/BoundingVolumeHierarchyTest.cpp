@@ -58,6 +58,21 @@ namespace Quarn
             return a.min.PreciselyEqualTo(b.min) && a.max.PreciselyEqualTo(b.max);
         }
 
+        bool SameVolume(const OrientedBox& a, const OrientedBox& b)
+        {
+            for (unsigned int row = 0; row < 4; ++row)
+            {
+                for (unsigned int column = 0; column < 4; ++column)
+                {
+                    if (a.rotationInverse(row, column) != b.rotationInverse(row, column))
+                    {
+                        return false;
+                    }
+                }
+            }
+            return SameVolume(a.localBox, b.localBox) && a.center.PreciselyEqualTo(b.center);
+        }
+
         bool Encloses(const Sphere& volume, const Vector3& point)
         {
             return volume.center.distanceTo(point) <= volume.radius + 1e-5f * std::max(1.0f, volume.radius);
@@ -66,6 +81,16 @@ namespace Quarn
         bool Encloses(const AxisAlignedBox& volume, const Vector3& point)
         {
             return volume.Contains(point);
+        }
+
+        // Within 1e-4 of the box's size beyond a face: the points were
+        // projected on the axes in float when the box was fitted.
+        bool Encloses(const OrientedBox& volume, const Vector3& point)
+        {
+            const Vector3 local = volume.rotationInverse.MultVertex(point - volume.center);
+            const float tolerance = 1e-4f * volume.DiagonalLength();
+            const Vector3 margin(tolerance, tolerance, tolerance);
+            return AxisAlignedBox(volume.localBox.min - margin, volume.localBox.max + margin).Contains(local);
         }
 
         // Same volumes, leaf flags, index sets and child slots, and no node
@@ -177,6 +202,86 @@ namespace Quarn
             return soup;
         }
 
+        using Vector3d = std::array<double, 3>;
+
+        double Dot(const Vector3d& a, const Vector3d& b)
+        {
+            return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+        }
+
+        Vector3d Cross(const Vector3d& a, const Vector3d& b)
+        {
+            return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        }
+
+        Vector3d Difference(const Vector3d& a, const Vector3d& b)
+        {
+            return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+        }
+
+        // Whether the triangle truly meets the box, by the separating-axis
+        // test over the box's three axes, the triangle's normal and the nine
+        // products of their edges, in double precision in the box's frame.
+        // The box and the triangle tell the library's triangle-box test
+        // nothing about a triangle beside an edge or corner of the box, which
+        // it counts as touching; this one does. Overlaps thinner than
+        // `slack` count as separated, so that rounding in the code under test
+        // cannot decide the outcome.
+        bool TrulyIntersects(const OrientedBox& box, const Triangle<Vector3>& triangle, const double slack)
+        {
+            std::array<Vector3d, 3> corners;
+            for (std::size_t k = 0; k < 3; ++k)
+            {
+                const Vector3 offset = triangle[k] - box.center;
+                for (unsigned int row = 0; row < 3; ++row)
+                {
+                    corners[k][row] = static_cast<double>(box.rotationInverse(row, 0)) * offset.x +
+                                      static_cast<double>(box.rotationInverse(row, 1)) * offset.y +
+                                      static_cast<double>(box.rotationInverse(row, 2)) * offset.z;
+                }
+            }
+            const Vector3d middle = {(static_cast<double>(box.localBox.min.x) + box.localBox.max.x) / 2.0,
+                                     (static_cast<double>(box.localBox.min.y) + box.localBox.max.y) / 2.0,
+                                     (static_cast<double>(box.localBox.min.z) + box.localBox.max.z) / 2.0};
+            const Vector3d half = {(static_cast<double>(box.localBox.max.x) - box.localBox.min.x) / 2.0,
+                                   (static_cast<double>(box.localBox.max.y) - box.localBox.min.y) / 2.0,
+                                   (static_cast<double>(box.localBox.max.z) - box.localBox.min.z) / 2.0};
+            const std::array<Vector3d, 3> boxAxes = {Vector3d{1.0, 0.0, 0.0}, Vector3d{0.0, 1.0, 0.0},
+                                                     Vector3d{0.0, 0.0, 1.0}};
+            const std::array<Vector3d, 3> edges = {Difference(corners[1], corners[0]),
+                                                   Difference(corners[2], corners[1]),
+                                                   Difference(corners[0], corners[2])};
+            std::vector<Vector3d> axes(boxAxes.begin(), boxAxes.end());
+            axes.push_back(Cross(edges[0], edges[1]));
+            for (const Vector3d& boxAxis : boxAxes)
+            {
+                for (const Vector3d& edge : edges)
+                {
+                    axes.push_back(Cross(boxAxis, edge));
+                }
+            }
+            for (const Vector3d& axis : axes)
+            {
+                const double length = std::sqrt(Dot(axis, axis));
+                if (length < 1e-12)
+                {
+                    continue;
+                }
+                const double boxMiddle = Dot(axis, middle) / length;
+                const double boxRadius =
+                    (half[0] * std::abs(axis[0]) + half[1] * std::abs(axis[1]) + half[2] * std::abs(axis[2])) / length;
+                const double p0 = Dot(axis, corners[0]) / length;
+                const double p1 = Dot(axis, corners[1]) / length;
+                const double p2 = Dot(axis, corners[2]) / length;
+                if (std::min({p0, p1, p2}) > boxMiddle + boxRadius - slack ||
+                    std::max({p0, p1, p2}) < boxMiddle - boxRadius + slack)
+                {
+                    return false;
+                }
+            }
+            return true;
+        }
+
         // A tetrahedron with its apex at +z, four triangles: a leaf root.
         TriangleList Tetrahedron()
         {
@@ -194,7 +299,7 @@ namespace Quarn
     {
     };
 
-    using BoundingVolumeTypes = ::testing::Types<Sphere, AxisAlignedBox>;
+    using BoundingVolumeTypes = ::testing::Types<Sphere, AxisAlignedBox, OrientedBox>;
     TYPED_TEST_SUITE(BoundingVolumeHierarchyTest, BoundingVolumeTypes);
 
     TEST(BoundingVolumeHierarchyConstruction, EmptyListGivesAnEmptyLeafWithTheDefaultSphere)
@@ -671,5 +776,110 @@ namespace Quarn
         }
         // The placements must exercise contacts, not only misses.
         EXPECT_GT(touchingPlacements, 40u);
+    }
+
+    TYPED_TEST(BoundingVolumeHierarchyTest, BoxMissingTheRootLeavesTheSetAndBoxAroundTheMeshReportsAll)
+    {
+        const TriangleList triangles = Testing::SphereTriangles(2);
+        const Hierarchy<TypeParam> sphere(triangles, 6, Testing::DemoMaxDepth(triangles.size()));
+        const Moveable placement = Placement(Vector3(40.0f, -30.0f, 20.0f), Vector3(0.3f, -0.2f, 0.9f), 12.0f);
+        OrientedBox far(Vector3(), 5.0f, 5.0f, 5.0f);
+        far.TransformBy(Placement(Vector3(-90.0f, 100.0f, -110.0f), Vector3(0.5f, 0.1f, 0.0f), 1.0f));
+        IndexSet indices{9999};
+        sphere.GetIntersection(placement, far, indices);
+        EXPECT_EQ(indices, IndexSet{9999});
+
+        const OrientedBox around(Vector3(40.0f, -30.0f, 20.0f), 30.0f, 30.0f, 30.0f);
+        sphere.GetIntersection(placement, around, indices);
+        EXPECT_EQ(indices.size(), triangles.size() + 1);
+        EXPECT_EQ(indices.count(9999), 1u);
+    }
+
+    // Random world boxes near each demo solid at demo sizes, both boxes with
+    // random side lengths (some flat) and boxes fitted to random clouds,
+    // whose centre is not their middle: every triangle that truly meets the
+    // box must be reported, and the query must still prune.
+    TYPED_TEST(BoundingVolumeHierarchyTest, BoxQueryReportsEveryTriangleThatTrulyMeetsTheBox)
+    {
+        const unsigned seed = 31415926u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> coordinate(-120.0f, 120.0f);
+        std::uniform_real_distribution<float> angle(-PI, PI);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> scaleOf(5.0f, 15.0f);
+        std::uniform_real_distribution<float> lengthOf(0.0f, 20.0f);
+        std::uniform_real_distribution<float> reach(0.0f, 1.5f);
+        std::uniform_int_distribution<int> flatAxis(0, 3);
+        std::size_t touchingBoxes = 0;
+        std::size_t prunedBoxes = 0;
+        for (const Testing::NamedSolid& solid : Testing::DemoSolids())
+        {
+            const Hierarchy<TypeParam> hierarchy(solid.triangles, 6, Testing::DemoMaxDepth(solid.triangles.size()));
+            for (int round = 0; round < 40; ++round)
+            {
+                const float x = coordinate(engine);
+                const float y = coordinate(engine);
+                const float z = coordinate(engine);
+                const float ax = angle(engine);
+                const float ay = angle(engine);
+                const float az = angle(engine);
+                const float scale = scaleOf(engine);
+                const float dx = unit(engine);
+                const float dy = unit(engine);
+                const float dz = unit(engine);
+                const float distance = reach(engine) * scale;
+                const float bx = angle(engine);
+                const float by = angle(engine);
+                const float bz = angle(engine);
+                const float xLength = lengthOf(engine);
+                const float yLength = lengthOf(engine);
+                const float zLength = lengthOf(engine);
+                const int flat = flatAxis(engine);
+                const Vector3 translation(x, y, z);
+                const Vector3 boxCentre = translation + Vector3(dx, dy, dz).normVector() * distance;
+                const Moveable placement = Placement(translation, Vector3(ax, ay, az), scale);
+                const Moveable boxPlacement = Placement(boxCentre, Vector3(bx, by, bz), 1.0f);
+
+                OrientedBox box(Vector3(), flat == 0 ? 0.0f : xLength, flat == 1 ? 0.0f : yLength,
+                                flat == 2 ? 0.0f : zLength);
+                if (round % 2 == 1)
+                {
+                    std::vector<Vector3> cloud;
+                    for (int i = 0; i < 12; ++i)
+                    {
+                        const float px = unit(engine);
+                        const float py = unit(engine);
+                        const float pz = unit(engine);
+                        cloud.emplace_back(px * xLength, py * yLength * 0.5f, pz * zLength * 0.1f);
+                    }
+                    box = OrientedBox(cloud);
+                }
+                box.TransformBy(boxPlacement);
+                SCOPED_TRACE("seed " + std::to_string(seed) + ": " + solid.name + " at " + Describe(translation) +
+                             " turned " + Describe(Vector3(ax, ay, az)) + " scale " + std::to_string(scale) +
+                             ", round " + std::to_string(round) + ", box at " + Describe(box.center) + " from " +
+                             Describe(box.localBox.min) + " to " + Describe(box.localBox.max));
+
+                IndexSet indices;
+                hierarchy.GetIntersection(placement, box, indices);
+                const TriangleList world = Testing::Placed(solid.triangles, placement);
+                bool touching = false;
+                for (std::size_t i = 0; i < world.size(); ++i)
+                {
+                    if (TrulyIntersects(box, world[i], 1e-3))
+                    {
+                        // The library's triangle-box test only errs towards
+                        // touching.
+                        EXPECT_TRUE(box.Intersects(world[i])) << "triangle " << i;
+                        touching = true;
+                        EXPECT_EQ(indices.count(i), 1u) << "triangle " << i << " missed";
+                    }
+                }
+                touchingBoxes += touching ? 1 : 0;
+                prunedBoxes += touching && indices.size() < world.size() ? 1 : 0;
+            }
+        }
+        EXPECT_GT(touchingBoxes, 60u);
+        EXPECT_GT(prunedBoxes, 20u);
     }
 }
