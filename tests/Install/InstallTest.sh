@@ -27,7 +27,7 @@ fail() {
 configure() {
   local binary=$1
   shift
-  "$cmake" -S "$consumer" -B "$binary" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug \
+  "$cmake" -S "$consumer" -B "$binary" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE= \
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DQUARN_VERSION="$version" -DQUARN_INCLUDE_DIR="$prefix/include" "$@" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; fail "configuring the consumer in $binary"; }
 }
