@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Installs a built Quarn into a temporary prefix and builds programs against
+# it from outside the source tree: find_package with Quarn::Core alone (the
+# graphics packages hidden from CMake, their headers uncompilable),
+# find_package with Quarn::Quarn, plain compiler lines from pkg-config, and
+# the source tree as a subproject. The headless programs run.
+# Usage: InstallTest.sh <build dir> <source dir> <cmake> <c++> <version> <graphics ON|OFF>
+set -euo pipefail
+
+build=$1
+source=$2
+cmake=$3
+cxx=$4
+version=$5
+graphics=$6
+consumer="$source/tests/Install/Consumer"
+examples="$source/Examples/Headless"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+configure() {
+  local binary=$1
+  shift
+  "$cmake" -S "$consumer" -B "$binary" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE= \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DQUARN_VERSION="$version" -DQUARN_INCLUDE_DIR="$prefix/include" "$@" >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log"; fail "configuring the consumer in $binary"; }
+}
+
+# The touching and the apart answer, as the example states them.
+expect_touching_solids_answers() {
+  local output=$1
+  grep -q "^Quarn $version: " <<<"$output" || fail "no version line: $output"
+  grep -q "x = 10.5: .*touching$" <<<"$output" || fail "the touching case is wrong: $output"
+  grep -q "x = 11.5: .*apart$" <<<"$output" || fail "the apart case is wrong: $output"
+}
+
+echo "==> Installing into $prefix"
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+layers=(Math Geometry Collision)
+if [[ $graphics == ON ]]; then
+  layers+=(Rendering Simulation)
+elif [[ -e "$prefix/include/Quarn/Rendering" ]]; then
+  fail "graphics headers installed although the graphics layers are off"
+fi
+for layer in "${layers[@]}"; do
+  for header in "$source/Quarn/$layer"/*.h; do
+    [[ -f "$prefix/include/Quarn/$layer/${header##*/}" ]] || fail "Quarn/$layer/${header##*/} is not installed"
+  done
+done
+[[ -f "$prefix/include/Quarn/Version.h" ]] || fail "Quarn/Version.h is not installed"
+config_dir=$(dirname "$(find "$prefix" -name QuarnConfig.cmake)")
+[[ $config_dir == "$prefix"/lib*/cmake/Quarn ]] || fail "QuarnConfig.cmake is in $config_dir"
+[[ -f "$config_dir/QuarnConfigVersion.cmake" ]] || fail "QuarnConfigVersion.cmake is not installed"
+
+# Headers that would pull in the graphics libraries stop the compiler.
+poison="$work/poison"
+mkdir -p "$poison/GL" "$poison/GLFW"
+for header in GL/glew.h GL/gl.h GLFW/glfw3.h; do
+  echo "#error \"a Quarn::Core header includes <$header>\"" >"$poison/$header"
+done
+
+echo "==> find_package(Quarn), Quarn::Core alone, without the graphics packages"
+major=${version%%.*}
+configure "$work/core" -DCMAKE_PREFIX_PATH="$prefix" -DQUARN_CONSUMER=core \
+  -DQUARN_NEXT_MAJOR_VERSION="$((major + 1)).0" -DQUARN_EXAMPLES_DIR="$examples" -DQUARN_POISON_DIR="$poison" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON -DCMAKE_DISABLE_FIND_PACKAGE_GLEW=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+"$cmake" --build "$work/core" --parallel 2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "building the core consumer"; }
+expect_touching_solids_answers "$("$work/core/TouchingSolids")"
+
+echo "==> pkg-config quarn-core"
+export PKG_CONFIG_PATH
+PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name quarn-core.pc)")
+[[ $(pkg-config --modversion quarn-core) == "$version" ]] || fail "quarn-core.pc has version $(pkg-config --modversion quarn-core)"
+# shellcheck disable=SC2046 # pkg-config prints several words on purpose
+"$cxx" -std=c++17 -I"$poison" "$examples/TouchingSolids.cpp" -o "$work/TouchingSolidsPkgConfig" \
+  $(pkg-config --cflags --libs quarn-core)
+expect_touching_solids_answers "$("$work/TouchingSolidsPkgConfig")"
+
+if [[ $graphics == ON ]]; then
+  echo "==> find_package(Quarn COMPONENTS Quarn), Quarn::Quarn"
+  configure "$work/graphics" -DCMAKE_PREFIX_PATH="$prefix" -DQUARN_CONSUMER=graphics
+  "$cmake" --build "$work/graphics" --parallel 2 >"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; fail "building the graphics consumer"; }
+  expected="Quarn $version vertex shader: #version 130"$'\n'"window context: Failed to initialize GLFW"
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/graphics/Graphics" 2>/dev/null)
+  [[ $output == "$expected" ]] || fail "the graphics consumer printed: $output"
+
+  echo "==> pkg-config quarn"
+  [[ $(pkg-config --modversion quarn) == "$version" ]] || fail "quarn.pc has version $(pkg-config --modversion quarn)"
+  # shellcheck disable=SC2046
+  "$cxx" -std=c++17 "$consumer/Graphics.cpp" -o "$work/GraphicsPkgConfig" $(pkg-config --cflags --libs quarn)
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/GraphicsPkgConfig" 2>/dev/null)
+  [[ $output == "$expected" ]] || fail "the graphics consumer built by pkg-config printed: $output"
+
+  echo "==> add_subdirectory(Quarn)"
+  configure "$work/subproject" -DQUARN_CONSUMER=subproject -DQUARN_SOURCE_DIR="$source"
+fi
+
+echo "PASS"
