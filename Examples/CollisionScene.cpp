@@ -105,12 +105,9 @@ namespace Quarn::Examples
     void CollisionScene::DestroyRenderingState()
     {
         renderingState.reset();
-        if (world)
+        for (CollidableMesh& solid : world->GetSolids())
         {
-            for (CollidableMesh& solid : world->GetSolids())
-            {
-                solid.DeleteGPUVertexData();
-            }
+            solid.DeleteGPUVertexData();
         }
         boundary.DeleteGPUVertexData();
     }

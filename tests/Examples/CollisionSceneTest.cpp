@@ -155,6 +155,11 @@ namespace Quarn::Examples
         manager->GetMousePosition(x, y);
         scene->MouseMoved(x, y);
         EXPECT_TRUE(ApproxEqual(scene->GetViewpoint().GetForward(), Vector3(std::sin(expected), 0.0f, -std::cos(expected))));
+
+        // A minimised window has no size to measure the travel against.
+        scene->Resized(0, 0);
+        scene->MouseMoved(x + 100, y + 100);
+        EXPECT_TRUE(ApproxEqual(scene->GetViewpoint().GetForward(), Vector3(std::sin(expected), 0.0f, -std::cos(expected))));
     }
 
     TEST_F(CollisionSceneTest, ResizeMovesTheViewportAndKeepsTheAspectUntilReinitialised)
