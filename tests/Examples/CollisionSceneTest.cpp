@@ -4,6 +4,7 @@
 #include "Quarn/Simulation/SceneManager.h"
 #include "Quarn/Simulation/Window.h"
 #include "Quarn/Simulation/WindowContext.h"
+#include "tests/Support/AllocationCounter.h"
 #include "tests/Support/Approx.h"
 
 #include <GL/glew.h>
@@ -208,5 +209,17 @@ namespace Quarn::Examples
             green += pixels[i] == 0 && pixels[i + 1] == 255 && pixels[i + 2] == 0 ? 1 : 0;
         }
         EXPECT_GT(green, 500U);
+    }
+
+    TEST_F(CollisionSceneTest, DrawingAndFlyingTheCameraAllocateNothing)
+    {
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            ASSERT_TRUE(scene->Update(0.016));
+            scene->Draw();
+        }
+        EXPECT_EQ(Testing::AllocationsOf([this] { scene->Draw(); }), 0U);
+        Press({GLFW_KEY_P, GLFW_KEY_W});
+        EXPECT_EQ(Testing::AllocationsOf([this] { ASSERT_TRUE(scene->Update(0.016)); }), 0U);
     }
 }

@@ -1,6 +1,7 @@
 #include "Examples/CollisionWorld.h"
 
 #include "Quarn/Math/Color.h"
+#include "tests/Support/AllocationCounter.h"
 #include "tests/Support/Approx.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,19 @@ namespace Quarn::Examples
         run.world.MoveSolids(0.1);
         EXPECT_NEAR(solid.Position().x, 127.5f, 1e-4F);
         EXPECT_EQ(solid.GetMotion().direction.x, -1.0f);
+    }
+
+    TEST(CollisionWorld, MovingTheSolidsAllocatesNothing)
+    {
+        SimulatedRun run(5);
+        run.Step();
+        EXPECT_EQ(Testing::AllocationsOf([&run] {
+                      for (int frame = 0; frame < 60; ++frame)
+                      {
+                          run.world.MoveSolids(FRAME_TIME);
+                      }
+                  }),
+                  0U);
     }
 
     TEST(CollisionWorld, FiveMinutesOfFramesStayFiniteInsideTheBoxWithSpeedsInRange)
