@@ -1,4 +1,4 @@
-#include "Examples/ClearScreenScene.h"
+#include "Examples/CollisionScene.h"
 #include "Examples/FatalError.h"
 
 #include "Quarn/Math/Exception.h"
@@ -30,7 +30,8 @@ namespace
         }
 
         Quarn::SceneManager sceneManager(window);
-        auto scene = std::make_unique<Quarn::Examples::ClearScreenScene>(sceneManager);
+        auto scene = std::make_unique<Quarn::Examples::CollisionScene>(sceneManager, static_cast<unsigned>(width),
+                                                                      static_cast<unsigned>(height));
         sceneManager.RunSimulation(std::move(scene));
         return 0;
     }

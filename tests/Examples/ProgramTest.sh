@@ -8,7 +8,8 @@ send_close_request=$2
 case_name=$3
 title="Quarn Collisions Example"
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+shots=$(mktemp -d)
+trap 'rm -rf "$output" "$shots"' EXIT
 
 fail() {
   echo "FAIL: $*"
@@ -46,6 +47,34 @@ wait_for_demo() {
   status=$?
 }
 
+# Saves the whole screen as $shots/<name>.png.
+screenshot() {
+  import -window root "$shots/$1.png" || fail "could not take the screenshot $1"
+}
+
+# The number of pixels of exactly this colour (hex RRGGBB) in a screenshot.
+pixels_of() {
+  convert "$shots/$1.png" -format %c histogram:info:- |
+    awk -v colour="#$2" 'toupper($3) == colour { sub(":", "", $1); count = $1 } END { print count + 0 }'
+}
+
+# The number of pixels that differ between two screenshots.
+differing_pixels() {
+  compare -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 >/dev/null
+}
+
+expect_same_picture() {
+  local differing
+  differing=$(differing_pixels "$1" "$2")
+  [[ "$differing" == "0" ]] || fail "$3: $differing pixels differ between $1 and $2"
+}
+
+expect_changed_picture() {
+  local differing
+  differing=$(differing_pixels "$1" "$2")
+  [[ "$differing" =~ ^[0-9]+$ && "$differing" -gt 0 ]] || fail "$3: $1 and $2 are the same picture ($differing)"
+}
+
 case "$case_name" in
   no-display)
     env -u DISPLAY -u WAYLAND_DISPLAY "$demo" >"$output" 2>/dev/null
@@ -77,6 +106,55 @@ case "$case_name" in
     "$send_close_request" "$window_id" || fail "could not send the close request"
     wait_for_demo
     [[ $status -eq 0 ]] || fail "exit status $status after a close request, expected 0"
+    expect_exact_output ""
+    ;;
+  picture)
+    start_demo
+    # From the start at the box's centre only a few solids are in view; the
+    # camera backs out to its limit at z = 390, from where most of the box is.
+    xdotool keydown s
+    sleep 5.5
+    xdotool keyup s
+    screenshot overview
+    for colour in 00FF00:green FF0000:red FFFF00:yellow 0000FF:blue; do
+      count=$(pixels_of overview "${colour%%:*}")
+      [[ $count -gt 100 ]] || fail "only $count ${colour#*:} pixels on the screen"
+    done
+
+    xdotool key p
+    sleep 0.5
+    screenshot paused
+    sleep 1
+    screenshot paused-later
+    expect_same_picture paused paused-later "the solids moved while paused"
+
+    xdotool keydown w
+    sleep 1
+    xdotool keyup w
+    sleep 0.3
+    screenshot flown
+    expect_changed_picture paused-later flown "holding W while paused did not move the camera"
+
+    xdotool mousemove_relative -- 200 0
+    sleep 0.5
+    screenshot turned
+    expect_changed_picture flown turned "moving the mouse did not turn the camera"
+
+    xdotool key p
+    sleep 0.5
+    screenshot resumed
+    sleep 1
+    screenshot resumed-later
+    expect_changed_picture resumed resumed-later "the solids did not move after the second P"
+
+    xdotool key Escape
+    for _ in $(seq 10); do
+      kill -0 "$demo_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$demo_pid" 2>/dev/null && fail "the demo was still running a second after Escape"
+    wait_for_demo
+    [[ $status -eq 0 ]] || fail "exit status $status after Escape, expected 0"
     expect_exact_output ""
     ;;
   *)

@@ -1,0 +1,224 @@
+#include "Examples/CollidableMesh.h"
+
+#include <cmath>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace Quarn::Examples
+{
+    namespace
+    {
+        CollidableMesh::TimePoint SystemClock()
+        {
+            return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+        }
+
+        std::unique_ptr<CollidableMesh::Hierarchy> CopyOf(const std::unique_ptr<CollidableMesh::Hierarchy>& source)
+        {
+            return source ? std::make_unique<CollidableMesh::Hierarchy>(*source) : nullptr;
+        }
+    }
+
+    CollidableMesh::CollidableMesh()
+        : wallClock(SystemClock)
+    {
+        collidableType = 0;
+    }
+
+    CollidableMesh::CollidableMesh(const CollidableMesh& other)
+        : Mesh(other)
+        , Collidable(other)
+        , motion(other.motion)
+        , hierarchy(CopyOf(other.hierarchy))
+        , lastCollisionPartner(other.lastCollisionPartner)
+        , lastCollisionTime(other.lastCollisionTime)
+        , responseCount(other.responseCount)
+        , wallClock(other.wallClock)
+    {
+    }
+
+    CollidableMesh& CollidableMesh::operator=(const CollidableMesh& other)
+    {
+        if (this != &other)
+        {
+            Mesh::operator=(other);
+            Collidable::operator=(other);
+            motion = other.motion;
+            hierarchy = CopyOf(other.hierarchy);
+            lastCollisionPartner = other.lastCollisionPartner;
+            lastCollisionTime = other.lastCollisionTime;
+            responseCount = other.responseCount;
+            wallClock = other.wallClock;
+        }
+        return *this;
+    }
+
+    const CollidableMesh::Hierarchy* CollidableMesh::GetBoundingVolumeHierarchy() const
+    {
+        return hierarchy.get();
+    }
+
+    MotionProperties& CollidableMesh::GetMotion()
+    {
+        return motion;
+    }
+
+    const MotionProperties& CollidableMesh::GetMotion() const
+    {
+        return motion;
+    }
+
+    const Collidable* CollidableMesh::GetLastCollisionPartner() const
+    {
+        return lastCollisionPartner;
+    }
+
+    CollidableMesh::TimePoint CollidableMesh::GetLastCollisionTime() const
+    {
+        return lastCollisionTime;
+    }
+
+    std::uint64_t CollidableMesh::GetResponseCount() const
+    {
+        return responseCount;
+    }
+
+    void CollidableMesh::SetWallClock(WallClock clock)
+    {
+        wallClock = std::move(clock);
+    }
+
+    void CollidableMesh::GrabMesh(const Mesh& mesh)
+    {
+        // The Mesh assignment keeps this mesh's own GPU data.
+        Mesh::operator=(mesh);
+    }
+
+    void CollidableMesh::GrabMeshAndCollidable(const CollidableMesh& other)
+    {
+        GrabMesh(other);
+        Collidable::operator=(other);
+        hierarchy = CopyOf(other.hierarchy);
+    }
+
+    std::size_t CollidableMesh::HierarchyDepthFor(const std::size_t faceCount)
+    {
+        std::size_t depth = 1;
+        while (std::pow(8.0, static_cast<double>(depth)) < static_cast<double>(faceCount))
+        {
+            ++depth;
+        }
+        return depth;
+    }
+
+    void CollidableMesh::CreateBoundingVolumeHierarchy()
+    {
+        std::vector<Triangle<Vector3>> triangles;
+        triangles.reserve(faces.size());
+        for (const Face& face : faces)
+        {
+            triangles.emplace_back(positions[face[0].positionIndex], positions[face[1].positionIndex],
+                                   positions[face[2].positionIndex]);
+        }
+        hierarchy = std::make_unique<Hierarchy>(triangles, 6, HierarchyDepthFor(faces.size()));
+    }
+
+    void CollidableMesh::Tick(const double dt)
+    {
+        const auto seconds = static_cast<float>(dt);
+        Translate((motion.speed * motion.direction) * seconds);
+        Rotate((seconds * motion.angularSpeed) * motion.rotationAxis);
+    }
+
+    void CollidableMesh::UpdateBroadCollisionExtent()
+    {
+        Collidable::UpdateBroadCollisionExtent(GetCentroid(), GetMaxDistanceToCenter());
+    }
+
+    void CollidableMesh::ResolveCollision(Collidable& other)
+    {
+        if (other.GetCollidableType() != 0)
+        {
+            return;
+        }
+        ResolveCollision(dynamic_cast<CollidableMesh&>(other));
+    }
+
+    bool CollidableMesh::IsCoolingDownWith(const CollidableMesh& other, const TimePoint now) const
+    {
+        return lastCollisionPartner == &other && now - lastCollisionTime < COLLISION_COOL_DOWN;
+    }
+
+    void CollidableMesh::ResolveCollision(CollidableMesh& other)
+    {
+        const TimePoint now = wallClock();
+        if (IsCoolingDownWith(other, now) || other.IsCoolingDownWith(*this, now))
+        {
+            return;
+        }
+        Triangle<Vector3> mine;
+        Triangle<Vector3> theirs;
+        if (!GetCollidableMeshIntersection(other, mine, theirs))
+        {
+            return;
+        }
+        const Vector3 contactPoint = Triangle<Vector3>::ComputeCentroid(mine, theirs);
+        const Vector3 contactNormal = mine.Normal().normVector();
+        Quarn::ResolveCollision(1.0f, BoundingSphere(), other.BoundingSphere(), contactPoint, contactNormal, motion,
+                                other.motion);
+
+        const TimePoint respondedAt = wallClock();
+        lastCollisionPartner = &other;
+        other.lastCollisionPartner = this;
+        lastCollisionTime = respondedAt;
+        other.lastCollisionTime = respondedAt;
+        ++responseCount;
+        ++other.responseCount;
+    }
+
+    Triangle<Vector3> CollidableMesh::WorldTriangle(const std::size_t faceIndex) const
+    {
+        const Transformation& model = CurrentModelTransformation();
+        const Face& face = faces[faceIndex];
+        return Triangle<Vector3>(model.MultVertex(positions[face[0].positionIndex]),
+                                 model.MultVertex(positions[face[1].positionIndex]),
+                                 model.MultVertex(positions[face[2].positionIndex]));
+    }
+
+    bool CollidableMesh::GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine,
+                                                       Triangle<Vector3>& theirs)
+    {
+        if (!hierarchy || !other.hierarchy)
+        {
+            return false;
+        }
+        Hierarchy::IndexSet myCandidates;
+        Hierarchy::IndexSet theirCandidates;
+        hierarchy->GetIntersection(*this, *other.hierarchy, other, myCandidates, theirCandidates);
+        if (myCandidates.empty() || theirCandidates.empty())
+        {
+            return false;
+        }
+
+        std::vector<Triangle<Vector3>> theirTriangles;
+        theirTriangles.reserve(theirCandidates.size());
+        for (const std::size_t faceIndex : theirCandidates)
+        {
+            theirTriangles.push_back(other.WorldTriangle(faceIndex));
+        }
+        for (const std::size_t faceIndex : myCandidates)
+        {
+            mine = WorldTriangle(faceIndex);
+            for (const Triangle<Vector3>& candidate : theirTriangles)
+            {
+                if (mine.TriangleIntersection(candidate))
+                {
+                    theirs = candidate;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+}

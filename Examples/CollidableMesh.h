@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Quarn/Collision/BoundingVolumeHierarchy.h"
+#include "Quarn/Collision/Collidable.h"
+#include "Quarn/Collision/CollisionResponse.h"
+#include "Quarn/Geometry/Sphere.h"
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Vector3.h"
+#include "Quarn/Rendering/Mesh.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Quarn::Examples
+{
+    /// The demo's moving solid: a drawable mesh that flies with a linear and
+    /// an angular velocity, keeps its broad extent around its bounding
+    /// sphere and answers collisions with other collidable meshes through a
+    /// hierarchy of spheres over its triangles (model space).
+    class CollidableMesh : public Mesh, public Collidable
+    {
+    public:
+        using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+        /// The wall clock read by the collision cool-down.
+        using WallClock = std::function<TimePoint()>;
+        using Hierarchy = BoundingVolumeHierarchy<Sphere>;
+
+        /// A pair that responded less than this long ago is not answered again.
+        static constexpr std::chrono::nanoseconds COLLISION_COOL_DOWN{500'000'000};
+
+        /// Empty mesh, collidable type 0, zero motion, no hierarchy, no
+        /// partner, last collision at time zero, the system clock.
+        CollidableMesh();
+        /// Everything but the GPU data, which the copy does not have; the
+        /// hierarchy is copied deeply.
+        CollidableMesh(const CollidableMesh& other);
+        /// Everything but the GPU data, which stays the target's own.
+        CollidableMesh& operator=(const CollidableMesh& other);
+        ~CollidableMesh() override = default;
+
+        /// May be null.
+        [[nodiscard]] const Hierarchy* GetBoundingVolumeHierarchy() const;
+        [[nodiscard]] MotionProperties& GetMotion();
+        [[nodiscard]] const MotionProperties& GetMotion() const;
+        /// Only for comparison; null before the first response.
+        [[nodiscard]] const Collidable* GetLastCollisionPartner() const;
+        [[nodiscard]] TimePoint GetLastCollisionTime() const;
+        /// How many collision responses this mesh has taken part in.
+        [[nodiscard]] std::uint64_t GetResponseCount() const;
+        /// Replaces the clock the cool-down reads (the system clock by default).
+        void SetWallClock(WallClock clock);
+
+        /// Copies the whole Mesh part of mesh except its GPU data.
+        void GrabMesh(const Mesh& mesh);
+        /// GrabMesh, the collidable type, the broad extent and a deep copy of
+        /// other's hierarchy (or none); motion, last collision and clock stay.
+        void GrabMeshAndCollidable(const CollidableMesh& other);
+        /// Builds the hierarchy over the faces' triangles in model space:
+        /// leaves of up to 6 triangles, depth the smallest d >= 1 with
+        /// 8^d >= the number of faces.
+        void CreateBoundingVolumeHierarchy();
+        /// The depth limit for a hierarchy over faceCount faces.
+        [[nodiscard]] static std::size_t HierarchyDepthFor(std::size_t faceCount);
+
+        /// Moves by speed x direction x dt and turns by dt x angularSpeed x
+        /// rotationAxis (radians about x, y and z); dt in seconds.
+        void Tick(double dt);
+
+        /// A cube around the bounding sphere (centroid, largest distance).
+        void UpdateBroadCollisionExtent() override;
+        /// Does nothing unless other has collidable type 0; throws
+        /// std::bad_cast when such an other is not a CollidableMesh.
+        void ResolveCollision(Collidable& other) override;
+        /// Answers a contact with other unless this pair responded within
+        /// the cool-down; both motions change.
+        void ResolveCollision(CollidableMesh& other);
+        /// Narrow phase in world space: candidates from both hierarchies,
+        /// then the first intersecting pair of triangles. False when either
+        /// mesh has no hierarchy.
+        bool GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine, Triangle<Vector3>& theirs);
+
+    private:
+        [[nodiscard]] bool IsCoolingDownWith(const CollidableMesh& other, TimePoint now) const;
+        [[nodiscard]] Triangle<Vector3> WorldTriangle(std::size_t faceIndex) const;
+
+        MotionProperties motion;
+        std::unique_ptr<Hierarchy> hierarchy;
+        const Collidable* lastCollisionPartner = nullptr;
+        TimePoint lastCollisionTime{};
+        std::uint64_t responseCount = 0;
+        WallClock wallClock;
+    };
+}

@@ -1,0 +1,112 @@
+// One frame of the demo's 100-solid world at 60 frames per second, seeded,
+// with the cool-down reading a clock that advances with the frames: the
+// whole step, and the time and allocations of each of its stages.
+
+#include "Examples/CollisionWorld.h"
+
+#include "Quarn/Collision/CollisionResponse.h"
+#include "Quarn/Geometry/Sphere.h"
+#include "tests/Support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace
+{
+    using namespace Quarn;
+    using Examples::CollidableMesh;
+    using Examples::CollisionWorld;
+
+    constexpr double FRAME_TIME = 1.0 / 60.0;
+    constexpr std::chrono::nanoseconds FRAME_DURATION{16'666'667};
+    constexpr std::uint32_t SEED = 2026;
+
+    struct SimulatedWorld
+    {
+        CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
+        CollisionWorld world{SEED, [this] { return now; }};
+    };
+
+    std::uint64_t TotalResponses(const CollisionWorld& world)
+    {
+        std::uint64_t participations = 0;
+        for (const CollidableMesh& solid : world.GetSolids())
+        {
+            participations += solid.GetResponseCount();
+        }
+        return participations / 2;
+    }
+
+    void SimulationStep(benchmark::State& state)
+    {
+        SimulatedWorld simulated;
+        for (auto _ : state)
+        {
+            simulated.now += FRAME_DURATION;
+            simulated.world.Step(FRAME_TIME);
+        }
+        state.counters["responses/step"] = benchmark::Counter(static_cast<double>(TotalResponses(simulated.world)),
+                                                              benchmark::Counter::kAvgIterations);
+    }
+    BENCHMARK(SimulationStep)->Unit(benchmark::kMicrosecond);
+
+    // Every stage timed on its own within whole steps, so that the world
+    // evolves exactly as in the demo.
+    void SimulationStepStages(benchmark::State& state)
+    {
+        using Clock = std::chrono::steady_clock;
+        SimulatedWorld simulated;
+        double motionSeconds = 0.0;
+        double broadSeconds = 0.0;
+        double narrowAndResponseSeconds = 0.0;
+        std::size_t motionAllocations = 0;
+        std::size_t broadAllocations = 0;
+        std::size_t narrowAndResponseAllocations = 0;
+        for (auto _ : state)
+        {
+            simulated.now += FRAME_DURATION;
+            const auto start = Clock::now();
+            motionAllocations += Testing::AllocationsOf([&] { simulated.world.MoveSolids(FRAME_TIME); });
+            const auto moved = Clock::now();
+            broadAllocations += Testing::AllocationsOf([&] { simulated.world.FindCollisions(); });
+            const auto found = Clock::now();
+            narrowAndResponseAllocations += Testing::AllocationsOf([&] { simulated.world.ResolveCollisions(); });
+            const auto resolved = Clock::now();
+            motionSeconds += std::chrono::duration<double>(moved - start).count();
+            broadSeconds += std::chrono::duration<double>(found - moved).count();
+            narrowAndResponseSeconds += std::chrono::duration<double>(resolved - found).count();
+        }
+        const double total = motionSeconds + broadSeconds + narrowAndResponseSeconds;
+        state.counters["motion%"] = 100.0 * motionSeconds / total;
+        state.counters["broad%"] = 100.0 * broadSeconds / total;
+        state.counters["narrow+response%"] = 100.0 * narrowAndResponseSeconds / total;
+        const auto perStep = benchmark::Counter::kAvgIterations;
+        state.counters["motion allocs/step"] = benchmark::Counter(static_cast<double>(motionAllocations), perStep);
+        state.counters["broad allocs/step"] = benchmark::Counter(static_cast<double>(broadAllocations), perStep);
+        state.counters["narrow allocs/step"] =
+            benchmark::Counter(static_cast<double>(narrowAndResponseAllocations), perStep);
+    }
+    BENCHMARK(SimulationStepStages)->Unit(benchmark::kMicrosecond);
+
+    // The impulse response alone, to split it off the narrow phase above.
+    void ImpulseResponse(benchmark::State& state)
+    {
+        const Sphere first(Vector3(0.0f, 0.0f, 0.0f), 8.0f);
+        const Sphere second(Vector3(14.0f, 0.0f, 0.0f), 7.0f);
+        const Vector3 contactPoint(7.5f, 0.5f, -0.25f);
+        const Vector3 contactNormal = Vector3(1.0f, 0.1f, 0.0f).normVector();
+        for (auto _ : state)
+        {
+            MotionProperties motion1{Vector3(1.0f, 0.0f, 0.0f), 15.0f, Vector3(0.3f, 0.9f, 0.1f), 2.0f};
+            MotionProperties motion2{Vector3(-1.0f, 0.0f, 0.0f), 12.0f, Vector3(0.5f, -0.5f, 0.7f), 1.5f};
+            ResolveCollision(1.0f, first, second, contactPoint, contactNormal, motion1, motion2);
+            benchmark::DoNotOptimize(motion1);
+            benchmark::DoNotOptimize(motion2);
+        }
+    }
+    BENCHMARK(ImpulseResponse);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,289 @@
+#include "Examples/CollidableMesh.h"
+
+#include "Quarn/Math/Transformation.h"
+#include "Quarn/Rendering/MeshUtility.h"
+#include "tests/Support/Approx.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <typeinfo>
+
+namespace Quarn::Examples
+{
+    namespace
+    {
+        using namespace std::chrono_literals;
+        using Testing::ApproxEqual;
+
+        /// A cube of edge `scale` centred at `centre`, ready for the broad and
+        /// narrow phases, reading the wall clock `now`.
+        CollidableMesh PlacedCube(const float scale, const Vector3& centre, const CollidableMesh::TimePoint& now)
+        {
+            CollidableMesh cube;
+            cube.GrabMesh(MeshUtility::MakeCube(1.0f));
+            cube.CreateBoundingVolumeHierarchy();
+            cube.Scale(Vector3(scale, scale, scale));
+            cube.Translate(centre);
+            cube.UpdateMaxDistanceToCenter();
+            cube.UpdateBroadCollisionExtent();
+            cube.SetWallClock([&now] { return now; });
+            return cube;
+        }
+
+        void SetMotion(CollidableMesh& mesh, const Vector3& direction, const float speed, const Vector3& axis,
+                       const float angularSpeed)
+        {
+            mesh.GetMotion() = MotionProperties{direction, speed, axis, angularSpeed};
+        }
+
+        bool SameMotion(const MotionProperties& a, const MotionProperties& b)
+        {
+            return a.direction.x == b.direction.x && a.direction.y == b.direction.y && a.direction.z == b.direction.z &&
+                   a.speed == b.speed && a.rotationAxis.x == b.rotationAxis.x && a.rotationAxis.y == b.rotationAxis.y &&
+                   a.rotationAxis.z == b.rotationAxis.z && a.angularSpeed == b.angularSpeed;
+        }
+
+        bool ExtentsOverlap(const Collidable& a, const Collidable& b)
+        {
+            const Vector3& aMin = a.GetBroadCollisionExtentMin();
+            const Vector3& aMax = a.GetBroadCollisionExtentMax();
+            const Vector3& bMin = b.GetBroadCollisionExtentMin();
+            const Vector3& bMax = b.GetBroadCollisionExtentMax();
+            return aMin.x <= bMax.x && bMin.x <= aMax.x && aMin.y <= bMax.y && bMin.y <= aMax.y && aMin.z <= bMax.z &&
+                   bMin.z <= aMax.z;
+        }
+
+        class OtherCollidable : public Collidable
+        {
+        public:
+            explicit OtherCollidable(const std::int32_t type) { collidableType = type; }
+            void UpdateBroadCollisionExtent() override {}
+            void ResolveCollision(Collidable&) override {}
+        };
+    }
+
+    TEST(CollidableMesh, HierarchyDepthIsTheSmallestPowerOfEightCoveringTheFaces)
+    {
+        const struct
+        {
+            std::size_t faceCount;
+            std::size_t depth;
+        } cases[] = {{1, 1}, {8, 1}, {9, 2}, {64, 2}, {65, 3}, {512, 3}, {513, 4}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.faceCount);
+            EXPECT_EQ(CollidableMesh::HierarchyDepthFor(c.faceCount), c.depth);
+        }
+    }
+
+    TEST(CollidableMesh, HierarchyCoversEveryFaceOfTheMesh)
+    {
+        CollidableMesh sphere;
+        sphere.GrabMesh(MeshUtility::MakeSphere(1.0f, 2));
+        ASSERT_EQ(sphere.GetBoundingVolumeHierarchy(), nullptr);
+        sphere.CreateBoundingVolumeHierarchy();
+        ASSERT_NE(sphere.GetBoundingVolumeHierarchy(), nullptr);
+        EXPECT_EQ(sphere.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), sphere.faces.size());
+        EXPECT_FALSE(sphere.GetBoundingVolumeHierarchy()->Root().isLeaf);
+    }
+
+    TEST(CollidableMesh, BroadExtentIsACubeAroundTheBoundingSphere)
+    {
+        const CollidableMesh::TimePoint now{};
+        const CollidableMesh cube = PlacedCube(10.0f, Vector3(1.0f, 2.0f, 3.0f), now);
+        const float radius = 5.0f * std::sqrt(3.0f);
+        EXPECT_NEAR(cube.GetMaxDistanceToCenter(), radius, 1e-4F);
+        EXPECT_TRUE(ApproxEqual(cube.GetBroadCollisionExtentMin(), Vector3(1.0f - radius, 2.0f - radius, 3.0f - radius)));
+        EXPECT_TRUE(ApproxEqual(cube.GetBroadCollisionExtentMax(), Vector3(1.0f + radius, 2.0f + radius, 3.0f + radius)));
+    }
+
+    TEST(CollidableMesh, TickMovesBySpeedAndTurnsByAngularSpeedTimesAxis)
+    {
+        CollidableMesh cube;
+        cube.GrabMesh(MeshUtility::MakeCube(1.0f));
+        SetMotion(cube, Vector3(1.0f, 0.0f, 0.0f), 15.0f, Vector3(0.0f, 2.0f, 0.0f), 1.5f);
+        cube.Tick(0.01);
+        EXPECT_TRUE(ApproxEqual(cube.Position(), Vector3(0.15f, 0.0f, 0.0f)));
+        EXPECT_TRUE(ApproxEqual(cube.GetCentroid(), Vector3(0.15f, 0.0f, 0.0f)));
+        const Vector3 turned = cube.CurrentRotation().MultVertex(Vector3(1.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(ApproxEqual(turned, Vector3(std::cos(0.03f), 0.0f, -std::sin(0.03f))));
+    }
+
+    TEST(CollidableMesh, OverlappingExtentsWithoutContactChangeNothing)
+    {
+        // Cubes of edge 10 with a gap of 4 between their faces; their extent
+        // cubes (half-size 5 sqrt 3) overlap by far.
+        const CollidableMesh::TimePoint now{std::chrono::seconds(100)};
+        CollidableMesh left = PlacedCube(10.0f, Vector3(0.0f, 0.0f, 0.0f), now);
+        CollidableMesh right = PlacedCube(10.0f, Vector3(14.0f, 0.0f, 0.0f), now);
+        SetMotion(left, Vector3(1.0f, 0.0f, 0.0f), 15.0f, Vector3(0.0f, 1.0f, 0.0f), 2.0f);
+        SetMotion(right, Vector3(-1.0f, 0.0f, 0.0f), 12.0f, Vector3(1.0f, 0.0f, 0.0f), 1.0f);
+        const MotionProperties leftBefore = left.GetMotion();
+        const MotionProperties rightBefore = right.GetMotion();
+        ASSERT_TRUE(ExtentsOverlap(left, right));
+
+        Triangle<Vector3> mine;
+        Triangle<Vector3> theirs;
+        EXPECT_FALSE(left.GetCollidableMeshIntersection(right, mine, theirs));
+        left.ResolveCollision(static_cast<Collidable&>(right));
+        EXPECT_TRUE(SameMotion(left.GetMotion(), leftBefore));
+        EXPECT_TRUE(SameMotion(right.GetMotion(), rightBefore));
+        EXPECT_EQ(left.GetLastCollisionPartner(), nullptr);
+        EXPECT_EQ(right.GetResponseCount(), 0U);
+    }
+
+    TEST(CollidableMesh, TouchingMeshesReboundAndRecordEachOther)
+    {
+        const CollidableMesh::TimePoint now{std::chrono::seconds(100)};
+        CollidableMesh left = PlacedCube(10.0f, Vector3(0.0f, 0.0f, 0.0f), now);
+        CollidableMesh right = PlacedCube(10.0f, Vector3(9.0f, 0.0f, 0.0f), now);
+        // Oblique motions, so that whichever face normal the contact takes,
+        // the bodies move along it.
+        const Vector3 diagonal = Vector3(1.0f, 1.0f, 1.0f).normVector();
+        SetMotion(left, diagonal, 15.0f, Vector3(0.0f, 1.0f, 0.0f), 2.0f);
+        SetMotion(right, -1.0f * diagonal, 12.0f, Vector3(1.0f, 0.0f, 0.0f), 1.0f);
+
+        Triangle<Vector3> mine;
+        Triangle<Vector3> theirs;
+        ASSERT_TRUE(left.GetCollidableMeshIntersection(right, mine, theirs));
+        EXPECT_TRUE(mine.TriangleIntersection(theirs));
+        // The answer is the impulse response at the centroid of the touching
+        // triangles along the unit normal of this mesh's triangle, between
+        // the two bounding spheres, elastic.
+        MotionProperties expectedLeft = left.GetMotion();
+        MotionProperties expectedRight = right.GetMotion();
+        Quarn::ResolveCollision(1.0f, left.BoundingSphere(), right.BoundingSphere(),
+                                Triangle<Vector3>::ComputeCentroid(mine, theirs), mine.Normal().normVector(),
+                                expectedLeft, expectedRight);
+        ASSERT_FALSE(SameMotion(expectedLeft, left.GetMotion()));
+
+        left.ResolveCollision(static_cast<Collidable&>(right));
+        EXPECT_TRUE(SameMotion(left.GetMotion(), expectedLeft));
+        EXPECT_TRUE(SameMotion(right.GetMotion(), expectedRight));
+        EXPECT_EQ(left.GetLastCollisionPartner(), &right);
+        EXPECT_EQ(right.GetLastCollisionPartner(), &left);
+        EXPECT_EQ(left.GetLastCollisionTime(), now);
+        EXPECT_EQ(right.GetLastCollisionTime(), now);
+        EXPECT_EQ(left.GetResponseCount(), 1U);
+        EXPECT_EQ(right.GetResponseCount(), 1U);
+    }
+
+    TEST(CollidableMesh, CoolDownSkipsOnlyTheSamePairForHalfASecond)
+    {
+        const struct
+        {
+            const char* name;
+            std::chrono::nanoseconds later;
+            bool withThirdSolid;
+            bool reversed;
+            bool handled;
+        } cases[] = {
+            {"same pair after 0.3 s", 300ms, false, false, false},
+            {"same pair the other way round after 0.3 s", 300ms, false, true, false},
+            {"same pair 1 ns before 0.5 s", 500ms - 1ns, false, false, false},
+            {"same pair after 0.5 s", 500ms, false, false, true},
+            {"third solid after 0.3 s", 300ms, true, false, true},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            CollidableMesh::TimePoint now{std::chrono::seconds(100)};
+            CollidableMesh left = PlacedCube(10.0f, Vector3(0.0f, 0.0f, 0.0f), now);
+            CollidableMesh right = PlacedCube(10.0f, Vector3(9.0f, 0.0f, 0.0f), now);
+            CollidableMesh third = PlacedCube(10.0f, Vector3(-9.0f, 0.0f, 0.0f), now);
+            SetMotion(left, Vector3(1.0f, 0.0f, 0.0f), 15.0f, Vector3(0.0f, 1.0f, 0.0f), 2.0f);
+            SetMotion(right, Vector3(-1.0f, 0.0f, 0.0f), 12.0f, Vector3(0.0f, 0.0f, 1.0f), 1.0f);
+            SetMotion(third, Vector3(1.0f, 0.0f, 0.0f), 18.0f, Vector3(1.0f, 0.0f, 0.0f), 3.0f);
+            left.ResolveCollision(right);
+            ASSERT_EQ(left.GetResponseCount(), 1U);
+
+            now += c.later;
+            CollidableMesh& partner = c.withThirdSolid ? third : right;
+            const MotionProperties leftBefore = left.GetMotion();
+            if (c.reversed)
+            {
+                partner.ResolveCollision(left);
+            }
+            else
+            {
+                left.ResolveCollision(partner);
+            }
+            EXPECT_EQ(left.GetResponseCount(), c.handled ? 2U : 1U);
+            EXPECT_EQ(left.GetLastCollisionTime(), c.handled ? now : now - c.later);
+            EXPECT_EQ(left.GetLastCollisionPartner(), c.handled ? &partner : &right);
+            EXPECT_EQ(!SameMotion(left.GetMotion(), leftBefore), c.handled);
+        }
+    }
+
+    TEST(CollidableMesh, OnlyCollidableMeshesOfTypeZeroAreAnswered)
+    {
+        const CollidableMesh::TimePoint now{};
+        CollidableMesh cube = PlacedCube(10.0f, Vector3(0.0f, 0.0f, 0.0f), now);
+        OtherCollidable otherKind(1);
+        cube.ResolveCollision(otherKind);
+        EXPECT_EQ(cube.GetResponseCount(), 0U);
+        OtherCollidable impostor(0);
+        EXPECT_THROW(cube.ResolveCollision(impostor), std::bad_cast);
+    }
+
+    TEST(CollidableMesh, MeshesWithoutHierarchyDoNotIntersect)
+    {
+        CollidableMesh bare;
+        bare.GrabMesh(MeshUtility::MakeCube(1.0f));
+        const CollidableMesh::TimePoint now{};
+        CollidableMesh cube = PlacedCube(1.0f, Vector3(0.0f, 0.0f, 0.0f), now);
+        Triangle<Vector3> mine;
+        Triangle<Vector3> theirs;
+        EXPECT_FALSE(cube.GetCollidableMeshIntersection(bare, mine, theirs));
+        EXPECT_FALSE(bare.GetCollidableMeshIntersection(cube, mine, theirs));
+    }
+
+    TEST(CollidableMesh, GrabMeshAndCollidableKeepsMotionAndTakesItsOwnHierarchy)
+    {
+        const CollidableMesh::TimePoint now{std::chrono::seconds(100)};
+        CollidableMesh cubeTemplate;
+        cubeTemplate.GrabMesh(MeshUtility::MakeCube(1.0f));
+        cubeTemplate.CreateBoundingVolumeHierarchy();
+
+        CollidableMesh solid = PlacedCube(10.0f, Vector3(0.0f, 0.0f, 0.0f), now);
+        CollidableMesh partner = PlacedCube(10.0f, Vector3(9.0f, 0.0f, 0.0f), now);
+        SetMotion(solid, Vector3(1.0f, 0.0f, 0.0f), 15.0f, Vector3(0.0f, 1.0f, 0.0f), 2.0f);
+        SetMotion(partner, Vector3(-1.0f, 0.0f, 0.0f), 12.0f, Vector3(0.0f, 0.0f, 1.0f), 1.0f);
+        solid.ResolveCollision(partner);
+        ASSERT_EQ(solid.GetLastCollisionPartner(), &partner);
+        const MotionProperties motionBefore = solid.GetMotion();
+
+        solid.GrabMeshAndCollidable(cubeTemplate);
+        EXPECT_EQ(solid.faces.size(), cubeTemplate.faces.size());
+        EXPECT_TRUE(SameMotion(solid.GetMotion(), motionBefore));
+        EXPECT_EQ(solid.GetLastCollisionPartner(), &partner);
+        ASSERT_NE(solid.GetBoundingVolumeHierarchy(), nullptr);
+        EXPECT_NE(solid.GetBoundingVolumeHierarchy(), cubeTemplate.GetBoundingVolumeHierarchy());
+        EXPECT_EQ(solid.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 12U);
+
+        solid.GrabMesh(MeshUtility::MakeSphere(1.0f, 2));
+        solid.CreateBoundingVolumeHierarchy();
+        EXPECT_EQ(solid.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 128U);
+        EXPECT_EQ(cubeTemplate.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 12U);
+    }
+
+    TEST(CollidableMesh, CopyOwnsADeepCopyOfTheHierarchyOrNone)
+    {
+        CollidableMesh withHierarchy;
+        withHierarchy.GrabMesh(MeshUtility::MakeOctahedron(1.0f));
+        withHierarchy.CreateBoundingVolumeHierarchy();
+        const CollidableMesh copy(withHierarchy);
+        ASSERT_NE(copy.GetBoundingVolumeHierarchy(), nullptr);
+        EXPECT_NE(copy.GetBoundingVolumeHierarchy(), withHierarchy.GetBoundingVolumeHierarchy());
+        EXPECT_EQ(copy.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 8U);
+
+        CollidableMesh assigned;
+        assigned = withHierarchy;
+        EXPECT_NE(assigned.GetBoundingVolumeHierarchy(), withHierarchy.GetBoundingVolumeHierarchy());
+        assigned = CollidableMesh();
+        EXPECT_EQ(assigned.GetBoundingVolumeHierarchy(), nullptr);
+    }
+}

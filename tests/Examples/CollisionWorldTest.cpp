@@ -1,0 +1,236 @@
+#include "Examples/CollisionWorld.h"
+
+#include "Quarn/Math/Color.h"
+#include "tests/Support/AllocationCounter.h"
+#include "tests/Support/Approx.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <map>
+
+namespace Quarn::Examples
+{
+    namespace
+    {
+        constexpr double FRAME_TIME = 1.0 / 60.0;
+        constexpr std::chrono::nanoseconds FRAME_DURATION{16'666'667};
+
+        /// A world whose cool-down reads a clock that advances only with the
+        /// frames, so that a run depends on nothing but the seed.
+        struct SimulatedRun
+        {
+            CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
+            CollisionWorld world;
+
+            explicit SimulatedRun(const std::uint32_t seed)
+                : world(seed, [this] { return now; })
+            {
+            }
+
+            void Step()
+            {
+                now += FRAME_DURATION;
+                world.Step(FRAME_TIME);
+            }
+        };
+
+        /// FNV-1a over the exact bits of every solid's placement and motion.
+        class StateHash
+        {
+        public:
+            void Add(const float value)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &value, sizeof bits);
+                for (int byte = 0; byte < 4; ++byte)
+                {
+                    hash = (hash ^ ((bits >> (8 * byte)) & 0xFFU)) * 1099511628211ULL;
+                }
+            }
+
+            void Add(const Vector3& v)
+            {
+                Add(v.x);
+                Add(v.y);
+                Add(v.z);
+            }
+
+            [[nodiscard]] std::uint64_t Value() const { return hash; }
+
+        private:
+            std::uint64_t hash = 14695981039346656037ULL;
+        };
+
+        std::uint64_t HashOf(const CollisionWorld& world)
+        {
+            StateHash hash;
+            for (const CollidableMesh& solid : world.GetSolids())
+            {
+                hash.Add(solid.Position());
+                for (const float element : solid.CurrentRotation().GetElements())
+                {
+                    hash.Add(element);
+                }
+                const MotionProperties& motion = solid.GetMotion();
+                hash.Add(motion.direction);
+                hash.Add(motion.speed);
+                hash.Add(motion.rotationAxis);
+                hash.Add(motion.angularSpeed);
+            }
+            return hash.Value();
+        }
+
+        bool SameColor(const Color& a, const Color& b)
+        {
+            return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+        }
+
+        bool IsPaletteColor(const Color& color)
+        {
+            return SameColor(color, Color::Red()) || SameColor(color, Color::Yellow()) ||
+                   SameColor(color, Color::Blue());
+        }
+
+        bool IsFinite(const Vector3& v)
+        {
+            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        }
+
+        std::uint64_t TotalResponses(const CollisionWorld& world)
+        {
+            std::uint64_t participations = 0;
+            for (const CollidableMesh& solid : world.GetSolids())
+            {
+                participations += solid.GetResponseCount();
+            }
+            return participations / 2;
+        }
+    }
+
+    TEST(CollisionWorld, StartsWithTwentySolidsOfEachShapeInsideTheBox)
+    {
+        const std::uint32_t seed = 20261216;
+        SCOPED_TRACE(seed);
+        SimulatedRun run(seed);
+        const auto& solids = run.world.GetSolids();
+        ASSERT_EQ(solids.size(), CollisionWorld::NUMBER_OF_SOLIDS);
+
+        // Face counts of the cube, icosahedron, octahedron and the spheres
+        // subdivided once and twice.
+        std::map<std::size_t, int> solidsPerFaceCount;
+        for (const CollidableMesh& solid : solids)
+        {
+            ++solidsPerFaceCount[solid.faces.size()];
+            const MotionProperties& motion = solid.GetMotion();
+            EXPECT_GE(motion.speed, 10.0f);
+            EXPECT_LT(motion.speed, 20.0f);
+            EXPECT_GE(motion.angularSpeed, 1.0f);
+            EXPECT_LT(motion.angularSpeed, 3.0f);
+            EXPECT_NEAR(motion.direction.norm(), 1.0f, 1e-4F);
+            const Vector3& scale = solid.CurrentScale();
+            EXPECT_EQ(scale.x, scale.y);
+            EXPECT_EQ(scale.x, scale.z);
+            EXPECT_GE(scale.x, 5.0f);
+            EXPECT_LT(scale.x, 15.0f);
+            for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+            {
+                EXPECT_GE(solid.Position()[axis], -125.0f);
+                EXPECT_LT(solid.Position()[axis], 125.0f);
+            }
+            ASSERT_EQ(solid.colors.size(), 1U);
+            EXPECT_TRUE(IsPaletteColor(solid.colors[0]));
+            EXPECT_FALSE(solid.useNormals || solid.useTextureCoordinates);
+            EXPECT_TRUE(solid.usePositions && solid.useColors);
+            ASSERT_NE(solid.GetBoundingVolumeHierarchy(), nullptr);
+        }
+        EXPECT_EQ(solidsPerFaceCount, (std::map<std::size_t, int>{{8, 20}, {12, 20}, {20, 20}, {32, 20}, {128, 20}}));
+        EXPECT_NE(solids[0].GetBoundingVolumeHierarchy(), solids[5].GetBoundingVolumeHierarchy());
+    }
+
+    TEST(CollisionWorld, CentreReachingAWallTurnsBeforeItMoves)
+    {
+        SimulatedRun run(7);
+        CollidableMesh& solid = run.world.GetSolids()[0];
+        solid.Translate(Vector3(129.0f, 0.0f, 0.0f) - solid.Position());
+        solid.GetMotion().direction = Vector3(1.0f, 0.0f, 0.0f);
+        solid.GetMotion().speed = 15.0f;
+        run.world.MoveSolids(0.1);
+        EXPECT_NEAR(solid.Position().x, 127.5f, 1e-4F);
+        EXPECT_EQ(solid.GetMotion().direction.x, -1.0f);
+    }
+
+    TEST(CollisionWorld, MovingTheSolidsAllocatesNothing)
+    {
+        SimulatedRun run(5);
+        run.Step();
+        EXPECT_EQ(Testing::AllocationsOf([&run] {
+                      for (int frame = 0; frame < 60; ++frame)
+                      {
+                          run.world.MoveSolids(FRAME_TIME);
+                      }
+                  }),
+                  0U);
+    }
+
+    TEST(CollisionWorld, FiveMinutesOfFramesStayFiniteInsideTheBoxWithSpeedsInRange)
+    {
+        const std::uint32_t seed = 1234567;
+        SCOPED_TRACE(seed);
+        // Five minutes of demo time; in a Debug build a frame takes about a
+        // millisecond.
+        const int frames = 18'000;
+        SimulatedRun run(seed);
+        float slowest = 20.0f;
+        float fastest = 10.0f;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            run.Step();
+            // The response clamps every outgoing speed into the incoming
+            // range widened by 0.0001, so each response can widen the range
+            // of all speeds (and of all angular speeds) by at most that much.
+            const float slack = 0.0001f * static_cast<float>(TotalResponses(run.world) + 1);
+            for (const CollidableMesh& solid : run.world.GetSolids())
+            {
+                const MotionProperties& motion = solid.GetMotion();
+                const Vector3 centre = solid.Position();
+                const bool sound =
+                    IsFinite(centre) && IsFinite(motion.direction) && IsFinite(motion.rotationAxis) &&
+                    std::isfinite(motion.speed) && std::isfinite(motion.angularSpeed) &&
+                    std::fabs(centre.x) < 130.0f && std::fabs(centre.y) < 130.0f && std::fabs(centre.z) < 130.0f &&
+                    motion.speed >= 10.0f - slack && motion.speed <= 20.0f + slack &&
+                    motion.angularSpeed >= 1.0f - slack && motion.angularSpeed <= 3.0f + slack &&
+                    std::fabs(motion.direction.norm() - 1.0f) <= 1e-4F;
+                ASSERT_TRUE(sound) << "frame " << frame << ": centre " << Testing::Describe(centre) << ", direction "
+                                   << Testing::Describe(motion.direction) << ", speed " << motion.speed
+                                   << ", angular speed " << motion.angularSpeed << ", slack " << slack;
+                slowest = std::min(slowest, motion.speed);
+                fastest = std::max(fastest, motion.speed);
+            }
+        }
+        const std::uint64_t responses = TotalResponses(run.world);
+        std::cout << "responses over " << frames << " frames: " << responses << ", speeds within ["
+                  << Testing::Describe(slowest) << ", " << Testing::Describe(fastest) << "]\n";
+        EXPECT_GT(responses, 1000U);
+    }
+
+    TEST(CollisionWorld, RunsWithTheSameSeedEndInTheSameState)
+    {
+        const std::uint32_t seed = 99;
+        SCOPED_TRACE(seed);
+        SimulatedRun run(seed);
+        SimulatedRun twin(seed);
+        for (int frame = 0; frame < 3'600; ++frame)
+        {
+            run.Step();
+            twin.Step();
+        }
+        ASSERT_GT(TotalResponses(run.world), 0U);
+        EXPECT_EQ(HashOf(run.world), HashOf(twin.world));
+    }
+}
