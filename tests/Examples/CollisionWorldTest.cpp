@@ -178,13 +178,13 @@ namespace Quarn::Examples
                   0U);
     }
 
-    TEST(CollisionWorld, FiveMinutesOfFramesStayFiniteInsideTheBoxWithSpeedsInRange)
+    TEST(CollisionWorld, TenMinutesOfFramesStayFiniteInsideTheBoxWithSpeedsInRange)
     {
         const std::uint32_t seed = 1234567;
         SCOPED_TRACE(seed);
-        // Five minutes of demo time; in a Debug build a frame takes about a
+        // Ten minutes of demo time; in a Debug build a frame takes about a
         // millisecond.
-        const int frames = 18'000;
+        const int frames = 36'000;
         SimulatedRun run(seed);
         float slowest = 20.0f;
         float fastest = 10.0f;
