@@ -1,18 +1,49 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <vector>
+#include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace Quarn
 {
     /// A contiguous list whose first InlineCapacity elements live inside the
     /// object, so that short lists never touch the heap. Once the list
     /// grows past that capacity, all of its elements move to the heap.
+    /// Copies own their elements.
     template <typename T, std::size_t InlineCapacity>
     class SmallVector
     {
     public:
+        SmallVector() = default;
+
+        SmallVector(const SmallVector& other)
+            : inlineElements(other.inlineElements), count(other.count)
+        {
+            if (!other.IsInline())
+            {
+                Reallocate(other.capacity);
+                std::copy(other.begin(), other.end(), heapElements.get());
+            }
+        }
+
+        SmallVector& operator=(const SmallVector& other)
+        {
+            if (this != &other)
+            {
+                SmallVector copy(other);
+                inlineElements = copy.inlineElements;
+                heapElements = std::move(copy.heapElements);
+                count = copy.count;
+                capacity = copy.capacity;
+            }
+            return *this;
+        }
+
+        ~SmallVector() = default;
+
         [[nodiscard]] std::size_t size() const
         {
             return count;
@@ -20,12 +51,12 @@ namespace Quarn
 
         [[nodiscard]] T* begin()
         {
-            return IsInline() ? inlineElements.data() : heapElements.data();
+            return IsInline() ? inlineElements.data() : heapElements.get();
         }
 
         [[nodiscard]] const T* begin() const
         {
-            return IsInline() ? inlineElements.data() : heapElements.data();
+            return IsInline() ? inlineElements.data() : heapElements.get();
         }
 
         [[nodiscard]] T* end()
@@ -60,10 +91,16 @@ namespace Quarn
             {
                 if (count == InlineCapacity)
                 {
-                    heapElements.reserve(2 * InlineCapacity);
-                    heapElements.assign(inlineElements.begin(), inlineElements.end());
+                    Reallocate(static_cast<std::uint32_t>(2 * InlineCapacity));
+                    std::copy(inlineElements.begin(), inlineElements.end(), heapElements.get());
                 }
-                heapElements.push_back(element);
+                else if (count == capacity)
+                {
+                    std::unique_ptr<T[]> previous = std::move(heapElements);
+                    Reallocate(2 * capacity);
+                    std::copy(previous.get(), previous.get() + count, heapElements.get());
+                }
+                heapElements[count] = element;
             }
             ++count;
         }
@@ -74,10 +111,17 @@ namespace Quarn
             return count <= InlineCapacity;
         }
 
+        void Reallocate(const std::uint32_t newCapacity)
+        {
+            heapElements = std::make_unique<T[]>(newCapacity);
+            capacity = newCapacity;
+        }
+
         std::array<T, InlineCapacity> inlineElements{};
         // Holds every element, not only the overflow, once the list has
         // outgrown the inline storage, so that the elements stay contiguous.
-        std::vector<T> heapElements;
-        std::size_t count = 0;
+        std::unique_ptr<T[]> heapElements;
+        std::uint32_t count = 0;
+        std::uint32_t capacity = InlineCapacity;
     };
 }

@@ -13,6 +13,10 @@ namespace
     using namespace Quarn;
     using Triangle3 = Triangle<Vector3>;
 
+    // Hierarchies and meshes hold and copy triangles by the thousand: the
+    // three vertices (36 bytes) and the cached normal should be most of one.
+    static_assert(sizeof(Triangle3) <= 96);
+
     TEST(TriangleAllocation, TrianglesAndTheBooleanIntersectionTestAllocateNothing)
     {
         const std::vector<std::pair<Triangle3, Triangle3>> pairs = {
