@@ -8,10 +8,18 @@ namespace Quarn
     class TextureCoordinate
     {
     public:
+        /// @name Components
+        ///@{
+
+        /// In texture space, where 0 to 1 spans the image once along each
+        /// axis (OpenGL's s and t); values outside repeat or clamp as the
+        /// texture is set up.
         float x = 0.0f;
         float y = 0.0f;
+        ///@}
 
         TextureCoordinate() = default;
+        /// Components as given; nothing wraps or clamps them.
         TextureCoordinate(float x, float y);
     };
 
