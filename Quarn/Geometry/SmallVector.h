@@ -13,6 +13,11 @@ namespace Quarn
     class SmallVector
     {
     public:
+        /// @name Element access
+        ///@{
+
+        /// The elements in order, contiguous wherever they live. Pointers stay
+        /// valid only until the next push_back.
         [[nodiscard]] std::size_t size() const
         {
             return count;
@@ -37,6 +42,7 @@ namespace Quarn
         {
             return begin() + count;
         }
+        ///@}
 
         /// Unchecked.
         [[nodiscard]] T& operator[](const std::size_t index)
@@ -50,6 +56,8 @@ namespace Quarn
             return begin()[index];
         }
 
+        /// Appends a copy of element; the first one past InlineCapacity moves
+        /// every element to the heap.
         void push_back(const T& element)
         {
             if (count < InlineCapacity)
