@@ -25,6 +25,7 @@ namespace Quarn
     /// The distinct vertices of the triangles (exact equality), sorted by the
     /// exact lexicographic order.
     [[nodiscard]] std::vector<Vector3> GetUniquePointsFromTriangles(const std::vector<Triangle<Vector3>>& triangles);
+    /// The same for the triangles of a map, whatever their keys.
     [[nodiscard]] std::vector<Vector3> GetUniquePointsFromTriangles(const TriangleInputMap& triangles);
 
     /// A tree of bounding volumes over the triangles of one mesh, in the

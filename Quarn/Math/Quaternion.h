@@ -56,10 +56,17 @@ namespace Quarn
         [[nodiscard]] Transformation ToTransformation() const;
     };
 
+    /// @name Arithmetic
+    ///@{
+
+    /// Component-wise, as on a vector of four floats; nothing checks a
+    /// divisor.
     [[nodiscard]] Quaternion operator+(const Quaternion& a, const Quaternion& b);
     [[nodiscard]] Quaternion operator*(const Quaternion& q, float factor);
     [[nodiscard]] Quaternion operator*(float factor, const Quaternion& q);
     [[nodiscard]] Quaternion operator/(const Quaternion& q, float divisor);
+    ///@}
+
     /// Hamilton product.
     [[nodiscard]] Quaternion operator*(const Quaternion& a, const Quaternion& b);
 }

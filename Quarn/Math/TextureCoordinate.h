@@ -25,6 +25,7 @@ namespace Quarn
 
     /// Tolerant: both components within 0.0001.
     [[nodiscard]] bool operator==(const TextureCoordinate& a, const TextureCoordinate& b);
+    /// Not ==, so tolerant as well.
     [[nodiscard]] bool operator!=(const TextureCoordinate& a, const TextureCoordinate& b);
     /// Exact lexicographic order on (x, y), no tolerance.
     [[nodiscard]] bool operator<(const TextureCoordinate& a, const TextureCoordinate& b);

@@ -97,8 +97,14 @@ namespace Quarn
 
     /// Tolerant: every component within 0.0001.
     [[nodiscard]] bool operator==(const Vector2& a, const Vector2& b);
+    /// Not ==, so tolerant as well.
     [[nodiscard]] bool operator!=(const Vector2& a, const Vector2& b);
 
+    /// @name Arithmetic
+    ///@{
+
+    /// Component-wise. Nothing checks a divisor: dividing by zero gives
+    /// infinities or NaN, as IEEE arithmetic does.
     Vector2& operator+=(Vector2& a, const Vector2& b);
     Vector2& operator-=(Vector2& a, const Vector2& b);
     Vector2& operator*=(Vector2& v, float factor);
@@ -109,6 +115,7 @@ namespace Quarn
     [[nodiscard]] Vector2 operator*(float factor, const Vector2& v);
     [[nodiscard]] Vector2 operator/(const Vector2& v, float divisor);
     [[nodiscard]] Vector2 operator-(const Vector2& v);
+    ///@}
 
     inline Vector2::Vector2(const float x, const float y)
         : x(x), y(y)

@@ -141,11 +141,17 @@ namespace Quarn
 
     /// Tolerant: every component within 0.0001.
     [[nodiscard]] bool operator==(const Vector3& a, const Vector3& b);
+    /// Not ==, so tolerant as well.
     [[nodiscard]] bool operator!=(const Vector3& a, const Vector3& b);
     /// Exact lexicographic order on (x, y, z), no tolerance; so a < b can
     /// hold while a == b. A NaN component compares false.
     [[nodiscard]] bool operator<(const Vector3& a, const Vector3& b);
 
+    /// @name Arithmetic
+    ///@{
+
+    /// Component-wise. Nothing checks a divisor: dividing by zero gives
+    /// infinities or NaN, as IEEE arithmetic does.
     Vector3& operator+=(Vector3& a, const Vector3& b);
     Vector3& operator-=(Vector3& a, const Vector3& b);
     Vector3& operator*=(Vector3& v, float factor);
@@ -156,6 +162,7 @@ namespace Quarn
     [[nodiscard]] Vector3 operator*(float factor, const Vector3& v);
     [[nodiscard]] Vector3 operator/(const Vector3& v, float divisor);
     [[nodiscard]] Vector3 operator-(const Vector3& v);
+    ///@}
 
     inline Vector3::Vector3(const float x, const float y, const float z)
         : x(x), y(y), z(z)
