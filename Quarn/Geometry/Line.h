@@ -27,7 +27,7 @@ namespace Quarn
         /// The direction, of any length: the parameter s of P + s V counts
         /// in lengths of V.
         VectorType V = VectorType::XAxis();
-        /// Only s >= 0 belongs to the line.
+        /// When set, only s >= 0 belongs to the line.
         bool isRay = false;
 
         /// The x axis through the origin, as a whole line.

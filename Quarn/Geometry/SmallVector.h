@@ -16,8 +16,8 @@ namespace Quarn
         /// @name Element access
         ///@{
 
-        /// The elements in order, contiguous wherever they live. Pointers stay
-        /// valid only until the next push_back.
+        /// The elements in order, contiguous wherever they live; push_back
+        /// may move them, so pointers into the list do not outlive it.
         [[nodiscard]] std::size_t size() const
         {
             return count;
