@@ -75,8 +75,6 @@ namespace Quarn
         [[nodiscard]] unsigned int Rows() const { return rows; }
         /// As constructed or last resized.
         [[nodiscard]] unsigned int Columns() const { return columns; }
-        /// Rows() == Columns(), the empty 0 x 0 matrix included.
-        [[nodiscard]] bool IsSquare() const { return rows == columns; }
         ///@}
 
         /// @name Element access
@@ -91,6 +89,9 @@ namespace Quarn
         /// At under a shorter name.
         [[nodiscard]] const T& operator()(const unsigned int row, const unsigned int column) const { return At(row, column); }
         ///@}
+
+        /// Rows() == Columns(), the empty 0 x 0 matrix included.
+        [[nodiscard]] bool IsSquare() const { return rows == columns; }
 
         /// Every element = value, dimensions unchanged.
         void Fill(T value);
