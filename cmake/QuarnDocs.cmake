@@ -22,6 +22,10 @@ set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR} ${QUARN_GENERATED_INCLUDE_DIR}
 set(DOXYGEN_STRIP_FROM_INC_PATH ${PROJECT_SOURCE_DIR} ${QUARN_GENERATED_INCLUDE_DIR})
 set(DOXYGEN_SHOW_INCLUDE_FILES YES)
 set(DOXYGEN_EXCLUDE_SYMBOLS Quarn::Detail)
+# A member group (/// @name ... ///@{ ... ///@}) shares its first documented
+# member's comment: copy and move operations, operators and accessors are
+# described once for the family.
+set(DOXYGEN_DISTRIBUTE_GROUP_DOC YES)
 set(DOXYGEN_WARN_IF_UNDOCUMENTED YES)
 set(DOXYGEN_WARN_NO_PARAMDOC NO)
 doxygen_add_docs(docs

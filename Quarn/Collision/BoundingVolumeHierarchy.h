@@ -25,6 +25,7 @@ namespace Quarn
     /// The distinct vertices of the triangles (exact equality), sorted by the
     /// exact lexicographic order.
     [[nodiscard]] std::vector<Vector3> GetUniquePointsFromTriangles(const std::vector<Triangle<Vector3>>& triangles);
+    /// The same for the triangles of a map, whatever their keys.
     [[nodiscard]] std::vector<Vector3> GetUniquePointsFromTriangles(const TriangleInputMap& triangles);
 
     /// A tree of bounding volumes over the triangles of one mesh, in the
@@ -39,14 +40,19 @@ namespace Quarn
     class BoundingVolumeHierarchy
     {
     public:
+        /// How the tree fits, splits and tests its volumes.
         using Traits = BoundingVolumeTraits<BoundingVolume>;
         /// Triangle indices: positions in the list the hierarchy was built from.
         using IndexSet = std::unordered_set<std::size_t>;
 
+        /// One node of the tree, in the mesh's model space; it owns its
+        /// children.
         struct Node
         {
             /// Encloses every vertex of every triangle below this node.
             BoundingVolume boundingVolume;
+            /// No children: the node held at most leafCapacity triangles, sat
+            /// at maxDepth or was built from no triangles.
             bool isLeaf = true;
             /// Every triangle of the subtree, in no particular order.
             std::vector<std::size_t> triangleIndices;
@@ -62,12 +68,19 @@ namespace Quarn
             Node& operator=(const Node&) = delete;
         };
 
+        /// The nodes of one level of a descent; they belong to the trees
+        /// being queried.
         using Frontier = std::vector<const Node*>;
 
+        /// Builds the tree over triangles (model space), known from then on
+        /// by their positions in the list. A node holding more than
+        /// leafCapacity triangles is split unless it lies at depth maxDepth,
+        /// the root being at depth 0.
         BoundingVolumeHierarchy(const std::vector<Triangle<Vector3>>& triangles, std::size_t leafCapacity,
                                 std::size_t maxDepth);
         /// Deep copy: shares nothing with other.
         BoundingVolumeHierarchy(const BoundingVolumeHierarchy& other);
+        /// Deep copy; the old tree is released once the copy exists.
         BoundingVolumeHierarchy& operator=(const BoundingVolumeHierarchy& other);
         ~BoundingVolumeHierarchy() = default;
 
@@ -76,6 +89,8 @@ namespace Quarn
         void ConstructFromTriangles(const std::vector<Triangle<Vector3>>& triangles, std::size_t leafCapacity,
                                     std::size_t maxDepth);
 
+        /// The top node, whose volume encloses every input vertex. There is
+        /// always one: no triangles give a leaf holding none.
         [[nodiscard]] const Node& Root() const;
 
         /// Candidate triangles of two meshes placed in the world:

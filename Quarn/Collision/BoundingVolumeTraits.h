@@ -16,6 +16,8 @@ namespace Quarn
     template <typename BoundingVolume>
     struct BoundingVolumeTraits;
 
+    /// Centroid spheres; a placement moves them and scales their radii by
+    /// the x component of its scale.
     template <>
     struct BoundingVolumeTraits<Sphere>
     {
@@ -48,6 +50,8 @@ namespace Quarn
         }
     };
 
+    /// Cubes around centroid spheres. A placement moves a box's centre and
+    /// scales it by the x component of its scale but does not turn it.
     template <>
     struct BoundingVolumeTraits<AxisAlignedBox>
     {
@@ -57,17 +61,23 @@ namespace Quarn
             return AxisAlignedBox(points, false);
         }
 
+        /// The middle of the box (model space).
         [[nodiscard]] static Vector3 SplitCentre(const AxisAlignedBox& volume)
         {
             return volume.Centroid();
         }
 
+        /// Whether the boxes, each moved into the world by its placement,
+        /// touch or overlap (exactly, no tolerance).
         [[nodiscard]] static bool Intersects(const AxisAlignedBox& volume, const Moveable& placement,
                                              const AxisAlignedBox& other, const Moveable& otherPlacement)
         {
             return volume.Intersects(placement, other, otherPlacement);
         }
 
+        /// Whether the volume, placed in the world by placement as an
+        /// oriented box that turns with it, may touch the box, which is given
+        /// in the world.
         [[nodiscard]] static bool IntersectsBox(const OrientedBox& box, const AxisAlignedBox& volume,
                                                 const Moveable& placement)
         {
@@ -75,6 +85,8 @@ namespace Quarn
         }
     };
 
+    /// Boxes fitted by principal components; a placement moves and turns
+    /// them and scales them by the x component of its scale.
     template <>
     struct BoundingVolumeTraits<OrientedBox>
     {
@@ -91,12 +103,16 @@ namespace Quarn
             return volume.center;
         }
 
+        /// Whether the boxes, each placed in the world by its placement, may
+        /// touch: the separating-axis test of OrientedBox::Intersects.
         [[nodiscard]] static bool Intersects(const OrientedBox& volume, const Moveable& placement,
                                              const OrientedBox& other, const Moveable& otherPlacement)
         {
             return volume.Intersects(placement, other, otherPlacement);
         }
 
+        /// Whether the volume, placed in the world by placement, may touch
+        /// the box, which is given in the world.
         [[nodiscard]] static bool IntersectsBox(const OrientedBox& box, const OrientedBox& volume,
                                                 const Moveable& placement)
         {

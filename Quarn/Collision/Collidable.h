@@ -14,8 +14,17 @@ namespace Quarn
     public:
         /// Type 0, both extent corners at the origin.
         Collidable() = default;
+
+        /// @name Copy
+        ///@{
+
+        /// Copies the type and the broad extent. A copy is registered with no
+        /// CollisionManager, and assigning does not change the target's
+        /// registration.
         Collidable(const Collidable&) = default;
         Collidable& operator=(const Collidable&) = default;
+        ///@}
+
         virtual ~Collidable() = default;
 
         /// Recomputes the broad collision extent from the current placement.
@@ -39,6 +48,8 @@ namespace Quarn
         /// The cube center -/+ halfSize on every axis.
         void UpdateBroadCollisionExtent(const Vector3& center, float halfSize);
 
+        /// Set by a derived class, read through GetCollidableType; 0 unless
+        /// set.
         std::int32_t collidableType = 0;
 
     private:

@@ -17,8 +17,15 @@ namespace Quarn
     {
         /// Not owned.
         Collidable* collidable = nullptr;
+
+        /// @name Ends
+        ///@{
+
+        /// The extent's lower and upper end on this axis, copied on Add and
+        /// Update.
         float min = 0.0f;
         float max = 0.0f;
+        ///@}
     };
 
     /// Orders intervals by their lower ends with tolerance: a before b when
@@ -26,6 +33,11 @@ namespace Quarn
     /// other, neither comes first.
     struct CollisionIntervalComparator
     {
+        /// @name Comparison
+        ///@{
+
+        /// a before b by the rule above; the pointer form compares the
+        /// intervals pointed to, and neither pointer may be null.
         [[nodiscard]] bool operator()(const CollisionInterval& a, const CollisionInterval& b) const
         {
             return FLessThan(a.min, b.min);
@@ -35,6 +47,7 @@ namespace Quarn
         {
             return (*this)(*a, *b);
         }
+        ///@}
     };
 
     /// Insertion sort with bisection, cheap for nearly sorted input: an

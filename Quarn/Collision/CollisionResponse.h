@@ -12,9 +12,11 @@ namespace Quarn
     {
         /// Unit length, or zero for a body at rest, after ResolveCollision.
         Vector3 direction;
+        /// Length units per second along direction.
         float speed = 0.0f;
         /// Unit length, or zero for no spin, after ResolveCollision.
         Vector3 rotationAxis;
+        /// Radians per second about rotationAxis, by the right-hand rule.
         float angularSpeed = 0.0f;
     };
 

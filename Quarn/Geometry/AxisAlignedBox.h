@@ -17,8 +17,15 @@ namespace Quarn
     class AxisAlignedBox
     {
     public:
+        /// @name Corners
+        ///@{
+
+        /// Lowest and highest corner, in the frame of whatever the box bounds.
+        /// Nothing keeps min <= max: the empty box of no points has them
+        /// crossed.
         Vector3 min = Vector3(-1.0f, -1.0f, -1.0f);
         Vector3 max = Vector3(1.0f, 1.0f, 1.0f);
+        ///@}
 
         /// The box from (-1, -1, -1) to (1, 1, 1).
         AxisAlignedBox() = default;
@@ -61,6 +68,7 @@ namespace Quarn
         void OctantSplit(std::array<AxisAlignedBox, 8>& octants) const;
         /// Side lengths along x, y and z.
         void Extents(std::array<float, 3>& extents) const;
+        /// |max - min|, the distance between the corners.
         [[nodiscard]] float DiagonalLength() const;
         /// The box's middle, min + (max - min) / 2.
         [[nodiscard]] Vector3 Centroid() const;

@@ -22,12 +22,17 @@ namespace Quarn
     class Line
     {
     public:
+        /// A point of the line; the origin of a ray.
         VectorType P;
+        /// The direction, of any length: the parameter s of P + s V counts
+        /// in lengths of V.
         VectorType V = VectorType::XAxis();
+        /// When set, only s >= 0 belongs to the line.
         bool isRay = false;
 
         /// The x axis through the origin, as a whole line.
         Line() = default;
+        /// Stores the three as given; direction is not normalised.
         Line(const VectorType& point, const VectorType& direction, bool ray);
 
         /// Every component of V exactly zero (no tolerance).

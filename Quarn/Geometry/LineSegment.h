@@ -17,17 +17,25 @@ namespace Quarn
     class LineSegment
     {
     public:
+        /// @name Ends
+        ///@{
+
+        /// Start and end; the segment is P1 + s (P2 - P1) for s in [0, 1].
         VectorType P1;
         VectorType P2 = VectorType::XAxis();
+        ///@}
 
         /// From the origin to the unit x point.
         LineSegment() = default;
+        /// P1 = start, P2 = end.
         LineSegment(const VectorType& start, const VectorType& end);
 
         /// P1 == P2 within 0.0001 per component.
         [[nodiscard]] bool IsDegenerate() const;
         /// P2 - P1.
         [[nodiscard]] VectorType Vector() const;
+        /// The line (or, with isRay, the ray from P1) through both ends, with
+        /// direction P2 - P1, so parameter 1 lands on P2.
         [[nodiscard]] Line<VectorType> MakeLine(bool isRay) const;
         /// q within t x FLOAT_BASE_TOLERANCE of the segment's line and at most
         /// that distance before P1 or beyond P2. A degenerate segment

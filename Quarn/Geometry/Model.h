@@ -19,28 +19,36 @@ namespace Quarn
     /// A corner of an input face of a Mesh: position and texture coordinate.
     struct MeshVertex
     {
+        /// Model space, before Construct centres the positions.
         Vector3 position;
+        /// Where the corner samples the mesh's texture.
         TextureCoordinate textureCoordinate;
     };
 
     /// A corner of an input face of a plain model: position only.
     struct ModelVertex
     {
+        /// Model space, before Construct centres the positions.
         Vector3 position;
     };
 
     /// A corner of a mesh face. colorIndex is always 0: a mesh has one colour.
     struct MeshVertexIndexer
     {
+        /// Into the model's positions.
         std::uint64_t positionIndex = 0;
+        /// Into the mesh's texture coordinates.
         std::uint64_t textureCoordinateIndex = 0;
+        /// Into the mesh's normals, once it has some.
         std::uint64_t normalIndex = 0;
+        /// Into the mesh's colours.
         std::uint64_t colorIndex = 0;
     };
 
     /// A corner of a plain model face.
     struct ModelVertexIndexer
     {
+        /// Into the model's positions.
         std::uint64_t positionIndex = 0;
     };
 
@@ -53,6 +61,8 @@ namespace Quarn
     /// and the map degrades to linear lists.
     struct EdgeHash
     {
+        /// Depends on both indices and their order; an Edge stores the
+        /// smaller first, so both ways round an edge hash alike.
         [[nodiscard]] std::size_t operator()(const Edge& edge) const
         {
             // splitmix64 finaliser over the packed pair.
@@ -83,7 +93,9 @@ namespace Quarn
     class Model : public PointCloud
     {
     public:
+        /// A stored face: three indexers, one per corner.
         using Face = std::vector<Indexer>;
+        /// An input face: its corners as vertices, any number of them.
         using VertexFace = std::vector<Vertex>;
 
         /// Triangles, three corners each.

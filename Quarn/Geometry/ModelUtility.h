@@ -21,8 +21,14 @@ namespace Quarn
         /// The most subdivision levels a sphere receives.
         constexpr std::uint32_t MAX_SPHERE_SUBDIVISIONS = 7;
 
+        /// @name Face index lists
+        ///@{
+
+        /// The corners of one face as indices into a position table, in
+        /// counter-clockwise order seen from outside.
         using TriangleIndices = std::array<unsigned long, 3>;
         using SquareIndices = std::array<unsigned long, 4>;
+        ///@}
 
         /// The 8 corners (+-h, +-h, +-h), h = size / 2, front square first.
         [[nodiscard]] std::vector<Vector3> CubePositions(float size);

@@ -25,7 +25,10 @@ namespace Quarn
     class OrientedBox
     {
     public:
+        /// The extent along the box's own axes, relative to center.
         AxisAlignedBox localBox;
+        /// Origin of the box's frame, in the space the box is given in
+        /// (TransformBy moves it from model space into the world).
         Vector3 center;
         /// World directions to local ones; orthonormal rows.
         Transformation rotationInverse;
@@ -46,6 +49,8 @@ namespace Quarn
         /// be found the box is axis-aligned about the mean.
         explicit OrientedBox(const std::vector<Vector3>& points);
 
+        /// Replaces rotationInverse as given: the caller keeps its rows
+        /// orthonormal.
         void SetRotationInverse(const Transformation& newRotationInverse);
         /// The local box's z extent becomes [-length / 2, length / 2].
         void SetZLength(float length);

@@ -31,18 +31,24 @@ namespace Quarn
     class Plane
     {
     public:
+        /// A point of the plane.
         Vector3 P;
+        /// The normal, of any length; its direction is the positive side.
         Vector3 N = Vector3::ZAxis();
 
         /// The xy plane through the origin, normal (0, 0, 1).
         Plane() = default;
+        /// Stores both as given; normal is not normalised.
         Plane(const Vector3& point, const Vector3& normal);
         /// Normal u x v: u and v are directions lying in the plane, not
         /// points. Parallel u and v give a zero normal.
         Plane(const Vector3& point, const Vector3& u, const Vector3& v);
 
+        /// Replaces P and N as given, like the constructor.
         void set(const Vector3& point, const Vector3& normal);
+        /// N as stored, not normalised.
         [[nodiscard]] const Vector3& getNormal() const;
+        /// Replaces N as given; P stays.
         void setNormal(const Vector3& normal);
 
         /// N . (q - P).

@@ -46,6 +46,7 @@ namespace Quarn
         /// off its plane is refused (false) and nothing changes.
         virtual bool AddPoint(const VectorType& p);
 
+        /// The vertices held, which is also the number of edges.
         [[nodiscard]] std::size_t NumPoints() const;
         /// Unchecked.
         [[nodiscard]] VectorType& operator[](std::size_t index);
@@ -57,6 +58,8 @@ namespace Quarn
         [[nodiscard]] VectorType MidpointOfEdge(std::size_t index) const;
         /// Mean of the points; the zero vector for an empty polygon.
         [[nodiscard]] VectorType Centroid() const;
+        /// The cached normal: unnormalised, zero with fewer than three points
+        /// or only collinear ones.
         [[nodiscard]] const Vector3& Normal() const;
         /// Through points[0] (the origin when empty, z = 0 in 2-D) with the
         /// cached normal.
@@ -96,8 +99,12 @@ namespace Quarn
         [[nodiscard]] virtual bool PointIsOnPolygonCommonPath(const VectorType& q, bool includeBoundary,
                                                               float t) const;
 
+        /// The vertices in order.
         SmallVector<VectorType, 4> points;
+        /// Always points.size(); a derived class that fills points itself
+        /// sets it too.
         std::size_t numPoints = 0;
+        /// Kept by UpdateNormal and Reverse; see Normal().
         Vector3 normal;
 
     private:

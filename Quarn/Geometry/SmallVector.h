@@ -17,8 +17,11 @@ namespace Quarn
     class SmallVector
     {
     public:
-        SmallVector() = default;
+        /// @name Construction and copies
+        ///@{
 
+        /// An empty list; a copy owns its own elements.
+        SmallVector() = default;
         SmallVector(const SmallVector& other)
             : inlineElements(other.inlineElements), count(other.count)
         {
@@ -43,7 +46,13 @@ namespace Quarn
         }
 
         ~SmallVector() = default;
+        ///@}
 
+        /// @name Element access
+        ///@{
+
+        /// The elements in order, contiguous wherever they live; push_back
+        /// may move them, so pointers into the list do not outlive it.
         [[nodiscard]] std::size_t size() const
         {
             return count;
@@ -68,6 +77,7 @@ namespace Quarn
         {
             return begin() + count;
         }
+        ///@}
 
         /// Unchecked.
         [[nodiscard]] T& operator[](const std::size_t index)
@@ -81,6 +91,8 @@ namespace Quarn
             return begin()[index];
         }
 
+        /// Appends a copy of element; the first one past InlineCapacity moves
+        /// every element to the heap.
         void push_back(const T& element)
         {
             if (count < InlineCapacity)

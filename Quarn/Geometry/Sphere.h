@@ -12,11 +12,14 @@ namespace Quarn
     class Sphere
     {
     public:
+        /// Model space of what the sphere bounds.
         Vector3 center;
+        /// In model-space units, before a placement's scale.
         float radius = 0.01f;
 
         /// At the origin with radius 0.01.
         Sphere() = default;
+        /// Both as given; nothing checks that radius is positive.
         Sphere(const Vector3& center, float radius);
         /// The centroid sphere of the points (not the smallest enclosing
         /// one): centre at their mean, radius to the farthest point. No

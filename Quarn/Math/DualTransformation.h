@@ -14,14 +14,21 @@ namespace Quarn
     public:
         DualTransformation() = default;
 
+        /// In the object's own frame, as Transformation::TranslateBy.
         void TranslateBy(const Vector3& translation);
         /// Angles in radians about x, y and z; see Transformation::RotateBy.
         void RotateBy(const Vector3& angles);
         /// Components within 0.0001 of zero scale by 1.
         void ScaleBy(const Vector3& scale);
 
+        /// @name Matrices
+        ///@{
+
+        /// The forward matrix and its inverse, kept in step by every change
+        /// (identity until the first one).
         [[nodiscard]] const Transformation& GetTransformation() const;
         [[nodiscard]] const Transformation& GetInverse() const;
+        ///@}
 
     private:
         Transformation transformation;

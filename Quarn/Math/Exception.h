@@ -9,8 +9,10 @@ namespace Quarn
     class Exception
     {
     public:
+        /// Keeps message unchanged for Message().
         explicit Exception(std::string message);
 
+        /// The text given to the constructor.
         [[nodiscard]] const std::string& Message() const;
 
     private:

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <type_traits>
 
+/// The Quarn library. Math, Geometry and Collision make up the core
+/// (Quarn::Core), which needs no graphics; Rendering and Simulation add
+/// OpenGL drawing and GLFW windows (Quarn::Quarn).
 namespace Quarn
 {
     /// Absolute tolerance unit of float comparisons (0.0001).
@@ -14,6 +17,7 @@ namespace Quarn
     /// Tolerance factor that makes the tolerant predicates exact.
     extern const float NO_TOLERANCE;
 
+    /// pi as a float.
     extern const float PI;
     /// Radians to degrees factor (180 / pi as a float).
     extern const float TO_DEGREES;

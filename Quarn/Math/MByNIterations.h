@@ -12,10 +12,13 @@ namespace Quarn
     class MByNIterations
     {
     public:
+        /// M = numElements counters over N = numValues values, all at 0.
         MByNIterations(std::uint64_t numElements, std::uint64_t numValues);
 
         /// M, the number of counters.
         [[nodiscard]] std::uint64_t NumElements() const { return numElements; }
+        /// Counter index (below M, not checked) of the current tuple: a value
+        /// in 0 ... N-1.
         [[nodiscard]] std::uint64_t GetElement(std::uint64_t index) const { return counters[index]; }
         /// Every counter back to 0.
         void Reset();

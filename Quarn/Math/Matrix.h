@@ -51,6 +51,8 @@ namespace Quarn
     class Matrix
     {
     public:
+        /// Column-major storage that keeps up to 16 elements (4 x 4) inside
+        /// the matrix, so small matrices never touch the heap.
         using ElementArray = MatrixElements<T>;
 
         /// All elements 0.
@@ -61,29 +63,63 @@ namespace Quarn
 
         /// Column-major.
         [[nodiscard]] const ElementArray& GetElements() const { return elements; }
+
+        // Each member carries its own line below, not only the first one of
+        // its group: Doxygen's copies for Matrix<float> (the base of
+        // Transformation) do not receive a group's shared comment.
+
+        /// @name Dimensions
+        ///@{
+
+        /// As constructed or last resized.
         [[nodiscard]] unsigned int Rows() const { return rows; }
+        /// As constructed or last resized.
         [[nodiscard]] unsigned int Columns() const { return columns; }
+        ///@}
+
+        /// @name Element access
+        ///@{
+
+        /// Element (row, column); the indices are not checked.
         [[nodiscard]] T& At(const unsigned int row, const unsigned int column) { return elements[Index(row, column)]; }
+        /// Element (row, column); the indices are not checked.
         [[nodiscard]] const T& At(const unsigned int row, const unsigned int column) const { return elements[Index(row, column)]; }
+        /// At under a shorter name.
         [[nodiscard]] T& operator()(const unsigned int row, const unsigned int column) { return At(row, column); }
+        /// At under a shorter name.
         [[nodiscard]] const T& operator()(const unsigned int row, const unsigned int column) const { return At(row, column); }
+        ///@}
+
+        /// Rows() == Columns(), the empty 0 x 0 matrix included.
         [[nodiscard]] bool IsSquare() const { return rows == columns; }
 
+        /// Every element = value, dimensions unchanged.
         void Fill(T value);
         /// Element (i, i) = value for i < rows (square matrices).
         void SetMainDiagonal(T value);
+        /// Zeros, then SetMainDiagonal(1): the identity of a square matrix.
         void SetToIdentity();
 
         /// Elements (row, 0) to (row, lastColumn), both included, are all
         /// zero within tolerance.
         [[nodiscard]] bool IsRowAllZero(unsigned int row, unsigned int lastColumn) const;
+        /// The same over the whole row; needs at least one column.
         [[nodiscard]] bool IsRowAllZero(unsigned int row) const;
+        /// Every element is zero within tolerance; true for an empty matrix.
         [[nodiscard]] bool IsZeroMatrix() const;
         /// Every element off the main diagonal is zero within tolerance.
         [[nodiscard]] bool IsDiagonal() const;
 
+        /// @name Transposition
+        ///@{
+
+        /// Element (r, c) moves to (c, r), so rows x columns becomes columns x
+        /// rows.
         void Transpose();
+        /// The transpose as a new matrix; this one is unchanged.
         [[nodiscard]] Matrix TransposedMatrix() const;
+        ///@}
+
         /// The matrix without the given row and column.
         [[nodiscard]] Matrix SubMatrix(unsigned int row, unsigned int column) const;
         /// this = this x m, for square matrices of equal order.
@@ -99,6 +135,7 @@ namespace Quarn
         /// An inverted copy; the zero matrix when Invert fails.
         [[nodiscard]] Matrix GetInverse() const;
 
+        /// Exchanges the two rows over all columns; equal rows change nothing.
         void SwapRows(unsigned int rowA, unsigned int rowB);
         /// row = factor x row.
         void ScalarMultiplyRow(unsigned int row, T factor);
@@ -116,15 +153,28 @@ namespace Quarn
         /// ReducePivot for the same j. Needs at least one row and one column.
         void MakeRowEchelon(bool reduced);
 
+        /// @name Resizing
+        ///@{
+
         /// Resizing keeps the overlapping top-left block and fills new
-        /// elements with 0; rows and columns come and go at the end.
+        /// elements with 0; rows and columns come and go at the end. The Add
+        /// and Remove forms change the dimensions by a count; removing more
+        /// rows or columns than there are is not checked.
         void ReDimension(unsigned int newRows, unsigned int newColumns);
+        /// ReDimension(Rows() + addedRows, Columns() + addedColumns).
         void AddDimensions(unsigned int addedRows, unsigned int addedColumns);
+        /// ReDimension(Rows() - removedRows, Columns() - removedColumns).
         void RemoveDimensions(unsigned int removedRows, unsigned int removedColumns);
+        /// ReDimension(Rows() + addedRows, Columns()).
         void AddRows(unsigned int addedRows);
+        /// ReDimension(Rows() - removedRows, Columns()).
         void RemoveRows(unsigned int removedRows);
+        /// ReDimension(Rows(), Columns() + addedColumns).
         void AddColumns(unsigned int addedColumns);
+        /// ReDimension(Rows(), Columns() - removedColumns).
         void RemoveColumns(unsigned int removedColumns);
+        ///@}
+
         /// Fills resizedElements, column-major, with the newRows x newColumns
         /// elements that source has after resizing by the rule above.
         static void ReDimensionFrom(ElementArray& resizedElements, const Matrix& source, unsigned int newRows,

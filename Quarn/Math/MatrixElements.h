@@ -15,24 +15,46 @@ namespace Quarn
     class MatrixElements
     {
     public:
+        /// @name Container types
+        ///@{
+
+        /// The standard container names, so standard algorithms and range-for
+        /// work on the elements.
         using value_type = T;
         using size_type = std::size_t;
         using reference = T&;
         using const_reference = const T&;
         using iterator = T*;
         using const_iterator = const T*;
+        ///@}
 
+        /// Largest count kept inside the object: a 4 x 4 matrix.
         static constexpr std::size_t InlineCapacity = 16;
 
         MatrixElements() = default;
         /// count zeros.
         explicit MatrixElements(std::size_t count);
+
+        /// @name Copy and move
+        ///@{
+
+        /// A copy allocates only above InlineCapacity, and a copy assignment
+        /// reuses the target's heap block when the counts match. A move takes
+        /// over the heap block (or copies the inline elements) and leaves the
+        /// source empty.
         MatrixElements(const MatrixElements& other);
         MatrixElements(MatrixElements&& other) noexcept;
         MatrixElements& operator=(const MatrixElements& other);
         MatrixElements& operator=(MatrixElements&& other) noexcept;
+        ///@}
+
         ~MatrixElements() = default;
 
+        /// @name Element access
+        ///@{
+
+        /// Container access to the elements in storage order (column-major in
+        /// a Matrix), wherever they live; indices are not checked.
         [[nodiscard]] std::size_t size() const { return count; }
         [[nodiscard]] bool empty() const { return count == 0; }
         [[nodiscard]] T* data() { return heapElements ? heapElements.get() : inlineElements.data(); }
@@ -43,6 +65,7 @@ namespace Quarn
         [[nodiscard]] T* end() { return data() + count; }
         [[nodiscard]] const T* begin() const { return data(); }
         [[nodiscard]] const T* end() const { return data() + count; }
+        ///@}
 
     private:
         std::size_t count = 0;

@@ -18,10 +18,17 @@ namespace Quarn
     public:
         Moveable() = default;
         virtual ~Moveable() = default;
+
+        /// @name Copy and move
+        ///@{
+
+        /// The whole placement, cached matrices included, so a copy lands
+        /// where the original is.
         Moveable(const Moveable&) = default;
         Moveable& operator=(const Moveable&) = default;
         Moveable(Moveable&&) = default;
         Moveable& operator=(Moveable&&) = default;
+        ///@}
 
         /// Adds to the translation (world space).
         virtual void Translate(const Vector3& translation);
@@ -39,9 +46,17 @@ namespace Quarn
         /// scale.
         void UpdateTransformations();
 
+        /// @name Placement parts
+        ///@{
+
+        /// The stored translation (world space), accumulated rotation matrix
+        /// and scale; the scale keeps components near zero that the matrices
+        /// treat as 1.
         [[nodiscard]] const Vector3& CurrentTranslation() const;
         [[nodiscard]] const Transformation& CurrentRotation() const;
         [[nodiscard]] const Vector3& CurrentScale() const;
+        ///@}
+
         /// Model space to world space.
         [[nodiscard]] const Transformation& CurrentModelTransformation() const;
         /// Model space to world space without the scale.

@@ -48,6 +48,8 @@ namespace Quarn
         /// 0.0001. Must be called again after rotating or scaling about a
         /// point other than the centroid.
         void UpdateMaxDistanceToCenter();
+        /// World-space length as last computed by UpdateMaxDistanceToCenter;
+        /// 0 before the first call.
         [[nodiscard]] float GetMaxDistanceToCenter() const;
         /// The centroid as last computed, moved by Translate since.
         [[nodiscard]] const Vector3& GetCentroid() const;

@@ -22,15 +22,30 @@ namespace Quarn
         static_assert(std::is_floating_point_v<T>, "polynomials are over float, double or long double");
 
     public:
+        /// @name Root types
+        ///@{
+
+        /// Roots in the precision of T: every root found, or the real ones
+        /// only.
         using Complex = std::complex<T>;
         using ComplexRoots = std::vector<Complex>;
         using RealRoots = std::vector<T>;
+        ///@}
 
         /// All degree + 1 coefficients 0.
         explicit Polynomial(unsigned int degree);
 
+        /// @name Coefficients
+        ///@{
+
+        /// The coefficient of x^index, for index up to the degree (not
+        /// checked).
         [[nodiscard]] T& operator[](const unsigned int index) { return coefficients[index]; }
         [[nodiscard]] const T& operator[](const unsigned int index) const { return coefficients[index]; }
+        ///@}
+
+        /// As constructed or forced, even when the leading coefficient is
+        /// zero: the number of coefficients minus 1.
         [[nodiscard]] unsigned int GetDegree() const { return degree; }
         /// Keeps the coefficients up to newDegree (new ones 0); a zero
         /// leading coefficient then becomes 1.
@@ -41,6 +56,7 @@ namespace Quarn
         /// Sum of coefficient i times z^i, the powers accumulated by repeated
         /// multiplication.
         [[nodiscard]] Complex ValueAt(const Complex& z) const;
+        /// The same sum for a real x, in T arithmetic throughout.
         [[nodiscard]] T ValueAt(T x) const;
         /// The zero constant for a constant polynomial.
         [[nodiscard]] Polynomial Derivative() const;

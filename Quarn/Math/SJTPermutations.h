@@ -18,6 +18,7 @@ namespace Quarn
 
         /// The value at that position of the current permutation.
         [[nodiscard]] int GetElement(unsigned int position) const;
+        /// n, the length of every permutation.
         [[nodiscard]] int NumElements() const { return numElements; }
         /// Advances to the next permutation; false, with the state
         /// unchanged, once every permutation has been produced.

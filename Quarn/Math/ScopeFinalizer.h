@@ -10,12 +10,16 @@ namespace Quarn
     class ScopeFinalizer
     {
     public:
+        /// finalizer must not be empty; it runs at most once, from the
+        /// destructor.
         explicit ScopeFinalizer(std::function<void()> finalizer);
         ~ScopeFinalizer();
 
         ScopeFinalizer(const ScopeFinalizer&) = delete;
         ScopeFinalizer& operator=(const ScopeFinalizer&) = delete;
 
+        /// The finalizer will not run: the guarded work succeeded and its
+        /// results are kept.
         void Cancel();
 
     private:

@@ -26,13 +26,25 @@ namespace Quarn
         /// Takes the dimensions and elements of any float matrix.
         Transformation& operator=(const Matrix<float>& m);
 
+        /// One shared object for the program's lifetime, so a reference may be
+        /// kept.
         [[nodiscard]] static const Transformation& Identity();
         /// (1, 1, 1).
         [[nodiscard]] static const Vector3& IdentityScale();
+        /// The identity with translation in the last column: it moves points
+        /// (MultVertex) and leaves directions (MultVector) alone.
         [[nodiscard]] static Transformation Translation(const Vector3& translation);
+
+        /// @name Rotations about the axes
+        ///@{
+
+        /// angle in radians, counter-clockwise seen from the positive end of
+        /// the axis; sine and cosine are taken in double precision.
         [[nodiscard]] static Transformation XRotation(float angle);
         [[nodiscard]] static Transformation YRotation(float angle);
         [[nodiscard]] static Transformation ZRotation(float angle);
+        ///@}
+
         /// Diagonal (s.x, s.y, s.z, 1), where a component within 0.0001 of
         /// zero scales by 1 instead.
         [[nodiscard]] static Transformation Scale(const Vector3& scale);

@@ -14,10 +14,17 @@ namespace Quarn
     class Vector2
     {
     public:
+        /// @name Components
+        ///@{
+
+        /// Plain data with no invariant, x then y in memory.
         float x = 0.0f;
         float y = 0.0f;
+        ///@}
 
+        /// The zero vector.
         Vector2() = default;
+        /// Components as given; nothing normalises them.
         Vector2(float x, float y);
         /// Takes elements 0 and 1; the list must hold at least two, further
         /// elements are ignored.
@@ -32,19 +39,35 @@ namespace Quarn
         {
         }
 
+        /// Replaces both components.
         void set(float x, float y);
 
+        /// @name Constant vectors
+        ///@{
+
+        /// (0, 0) and the unit x axis (1, 0): shared objects for the
+        /// program's lifetime, so a reference may be kept.
         [[nodiscard]] static const Vector2& ZeroVector();
         [[nodiscard]] static const Vector2& XAxis();
+        ///@}
 
+        /// @name Lengths
+        ///@{
+
+        /// Euclidean: distanceTo is the norm of the difference; squaredNorm
+        /// saves the square root where only an order of lengths is needed.
         [[nodiscard]] float distanceTo(const Vector2& v) const;
         [[nodiscard]] float norm() const;
         [[nodiscard]] float squaredNorm() const;
+        ///@}
+
         /// This divided by its norm; the zero vector is returned unchanged
         /// (only an exactly zero norm is skipped).
         [[nodiscard]] Vector2 normVector() const;
         /// Divides by the norm; does nothing when the norm is exactly zero.
         void normalize();
+        /// x v.x + y v.y, of the vectors as they are: a length only when one
+        /// of them is a unit vector.
         [[nodiscard]] float dot(const Vector2& v) const;
         /// (0, 0, x v.y - y v.x). Needs Vector3.h where the result is used.
         [[nodiscard]] Vector3 cross(const Vector2& v) const;
@@ -74,8 +97,14 @@ namespace Quarn
 
     /// Tolerant: every component within 0.0001.
     [[nodiscard]] bool operator==(const Vector2& a, const Vector2& b);
+    /// Not ==, so tolerant as well.
     [[nodiscard]] bool operator!=(const Vector2& a, const Vector2& b);
 
+    /// @name Arithmetic
+    ///@{
+
+    /// Component-wise. Nothing checks a divisor: dividing by zero gives
+    /// infinities or NaN, as IEEE arithmetic does.
     Vector2& operator+=(Vector2& a, const Vector2& b);
     Vector2& operator-=(Vector2& a, const Vector2& b);
     Vector2& operator*=(Vector2& v, float factor);
@@ -86,6 +115,7 @@ namespace Quarn
     [[nodiscard]] Vector2 operator*(float factor, const Vector2& v);
     [[nodiscard]] Vector2 operator/(const Vector2& v, float divisor);
     [[nodiscard]] Vector2 operator-(const Vector2& v);
+    ///@}
 
     inline Vector2::Vector2(const float x, const float y)
         : x(x), y(y)

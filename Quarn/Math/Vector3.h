@@ -22,11 +22,18 @@ namespace Quarn
             Z = 2
         };
 
+        /// @name Components
+        ///@{
+
+        /// Plain data with no invariant, x, y, z in memory.
         float x = 0.0f;
         float y = 0.0f;
         float z = 0.0f;
+        ///@}
 
+        /// The zero vector.
         Vector3() = default;
+        /// Components as given; nothing normalises them.
         Vector3(float x, float y, float z);
         /// Takes elements 0, 1 and 2; the list must hold at least three,
         /// further elements are ignored.
@@ -43,17 +50,34 @@ namespace Quarn
         /// (v.x, v.y, 0).
         Vector3(const Vector2& v);
 
+        /// @name Copy
+        ///@{
+
+        /// Trivial, so Vector3 stays trivially copyable and an array of it can
+        /// be handed on as raw floats.
         Vector3(const Vector3&) = default;
         Vector3& operator=(const Vector3&) = default;
+        ///@}
+
         /// Sets x and y from v; z keeps its value.
         Vector3& operator=(const Vector2& v);
 
+        /// Replaces all three components.
         void set(float x, float y, float z);
+
+        /// @name Component access
+        ///@{
 
         /// The component named by coordinate (anything but X and Y is z).
         [[nodiscard]] float& operator[](Coordinate coordinate);
         [[nodiscard]] float operator[](Coordinate coordinate) const;
+        ///@}
 
+        /// @name Constant vectors
+        ///@{
+
+        /// The origin and the six unit axis directions: shared objects for the
+        /// program's lifetime, so a reference may be kept.
         [[nodiscard]] static const Vector3& ZeroVector();
         [[nodiscard]] static const Vector3& XAxis();
         [[nodiscard]] static const Vector3& YAxis();
@@ -61,19 +85,30 @@ namespace Quarn
         [[nodiscard]] static const Vector3& NegativeXAxis();
         [[nodiscard]] static const Vector3& NegativeYAxis();
         [[nodiscard]] static const Vector3& NegativeZAxis();
+        ///@}
+
         /// (1, 1, 1).
         [[nodiscard]] static const Vector3& Diagonal();
         /// The unit diagonal: every component 1 / sqrt(3), norm 1.
         [[nodiscard]] static const Vector3& DiagonalNormalized();
 
+        /// @name Lengths
+        ///@{
+
+        /// Euclidean: distanceTo is the norm of the difference; squaredNorm
+        /// saves the square root where only an order of lengths is needed.
         [[nodiscard]] float distanceTo(const Vector3& v) const;
         [[nodiscard]] float norm() const;
         [[nodiscard]] float squaredNorm() const;
+        ///@}
+
         /// This divided by its norm; the zero vector is returned unchanged
         /// (only an exactly zero norm is skipped).
         [[nodiscard]] Vector3 normVector() const;
         /// Divides by the norm; does nothing when the norm is exactly zero.
         void normalize();
+        /// x v.x + y v.y + z v.z, of the vectors as they are: a length only
+        /// when one of them is a unit vector.
         [[nodiscard]] float dot(const Vector3& v) const;
         /// Right-handed: XAxis x YAxis = ZAxis.
         [[nodiscard]] Vector3 cross(const Vector3& v) const;
@@ -106,11 +141,17 @@ namespace Quarn
 
     /// Tolerant: every component within 0.0001.
     [[nodiscard]] bool operator==(const Vector3& a, const Vector3& b);
+    /// Not ==, so tolerant as well.
     [[nodiscard]] bool operator!=(const Vector3& a, const Vector3& b);
     /// Exact lexicographic order on (x, y, z), no tolerance; so a < b can
     /// hold while a == b. A NaN component compares false.
     [[nodiscard]] bool operator<(const Vector3& a, const Vector3& b);
 
+    /// @name Arithmetic
+    ///@{
+
+    /// Component-wise. Nothing checks a divisor: dividing by zero gives
+    /// infinities or NaN, as IEEE arithmetic does.
     Vector3& operator+=(Vector3& a, const Vector3& b);
     Vector3& operator-=(Vector3& a, const Vector3& b);
     Vector3& operator*=(Vector3& v, float factor);
@@ -121,6 +162,7 @@ namespace Quarn
     [[nodiscard]] Vector3 operator*(float factor, const Vector3& v);
     [[nodiscard]] Vector3 operator/(const Vector3& v, float divisor);
     [[nodiscard]] Vector3 operator-(const Vector3& v);
+    ///@}
 
     inline Vector3::Vector3(const float x, const float y, const float z)
         : x(x), y(y), z(z)
