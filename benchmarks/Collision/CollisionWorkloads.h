@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Quarn::Benchmarks
@@ -83,7 +85,6 @@ namespace Quarn::Benchmarks
         Testing::NamedSolid second;
         Moveable placement;
         Moveable otherPlacement;
-        std::string name;
     };
 
     inline MeshPair MakeMeshPair(const std::size_t firstShape, const std::size_t secondShape, const Pose pose)
@@ -109,9 +110,7 @@ namespace Quarn::Benchmarks
             distance -= 0.01f * reach;
         }
         const Moveable otherPlacement = otherAt(pose == Pose::NearMiss ? distance + 0.01f * reach : distance);
-        const std::string name =
-            first.name + "-" + second.name + (pose == Pose::NearMiss ? "-NearMiss" : "-Colliding");
-        return {first, second, placement, otherPlacement, name};
+        return {first, second, placement, otherPlacement};
     }
 
     struct MeshPairCase
@@ -175,6 +174,21 @@ namespace Quarn::Benchmarks
         return true;
     }
 
+    /// The pair of a case, made on first use and kept: walking to contact
+    /// takes longer than the timings, and the benchmark library calls each
+    /// benchmark several times.
+    inline const MeshPair& CachedMeshPair(const MeshPairCase& meshCase)
+    {
+        static std::map<std::tuple<std::size_t, std::size_t, Pose>, MeshPair> pairs;
+        const auto key = std::make_tuple(meshCase.firstShape, meshCase.secondShape, meshCase.pose);
+        auto found = pairs.find(key);
+        if (found == pairs.end())
+        {
+            found = pairs.emplace(key, MakeMeshPair(meshCase.firstShape, meshCase.secondShape, meshCase.pose)).first;
+        }
+        return found->second;
+    }
+
     /// Registers one timing per mesh pair under "MeshMesh/<pair>/<library>".
     /// timing(state, pair) runs the benchmark loop.
     template <typename Timing>
@@ -186,12 +200,8 @@ namespace Quarn::Benchmarks
             const std::string name = "MeshMesh/" + solids[meshCase.firstShape].name + "-" +
                                      solids[meshCase.secondShape].name +
                                      (meshCase.pose == Pose::NearMiss ? "-NearMiss" : "-Colliding") + "/" + library;
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [meshCase, timing](benchmark::State& state) {
-                                             const MeshPair pair = MakeMeshPair(
-                                                 meshCase.firstShape, meshCase.secondShape, meshCase.pose);
-                                             timing(state, pair);
-                                         })
+            benchmark::RegisterBenchmark(
+                name.c_str(), [meshCase, timing](benchmark::State& state) { timing(state, CachedMeshPair(meshCase)); })
                 ->Unit(benchmark::kMicrosecond);
         }
     }
