@@ -7,15 +7,6 @@
 
 namespace Quarn
 {
-    namespace
-    {
-        // Touching, or apart by at most 0.0001, counts as overlapping.
-        bool Overlap(const CollisionInterval& a, const CollisionInterval& b)
-        {
-            return !(FGreaterThan(a.min, b.max) || FLessThan(a.max, b.min));
-        }
-    }
-
     // Only z is swept. Sweeping x and y as well into n x n overlap bit
     // matrices would only tell which of the pairs met on z also overlap on x
     // and y; testing those two intervals directly when z meets a pair gives
@@ -32,15 +23,36 @@ namespace Quarn
 
         using Pair = std::pair<Collidable*, Collidable*>;
 
-        // A copy of an extent in the active list of the sweep: contiguous
-        // values, so the inner loop reads no scattered extents.
+        // A copy of an extent in the active list of the sweep, its bounds
+        // already widened by the tolerance: contiguous values, so the inner
+        // loop reads no scattered extents and repeats no additions. Widening
+        // once gives the very floats the tolerant comparisons would compute.
         struct ActiveExtent
         {
-            CollisionInterval x;
-            CollisionInterval y;
-            float zMin;
-            float zMax;
+            explicit ActiveExtent(const Extent& extent)
+                : collidable(extent.z.collidable),
+                  xLow(extent.x.min - Tolerance()),
+                  xHigh(extent.x.max + Tolerance()),
+                  yLow(extent.y.min - Tolerance()),
+                  yHigh(extent.y.max + Tolerance()),
+                  zLow(extent.z.min - Tolerance()),
+                  zHigh(extent.z.max + Tolerance())
+            {
+            }
+
+            Collidable* collidable;
+            float xLow;
+            float xHigh;
+            float yLow;
+            float yHigh;
+            float zLow;
+            float zHigh;
         };
+
+        static float Tolerance()
+        {
+            return EffectiveTolerance<float>(DEFAULT_TOLERANCE);
+        }
 
         // The registered objects and the owners of their intervals.
         std::unordered_map<Collidable*, std::unique_ptr<Extent>> extents;
@@ -120,24 +132,33 @@ namespace Quarn
             for (const Extent* current : sortedZ)
             {
                 // Keeps the active list in insertion order while dropping
-                // the intervals that current has passed.
-                const CollisionInterval& currentZ = current->z;
+                // the intervals that current has passed. Every candidate is
+                // copied and the kept count advanced by the test's outcome,
+                // and the three overlap tests are combined without
+                // branching: the outcomes follow no pattern a branch
+                // predictor could learn, while pairs are rare.
+                const float xMin = current->x.min;
+                const float xMax = current->x.max;
+                const float yMin = current->y.min;
+                const float yMax = current->y.max;
+                const float zMin = current->z.min;
+                const float zMax = current->z.max;
                 std::size_t kept = 0;
                 for (std::size_t i = 0; i < active.size(); ++i)
                 {
-                    const ActiveExtent& candidate = active[i];
-                    if (FGreaterThan(currentZ.min, candidate.zMax) || FLessThan(currentZ.max, candidate.zMin))
+                    const ActiveExtent candidate = active[i];
+                    const bool keep = !(zMin > candidate.zHigh) & !(zMax < candidate.zLow);
+                    const bool overlap = !(xMin > candidate.xHigh) & !(xMax < candidate.xLow) &
+                                         !(yMin > candidate.yHigh) & !(yMax < candidate.yLow);
+                    active[kept] = candidate;
+                    kept += keep ? 1 : 0;
+                    if (keep & overlap)
                     {
-                        continue;
-                    }
-                    active[kept++] = candidate;
-                    if (Overlap(current->x, candidate.x) && Overlap(current->y, candidate.y))
-                    {
-                        collisions.emplace_back(currentZ.collidable, candidate.x.collidable);
+                        collisions.emplace_back(current->z.collidable, candidate.collidable);
                     }
                 }
-                active.resize(kept);
-                active.push_back(ActiveExtent{current->x, current->y, currentZ.min, currentZ.max});
+                active.erase(active.begin() + static_cast<std::ptrdiff_t>(kept), active.end());
+                active.emplace_back(*current);
             }
         }
 
