@@ -30,7 +30,7 @@ namespace Quarn
         // by the tolerance once, giving the very floats the tolerant
         // comparisons would compute. An extent the sweep has passed is only
         // marked dead, and the dead are squeezed out (in order) once they
-        // make up half the list, so that dropping one costs no shift.
+        // make up a quarter of the list, so that dropping one costs no shift.
         class ActiveList
         {
         public:
@@ -106,7 +106,7 @@ namespace Quarn
                         }
                     }
                 }
-                if (2 * static_cast<std::size_t>(aliveCount) < count)
+                if (4 * static_cast<std::size_t>(aliveCount) < 3 * count)
                 {
                     SqueezeOutDead();
                 }
