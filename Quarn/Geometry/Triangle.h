@@ -482,9 +482,12 @@ namespace Quarn
             const float squared = distance * distance;
             return squared > limit && squared <= std::numeric_limits<float>::max();
         };
-        const bool allBeyond = beyond(distances[0]) && beyond(distances[1]) && beyond(distances[2]);
-        return allBeyond && ((distances[0] > 0.0f && distances[1] > 0.0f && distances[2] > 0.0f) ||
-                             (distances[0] < 0.0f && distances[1] < 0.0f && distances[2] < 0.0f));
+        // Combined without branching: which side a triangle lies on follows
+        // no pattern a branch predictor could learn.
+        const bool allBeyond = beyond(distances[0]) & beyond(distances[1]) & beyond(distances[2]);
+        const bool allPositive = (distances[0] > 0.0f) & (distances[1] > 0.0f) & (distances[2] > 0.0f);
+        const bool allNegative = (distances[0] < 0.0f) & (distances[1] < 0.0f) & (distances[2] < 0.0f);
+        return allBeyond & (allPositive | allNegative);
     }
 
     template <typename VectorType>
