@@ -42,7 +42,8 @@ WORKLOADS = [
         "Cubes of half size 5 to 15 moving at 10 to 20 per second at the demo's density (100 in a box "
         "of edge 260), one 60 Hz frame per iteration: move every box, update the broad phase, visit "
         "the overlapping pairs. Each library's pairs are counted the same way (those whose boxes "
-        "truly overlap) over the first 10 frames; the answers column gives that count.",
+        "truly overlap) over the first 10 frames; the answers column gives that count. A library whose "
+        "count differs from the others' found other pairs, so its time is not for the same job.",
     ),
 ]
 
@@ -130,8 +131,9 @@ def main():
         "Written by `scripts/bench`, which installs the peers' Debian packages when they are missing, "
         "builds in Release and runs every library on exactly the same inputs in the same program. "
         "Times are medians of the CPU time per iteration over the repetitions; a ratio below 1 "
-        "means Quarn is faster. FCL and Bullet are used only here: the library, its tests and the "
-        "demo do not depend on them.\n\n"
+        "means Quarn is faster. The CPU time is used because the machine may be shared; even so, "
+        "medians move by some 10% between runs, so ratios within that of 1 are a tie. FCL and "
+        "Bullet are used only here: the library, its tests and the demo do not depend on them.\n\n"
         f"Measured on:\n\n{machine}\n{note}\n" + "\n".join(sections)
     )
 
