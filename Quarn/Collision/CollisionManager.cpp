@@ -2,20 +2,12 @@
 
 #include "Quarn/Collision/Collidable.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
 namespace Quarn
 {
-    namespace
-    {
-        // Touching, or apart by at most 0.0001, counts as overlapping.
-        bool Overlap(const CollisionInterval& a, const CollisionInterval& b)
-        {
-            return !(FGreaterThan(a.min, b.max) || FLessThan(a.max, b.min));
-        }
-    }
-
     // Only z is swept. Sweeping x and y as well into n x n overlap bit
     // matrices would only tell which of the pairs met on z also overlap on x
     // and y; testing those two intervals directly when z meets a pair gives
@@ -32,21 +24,155 @@ namespace Quarn
 
         using Pair = std::pair<Collidable*, Collidable*>;
 
-        // A copy of an extent in the active list of the sweep: contiguous
-        // values, so the inner loop reads no scattered extents.
-        struct ActiveExtent
+        // The active list of the sweep, one array per bound so that the
+        // test of one extent against all of them runs over contiguous values
+        // the compiler can compare several at a time. The bounds are widened
+        // by the tolerance once, giving the very floats the tolerant
+        // comparisons would compute. An extent the sweep has passed is only
+        // marked dead, and the dead are squeezed out (in order) once they
+        // make up a quarter of the list, so that dropping one costs no shift.
+        class ActiveList
         {
-            CollisionInterval x;
-            CollisionInterval y;
-            float zMin;
-            float zMax;
+        public:
+            void Reserve(const std::size_t capacity)
+            {
+                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
+                {
+                    bounds->reserve(capacity);
+                }
+                collidables.reserve(capacity);
+                alive.reserve(capacity);
+                hits.reserve(capacity);
+            }
+
+            void Clear()
+            {
+                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
+                {
+                    bounds->clear();
+                }
+                collidables.clear();
+                alive.clear();
+                hits.clear();
+            }
+
+            // Marks dead the extents that extent has passed on z, then
+            // appends to pairs, in list order, (extent's object, other's)
+            // for each live other that overlaps extent on x, y and z, and
+            // finally adds extent to the list.
+            void Sweep(const Extent& extent, std::vector<Pair>& pairs)
+            {
+                const float xMin = extent.x.min;
+                const float xMax = extent.x.max;
+                const float yMin = extent.y.min;
+                const float yMax = extent.y.max;
+                const float zMin = extent.z.min;
+                const float zMax = extent.z.max;
+                const std::size_t count = collidables.size();
+                std::uint32_t hitCount = 0;
+                std::uint32_t aliveCount = 0;
+                // Branch-free, over local pointers (stores through the
+                // vectors' own could alias their pointers) and in 32-bit
+                // lanes throughout, so that the compiler compares several
+                // extents at a time; the outcomes follow no pattern a branch
+                // predictor could learn.
+                const float* const xLows = xLow.data();
+                const float* const xHighs = xHigh.data();
+                const float* const yLows = yLow.data();
+                const float* const yHighs = yHigh.data();
+                const float* const zLows = zLow.data();
+                const float* const zHighs = zHigh.data();
+                std::uint32_t* const alives = alive.data();
+                std::uint32_t* const hitFlags = hits.data();
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const std::uint32_t keep = Flag(!(zMin > zHighs[i])) & Flag(!(zMax < zLows[i]));
+                    const std::uint32_t overlap = Flag(!(xMin > xHighs[i])) & Flag(!(xMax < xLows[i])) &
+                                                  Flag(!(yMin > yHighs[i])) & Flag(!(yMax < yLows[i]));
+                    const std::uint32_t live = alives[i] & keep;
+                    const std::uint32_t hit = live & overlap;
+                    alives[i] = live;
+                    hitFlags[i] = hit;
+                    hitCount += hit;
+                    aliveCount += live;
+                }
+                if (hitCount != 0)
+                {
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        if (hits[i] != 0)
+                        {
+                            pairs.emplace_back(extent.z.collidable, collidables[i]);
+                        }
+                    }
+                }
+                if (4 * static_cast<std::size_t>(aliveCount) < 3 * count)
+                {
+                    SqueezeOutDead();
+                }
+                xLow.push_back(xMin - Tolerance());
+                xHigh.push_back(xMax + Tolerance());
+                yLow.push_back(yMin - Tolerance());
+                yHigh.push_back(yMax + Tolerance());
+                zLow.push_back(zMin - Tolerance());
+                zHigh.push_back(zMax + Tolerance());
+                collidables.push_back(extent.z.collidable);
+                alive.push_back(1);
+                hits.push_back(0);
+            }
+
+        private:
+            static std::uint32_t Flag(const bool condition)
+            {
+                return static_cast<std::uint32_t>(condition);
+            }
+
+            static float Tolerance()
+            {
+                return EffectiveTolerance<float>(DEFAULT_TOLERANCE);
+            }
+
+            void SqueezeOutDead()
+            {
+                std::size_t kept = 0;
+                for (std::size_t i = 0; i < collidables.size(); ++i)
+                {
+                    if (alive[i] == 0)
+                    {
+                        continue;
+                    }
+                    for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
+                    {
+                        (*bounds)[kept] = (*bounds)[i];
+                    }
+                    collidables[kept] = collidables[i];
+                    ++kept;
+                }
+                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
+                {
+                    bounds->resize(kept);
+                }
+                collidables.resize(kept);
+                alive.assign(kept, 1);
+                hits.assign(kept, 0);
+            }
+
+            std::vector<float> xLow;
+            std::vector<float> xHigh;
+            std::vector<float> yLow;
+            std::vector<float> yHigh;
+            std::vector<float> zLow;
+            std::vector<float> zHigh;
+            std::vector<Collidable*> collidables;
+            std::vector<std::uint32_t> alive;
+            std::vector<std::uint32_t> hits;
         };
 
         // The registered objects and the owners of their intervals.
         std::unordered_map<Collidable*, std::unique_ptr<Extent>> extents;
         // Every registered extent, kept sorted by its z interval.
         std::vector<Extent*> sortedZ;
-        std::vector<ActiveExtent> active;
+        ActiveList active;
         // In the order found; the collision list proper is this reversed
         // (newest first).
         std::vector<Pair> collisions;
@@ -84,7 +210,7 @@ namespace Quarn
             // sorted under the tolerant one.
             std::sort(sortedZ.begin(), sortedZ.end(),
                       [](const Extent* a, const Extent* b) { return a->z.min < b->z.min; });
-            active.reserve(extents.size());
+            active.Reserve(extents.size());
         }
 
         // Blanks the pairs instead of erasing them, so that a
@@ -116,28 +242,10 @@ namespace Quarn
             InsertionSort(sortedZ, [](const Extent* a, const Extent* b) {
                 return CollisionIntervalComparator()(a->z, b->z);
             });
-            active.clear();
+            active.Clear();
             for (const Extent* current : sortedZ)
             {
-                // Keeps the active list in insertion order while dropping
-                // the intervals that current has passed.
-                const CollisionInterval& currentZ = current->z;
-                std::size_t kept = 0;
-                for (std::size_t i = 0; i < active.size(); ++i)
-                {
-                    const ActiveExtent& candidate = active[i];
-                    if (FGreaterThan(currentZ.min, candidate.zMax) || FLessThan(currentZ.max, candidate.zMin))
-                    {
-                        continue;
-                    }
-                    active[kept++] = candidate;
-                    if (Overlap(current->x, candidate.x) && Overlap(current->y, candidate.y))
-                    {
-                        collisions.emplace_back(currentZ.collidable, candidate.x.collidable);
-                    }
-                }
-                active.resize(kept);
-                active.push_back(ActiveExtent{current->x, current->y, currentZ.min, currentZ.max});
+                active.Sweep(*current, collisions);
             }
         }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -113,7 +114,18 @@ namespace Quarn
         {
             return index == 2 ? 0 : index + 1;
         }
-        [[nodiscard]] ScaledPlaneDistances DistancesOf(const Triangle& other) const;
+        // The other's vertex distances from this triangle's plane, each times
+        // the length of this triangle's normal.
+        [[nodiscard]] std::array<float, 3> ScaledDistancesOf(const Triangle& other) const;
+        // 0.0001 times the length of this triangle's normal.
+        [[nodiscard]] float ScaledTolerance() const;
+        // Whether all three scaled distances lie beyond the tolerance on one
+        // side by a clear margin, decided without the root of the normal's
+        // squared length. Whatever it calls beyond, AllBeyondOneSide calls
+        // beyond too; it leaves distances near the tolerance, and sizes
+        // outside float's normal range, to that exact test.
+        [[nodiscard]] static bool ClearlyBeyondOneSide(const std::array<float, 3>& distances,
+                                                       float squaredNormalLength);
         // Whether an edge of this triangle, with the vertex distances from
         // the other triangle's plane, meets the other triangle.
         [[nodiscard]] bool AnEdgeMeets(const Triangle& other, const ScaledPlaneDistances& fromOtherPlane) const;
@@ -442,12 +454,40 @@ namespace Quarn
     }
 
     template <typename VectorType>
-    typename Triangle<VectorType>::ScaledPlaneDistances Triangle<VectorType>::DistancesOf(const Triangle& other) const
+    std::array<float, 3> Triangle<VectorType>::ScaledDistancesOf(const Triangle& other) const
     {
         const VectorType& origin = this->points[0];
-        return {{this->normal.dot(Vector3(other[0] - origin)), this->normal.dot(Vector3(other[1] - origin)),
-                 this->normal.dot(Vector3(other[2] - origin))},
-                EffectiveTolerance<float>(this->normal.norm())};
+        return {this->normal.dot(Vector3(other[0] - origin)), this->normal.dot(Vector3(other[1] - origin)),
+                this->normal.dot(Vector3(other[2] - origin))};
+    }
+
+    template <typename VectorType>
+    float Triangle<VectorType>::ScaledTolerance() const
+    {
+        return EffectiveTolerance<float>(this->normal.norm());
+    }
+
+    template <typename VectorType>
+    bool Triangle<VectorType>::ClearlyBeyondOneSide(const std::array<float, 3>& distances,
+                                                    const float squaredNormalLength)
+    {
+        // d^2 > 1.001 t^2 puts d a twentieth of a percent beyond t, far more
+        // than the few roundings by which either form can be off.
+        const float limit = 1.001f * FLOAT_BASE_TOLERANCE * FLOAT_BASE_TOLERANCE * squaredNormalLength;
+        if (!(limit >= std::numeric_limits<float>::min()))
+        {
+            return false;
+        }
+        const auto beyond = [limit](const float distance) {
+            const float squared = distance * distance;
+            return squared > limit && squared <= std::numeric_limits<float>::max();
+        };
+        // Combined without branching: which side a triangle lies on follows
+        // no pattern a branch predictor could learn.
+        const bool allBeyond = beyond(distances[0]) & beyond(distances[1]) & beyond(distances[2]);
+        const bool allPositive = (distances[0] > 0.0f) & (distances[1] > 0.0f) & (distances[2] > 0.0f);
+        const bool allNegative = (distances[0] < 0.0f) & (distances[1] < 0.0f) & (distances[2] < 0.0f);
+        return allBeyond & (allPositive | allNegative);
     }
 
     template <typename VectorType>
@@ -559,13 +599,24 @@ namespace Quarn
                 return CoplanarTriangleIntersection(other);
             }
             // Most pairs of a narrow phase end here: one triangle lies wholly
-            // on one side of the other's plane, beyond the tolerance.
-            const ScaledPlaneDistances otherFromThisPlane = DistancesOf(other);
+            // on one side of the other's plane, beyond the tolerance. The
+            // clear cases are decided before the normal's length is taken.
+            const std::array<float, 3> otherDistances = ScaledDistancesOf(other);
+            if (ClearlyBeyondOneSide(otherDistances, this->normal.squaredNorm()))
+            {
+                return false;
+            }
+            const ScaledPlaneDistances otherFromThisPlane{otherDistances, ScaledTolerance()};
             if (otherFromThisPlane.AllBeyondOneSide())
             {
                 return false;
             }
-            const ScaledPlaneDistances thisFromOtherPlane = other.DistancesOf(*this);
+            const std::array<float, 3> thisDistances = other.ScaledDistancesOf(*this);
+            if (ClearlyBeyondOneSide(thisDistances, other.normal.squaredNorm()))
+            {
+                return false;
+            }
+            const ScaledPlaneDistances thisFromOtherPlane{thisDistances, other.ScaledTolerance()};
             if (thisFromOtherPlane.AllBeyondOneSide())
             {
                 return false;

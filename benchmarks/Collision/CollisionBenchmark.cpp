@@ -1,7 +1,11 @@
 // The narrow phase of one pair of demo solids (the two-hierarchy query plus
 // the triangle tests of its candidates, up to the first intersecting pair as
 // the demo does), the query of one solid against a world-space box, and one
-// broad-phase frame over many boxes.
+// broad-phase frame over many boxes. Peer libraries, when installed, are
+// timed on the same solids, poses and boxes by the other sources of this
+// program.
+
+#include "CollisionWorkloads.h"
 
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Collision/CollisionManager.h"
@@ -12,96 +16,29 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstddef>
 #include <memory>
-#include <random>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
     using namespace Quarn;
+    using namespace Quarn::Benchmarks;
     using Testing::TriangleList;
 
-    enum class Pose
-    {
-        // Just short of contact: the broad-phase cubes and the root volumes
-        // overlap, the solids do not.
-        NearMiss,
-        // Just past first contact, as the demo meets a pair.
-        Colliding
-    };
-
-    Moveable Placement(const Vector3& translation, const Vector3& angles, const float scale)
-    {
-        Moveable placement;
-        placement.Translate(translation);
-        placement.Rotate(angles);
-        placement.Scale(Vector3(scale, scale, scale));
-        return placement;
-    }
-
-    float BoundingRadius(const TriangleList& triangles)
-    {
-        float radius = 0.0f;
-        for (const Triangle<Vector3>& triangle : triangles)
-        {
-            for (std::size_t corner = 0; corner < 3; ++corner)
-            {
-                radius = std::max(radius, triangle[corner].norm());
-            }
-        }
-        return radius;
-    }
-
-    bool SolidsTouch(const TriangleList& triangles, const Moveable& placement, const TriangleList& otherTriangles,
-                     const Moveable& otherPlacement)
-    {
-        const TriangleList world = Testing::Placed(triangles, placement);
-        const TriangleList otherWorld = Testing::Placed(otherTriangles, otherPlacement);
-        for (const Triangle<Vector3>& triangle : world)
-        {
-            for (const Triangle<Vector3>& otherTriangle : otherWorld)
-            {
-                if (triangle.TriangleIntersection(otherTriangle))
-                {
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
     template <typename BoundingVolume>
-    void NarrowPhase(benchmark::State& state)
+    void NarrowPhase(benchmark::State& state, const MeshPair& pair)
     {
-        const std::vector<Testing::NamedSolid> solids = Testing::DemoSolids();
-        const Testing::NamedSolid& first = solids[static_cast<std::size_t>(state.range(0))];
-        const Testing::NamedSolid& second = solids[static_cast<std::size_t>(state.range(1))];
-        const Pose pose = static_cast<Pose>(state.range(2));
+        const Testing::NamedSolid& first = pair.first;
+        const Testing::NamedSolid& second = pair.second;
+        const Moveable& placement = pair.placement;
+        const Moveable& otherPlacement = pair.otherPlacement;
         const BoundingVolumeHierarchy<BoundingVolume> hierarchy(first.triangles, 6,
                                                                 Testing::DemoMaxDepth(first.triangles.size()));
         const BoundingVolumeHierarchy<BoundingVolume> otherHierarchy(second.triangles, 6,
                                                                      Testing::DemoMaxDepth(second.triangles.size()));
-        const float scale = 10.0f;
-        const float otherScale = 8.0f;
-        const float reach = BoundingRadius(first.triangles) * scale + BoundingRadius(second.triangles) * otherScale;
-        const Vector3 centre(10.0f, -20.0f, 30.0f);
-        const Vector3 angles(0.3f, 0.5f, 0.7f);
-        const Vector3 otherAngles(-0.4f, 0.2f, 1.1f);
-        const Moveable placement = Placement(centre, angles, scale);
-        const auto otherAt = [&](const float distance) {
-            return Placement(centre + Vector3::DiagonalNormalized() * distance, otherAngles, otherScale);
-        };
-        // Walk in along the diagonal from where the bounding spheres touch
-        // to the first contact of the surfaces.
-        float distance = reach;
-        while (!SolidsTouch(first.triangles, placement, second.triangles, otherAt(distance)))
-        {
-            distance -= 0.01f * reach;
-        }
-        const Moveable otherPlacement = otherAt(pose == Pose::NearMiss ? distance + 0.01f * reach : distance);
-
         std::unordered_set<std::size_t> indices;
         std::unordered_set<std::size_t> otherIndices;
         TriangleList worldTriangles;
@@ -147,31 +84,19 @@ namespace
             benchmark::DoNotOptimize(touching);
         }
         const std::size_t allocations = Testing::AllocationCount() - allocationsBefore;
-        state.SetLabel(first.name + " vs " + second.name + (pose == Pose::NearMiss ? ", near miss" : ", colliding"));
         state.counters["touching"] = static_cast<double>(collisions) / static_cast<double>(state.iterations());
         state.counters["candidates"] = static_cast<double>(indices.size() + otherIndices.size());
         state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     }
 
-    void NarrowPhaseArguments(benchmark::internal::Benchmark* benchmark)
-    {
-        const int sphere2 = 4;
-        for (int shape = 0; shape < 5; ++shape)
-        {
-            for (const int pose : {0, 1})
-            {
-                benchmark->Args({shape, shape, pose});
-                if (shape != sphere2)
-                {
-                    benchmark->Args({shape, sphere2, pose});
-                }
-            }
-        }
-    }
-
-    BENCHMARK_TEMPLATE(NarrowPhase, Sphere)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
-    BENCHMARK_TEMPLATE(NarrowPhase, AxisAlignedBox)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
-    BENCHMARK_TEMPLATE(NarrowPhase, OrientedBox)->Apply(NarrowPhaseArguments)->Unit(benchmark::kMicrosecond);
+    // The demo's hierarchy is the sphere one: it is Quarn's entry in the
+    // comparison with the peers; the others are timed beside it.
+    const bool narrowPhaseRegistered = [] {
+        RegisterMeshBenchmarks("Quarn", NarrowPhase<Sphere>);
+        RegisterMeshBenchmarks("Quarn-AABB", NarrowPhase<AxisAlignedBox>);
+        RegisterMeshBenchmarks("Quarn-OBB", NarrowPhase<OrientedBox>);
+        return true;
+    }();
 
     // One demo solid at demo size against a world-space oriented box of
     // half its size, turned, whose centre sits on the solid's surface.
@@ -206,73 +131,41 @@ namespace
     BENCHMARK_TEMPLATE(BoxQuery, AxisAlignedBox)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
     BENCHMARK_TEMPLATE(BoxQuery, OrientedBox)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-    // Boxes of the demo's sizes and speeds at its density (100 solids in a
-    // box of edge 260), one 60 Hz frame per iteration: move, Update every
-    // box, UpdateCollisions, TransmitCollisions.
-    void BroadPhaseFrame(benchmark::State& state)
-    {
-        const auto count = static_cast<std::size_t>(state.range(0));
-        const float halfEdge = 130.0f * std::cbrt(static_cast<float>(count) / 100.0f);
-        std::mt19937 engine(1234u);
-        std::uniform_real_distribution<float> position(-halfEdge, halfEdge);
-        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-        std::uniform_real_distribution<float> speedOf(10.0f, 20.0f);
-        std::uniform_real_distribution<float> halfSizeOf(5.0f, 15.0f);
-        std::vector<std::unique_ptr<Testing::TestBox>> boxes;
-        std::vector<Vector3> velocities;
-        std::size_t resolved = 0;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const float x = position(engine);
-            const float y = position(engine);
-            const float z = position(engine);
-            const float dx = unit(engine);
-            const float dy = unit(engine);
-            const float dz = unit(engine);
-            const float speed = speedOf(engine);
-            const float halfSize = halfSizeOf(engine);
-            boxes.push_back(std::make_unique<Testing::TestBox>(Vector3(x, y, z), halfSize));
-            boxes.back()->onCollision = [&resolved](Testing::TestBox&, Collidable&) { ++resolved; };
-            velocities.push_back(Vector3(dx, dy, dz).normVector() * speed);
-        }
-        CollisionManager manager;
-        manager.StartAddRemoveBatch();
-        for (const auto& box : boxes)
-        {
-            manager.Add(box.get());
-        }
-        manager.FinishAddRemoveBatch();
-        const float dt = 1.0f / 60.0f;
-        const auto frame = [&] {
-            for (std::size_t i = 0; i < count; ++i)
+    // One frame: Update every moved box, UpdateCollisions,
+    // TransmitCollisions; the boxes count the pairs handed to them.
+    const bool broadPhaseRegistered = [] {
+        RegisterBroadPhaseBenchmarks("Quarn", [](const MovingBoxes& boxes) {
+            struct World
             {
-                Vector3 center = boxes[i]->Center() + velocities[i] * dt;
-                for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
-                {
-                    if (std::abs(center[axis]) > halfEdge)
-                    {
-                        velocities[i][axis] = -velocities[i][axis];
-                    }
-                }
-                boxes[i]->MoveTo(center);
-                manager.Update(boxes[i].get());
+                std::vector<std::unique_ptr<Testing::TestBox>> boxes;
+                CollisionManager manager;
+                std::size_t pairs = 0;
+            };
+            auto world = std::make_shared<World>();
+            world->manager.StartAddRemoveBatch();
+            for (std::size_t i = 0; i < boxes.Count(); ++i)
+            {
+                world->boxes.push_back(std::make_unique<Testing::TestBox>(boxes.centers[i], boxes.halfSizes[i]));
+                world->boxes.back()->onCollision = [pairs = &world->pairs](Testing::TestBox&, Collidable&) {
+                    ++*pairs;
+                };
+                world->manager.Add(world->boxes.back().get());
             }
-            manager.UpdateCollisions();
-            manager.TransmitCollisions();
-        };
-        frame();
-        const std::size_t allocationsBefore = Testing::AllocationCount();
-        for (auto _ : state)
-        {
-            frame();
-        }
-        const std::size_t allocations = Testing::AllocationCount() - allocationsBefore;
-        state.counters["allocations/frame"] =
-            static_cast<double>(allocations) / static_cast<double>(state.iterations());
-        state.counters["pairs/frame"] = static_cast<double>(resolved) / static_cast<double>(state.iterations() + 1);
-    }
-
-    BENCHMARK(BroadPhaseFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+            world->manager.FinishAddRemoveBatch();
+            return [world, &boxes] {
+                for (std::size_t i = 0; i < boxes.Count(); ++i)
+                {
+                    world->boxes[i]->MoveTo(boxes.centers[i]);
+                    world->manager.Update(world->boxes[i].get());
+                }
+                world->pairs = 0;
+                world->manager.UpdateCollisions();
+                world->manager.TransmitCollisions();
+                return world->pairs;
+            };
+        });
+        return true;
+    }();
 }
 
 BENCHMARK_MAIN();

@@ -339,6 +339,104 @@ namespace
         EXPECT_GT(clearlyIntersecting, 1000);
     }
 
+    // A triangle with one vertex a little off the other's plane above a
+    // point inside it, and the other two vertices well off on the same side:
+    // within the tolerance of the plane the pair touches, beyond it the plane
+    // separates them. The gaps cluster around the tolerance, where a plane
+    // rejection must agree with the tolerant side classification; the
+    // expected answer comes from the vertex's distance in double precision,
+    // and gaps within the rounding of float at that size are skipped.
+    TEST(TriangleIntersection, PairsNearTheToleranceOfEachOthersPlanesAgreeWithADoublePrecisionReference)
+    {
+        const double tolerance = 0.0001;
+        for (const float size : {1.0f, 10.0f})
+        {
+            const unsigned seed = 515151u + static_cast<unsigned>(size);
+            std::mt19937 engine(seed);
+            std::uniform_real_distribution<float> coordinate(-size, size);
+            std::uniform_real_distribution<double> weight(0.1, 1.0);
+            std::uniform_real_distribution<double> gapInTolerances(0.5, 1.5);
+            std::uniform_real_distribution<double> rise(0.2, 1.0);
+            std::uniform_real_distribution<double> along(-1.0, 1.0);
+            // Rounding of the placed vertex and of the float test, relative
+            // to the tolerance: about 0.1% per unit of size.
+            const double undecided = 0.02 * size;
+            int touching = 0;
+            int separated = 0;
+            for (int index = 0; index < 4000; ++index)
+            {
+                const auto randomVertex = [&] {
+                    const float x = coordinate(engine);
+                    const float y = coordinate(engine);
+                    const float z = coordinate(engine);
+                    return Vector3(x, y, z);
+                };
+                const Vector3 a0 = randomVertex();
+                const Vector3 a1 = randomVertex();
+                const Vector3 a2 = randomVertex();
+                const Triangle3 a(a0, a1, a2);
+                const ReferenceTriangle referenceA = ToReference(a);
+                const Point3 normal = Cross(referenceA[1] - referenceA[0], referenceA[2] - referenceA[0]);
+                const double normalLength = Length(normal);
+                if (normalLength < 0.1 * size * size)
+                {
+                    continue;
+                }
+                const Point3 unitNormal = (1.0 / normalLength) * normal;
+                const double w0 = weight(engine);
+                const double w1 = weight(engine);
+                const double w2 = weight(engine);
+                const double total = w0 + w1 + w2;
+                const Point3 inside = (w0 / total) * referenceA[0] + (w1 / total) * referenceA[1] +
+                                      (w2 / total) * referenceA[2];
+                const double side = index % 2 == 0 ? 1.0 : -1.0;
+                const double gap = gapInTolerances(engine) * tolerance;
+                const Point3 tangent = (1.0 / Length(referenceA[1] - referenceA[0])) * (referenceA[1] - referenceA[0]);
+                const Point3 bitangent = Cross(unitNormal, tangent);
+                const auto offPlane = [&](const double height) {
+                    const double u = along(engine) * size;
+                    const double v = along(engine) * size;
+                    const Point3 p = inside + (side * height) * unitNormal + u * tangent + v * bitangent;
+                    return Vector3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+                };
+                const Point3 nearPoint = inside + (side * gap) * unitNormal;
+                const Vector3 b0(static_cast<float>(nearPoint.x), static_cast<float>(nearPoint.y),
+                                 static_cast<float>(nearPoint.z));
+                const double firstRise = rise(engine) * size;
+                const Vector3 b1 = offPlane(firstRise);
+                const double secondRise = rise(engine) * size;
+                const Vector3 b2 = offPlane(secondRise);
+                const Triangle3 b(b0, b1, b2);
+                const double distance = std::abs(Dot(unitNormal, ToPoint(b0) - referenceA[0]));
+                bool expected = false;
+                if (distance <= (1.0 - undecided) * tolerance)
+                {
+                    ++touching;
+                    expected = true;
+                }
+                else if (distance >= (1.0 + undecided) * tolerance)
+                {
+                    ++separated;
+                    expected = false;
+                }
+                else
+                {
+                    continue;
+                }
+                const bool forward = a.TriangleIntersection(b);
+                const bool backward = b.TriangleIntersection(a);
+                if (forward != expected || backward != expected)
+                {
+                    ADD_FAILURE() << "seed " << seed << ", size " << size << ", pair " << index << ": gap "
+                                  << distance / tolerance << " tolerances, expected " << expected << ", got "
+                                  << forward << " and " << backward << " for " << DescribePair(a, b);
+                }
+            }
+            EXPECT_GT(touching, 500) << "size " << size;
+            EXPECT_GT(separated, 500) << "size " << size;
+        }
+    }
+
     // Where a triangle crosses the plane through planePoint with normal
     // planeNormal: the two edge crossings, or nothing when some vertex lies
     // within margin (a distance along the unit normal) of the plane or all

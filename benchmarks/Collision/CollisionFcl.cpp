@@ -1,0 +1,144 @@
+// FCL on the collision workloads: mesh against mesh with its OBB and OBBRSS
+// hierarchies, and the broad phase with its sweep and prune and its
+// dynamic AABB tree. FCL computes in double precision, as it ships.
+
+#include "CollisionWorkloads.h"
+
+#include <fcl/broadphase/broadphase_SaP.h>
+#include <fcl/broadphase/broadphase_dynamic_AABB_tree.h>
+#include <fcl/geometry/bvh/BVH_model.h>
+#include <fcl/geometry/shape/box.h>
+#include <fcl/math/bv/OBB.h>
+#include <fcl/math/bv/OBBRSS.h>
+#include <fcl/narrowphase/collision.h>
+#include <fcl/narrowphase/collision_object.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    using namespace Quarn;
+    using namespace Quarn::Benchmarks;
+
+    fcl::Vector3d ToFcl(const Vector3& v)
+    {
+        return fcl::Vector3d(v.x, v.y, v.z);
+    }
+
+    template <typename BoundingVolume>
+    std::shared_ptr<fcl::BVHModel<BoundingVolume>> MakeModel(const TriangleList& triangles, const float scale)
+    {
+        auto model = std::make_shared<fcl::BVHModel<BoundingVolume>>();
+        model->beginModel(static_cast<int>(triangles.size()), static_cast<int>(3 * triangles.size()));
+        for (const Triangle<Vector3>& triangle : triangles)
+        {
+            model->addTriangle(ToFcl(triangle[0] * scale), ToFcl(triangle[1] * scale), ToFcl(triangle[2] * scale));
+        }
+        model->endModel();
+        return model;
+    }
+
+    fcl::Transform3d ToFcl(const RigidPlacement& rigid)
+    {
+        fcl::Matrix3d rotation;
+        for (int column = 0; column < 3; ++column)
+        {
+            const Vector3& axis = rigid.rotationColumns[static_cast<std::size_t>(column)];
+            rotation.col(column) = ToFcl(axis);
+        }
+        fcl::Transform3d transform = fcl::Transform3d::Identity();
+        transform.linear() = rotation;
+        transform.translation() = ToFcl(rigid.translation);
+        return transform;
+    }
+
+    // fcl::collide with one wanted contact and no contact data answers
+    // whether the meshes touch, stopping at the first intersecting pair.
+    template <typename BoundingVolume>
+    void MeshMesh(benchmark::State& state, const MeshPair& pair)
+    {
+        const RigidPlacement rigid = ToRigid(pair.placement);
+        const RigidPlacement otherRigid = ToRigid(pair.otherPlacement);
+        if (!SamePlacement(pair.first.triangles, pair.placement, rigid) ||
+            !SamePlacement(pair.second.triangles, pair.otherPlacement, otherRigid))
+        {
+            state.SkipWithError("the rigid placement differs from Quarn's");
+            return;
+        }
+        const fcl::CollisionObjectd object(MakeModel<BoundingVolume>(pair.first.triangles, rigid.scale),
+                                           ToFcl(rigid));
+        const fcl::CollisionObjectd otherObject(MakeModel<BoundingVolume>(pair.second.triangles, otherRigid.scale),
+                                                ToFcl(otherRigid));
+        const fcl::CollisionRequestd request;
+        fcl::CollisionResultd result;
+        std::size_t touching = 0;
+        for (auto _ : state)
+        {
+            result.clear();
+            fcl::collide(&object, &otherObject, request, result);
+            touching += result.isCollision() ? 1 : 0;
+        }
+        state.counters["touching"] = static_cast<double>(touching) / static_cast<double>(state.iterations());
+    }
+
+    struct PairCount
+    {
+        const MovingBoxes* boxes;
+        std::size_t pairs;
+    };
+
+    // Counts the reported pairs whose boxes truly overlap, as every library's
+    // count is taken; returning false lets the manager go on.
+    bool CountPair(fcl::CollisionObjectd* object, fcl::CollisionObjectd* otherObject, void* data)
+    {
+        auto& count = *static_cast<PairCount*>(data);
+        const auto index = reinterpret_cast<std::size_t>(object->getUserData());
+        const auto otherIndex = reinterpret_cast<std::size_t>(otherObject->getUserData());
+        count.pairs += count.boxes->Overlap(index, otherIndex) ? 1 : 0;
+        return false;
+    }
+
+    // One frame: move every object, update the manager, collect the pairs.
+    template <typename Manager>
+    auto BroadPhase(const MovingBoxes& boxes)
+    {
+        struct World
+        {
+            std::vector<std::unique_ptr<fcl::CollisionObjectd>> objects;
+            Manager manager;
+        };
+        auto world = std::make_shared<World>();
+        for (std::size_t i = 0; i < boxes.Count(); ++i)
+        {
+            const double edge = 2.0 * static_cast<double>(boxes.halfSizes[i]);
+            world->objects.push_back(
+                std::make_unique<fcl::CollisionObjectd>(std::make_shared<fcl::Boxd>(edge, edge, edge)));
+            world->objects.back()->setUserData(reinterpret_cast<void*>(i));
+            world->objects.back()->setTranslation(ToFcl(boxes.centers[i]));
+            world->objects.back()->computeAABB();
+            world->manager.registerObject(world->objects.back().get());
+        }
+        world->manager.setup();
+        return [world, &boxes] {
+            for (std::size_t i = 0; i < boxes.Count(); ++i)
+            {
+                world->objects[i]->setTranslation(ToFcl(boxes.centers[i]));
+                world->objects[i]->computeAABB();
+            }
+            world->manager.update();
+            PairCount count{&boxes, 0};
+            world->manager.collide(&count, CountPair);
+            return count.pairs;
+        };
+    }
+
+    const bool registered = [] {
+        RegisterMeshBenchmarks("FCL-OBB", MeshMesh<fcl::OBBd>);
+        RegisterMeshBenchmarks("FCL-OBBRSS", MeshMesh<fcl::OBBRSSd>);
+        RegisterBroadPhaseBenchmarks("FCL-SaP", BroadPhase<fcl::SaPCollisionManagerd>);
+        RegisterBroadPhaseBenchmarks("FCL-DynamicAABBTree", BroadPhase<fcl::DynamicAABBTreeCollisionManagerd>);
+        return true;
+    }();
+}
