@@ -50,6 +50,12 @@ namespace
              Triangle3(Vector3(1, 1, 0), Vector3(-1, 1, 0), Vector3(1, -1, 0)), true},
             {"coplanar apart", Triangle3(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)),
              Triangle3(Vector3(2, 2, 0), Vector3(3, 2, 0), Vector3(2, 3, 0)), false},
+            // Found by fuzzing: a point-sized triangle on the line of an edge,
+            // beyond the edge, met the triangle when it came first.
+            {"point-sized on an edge's line, beyond the edge",
+             Triangle3(Vector3(0, 0, 0), Vector3(4.5e-44f, 0, 0), Vector3(0, 0, 0)),
+             Triangle3(Vector3(0, 3.9e-34f, 1), Vector3(3, -1, 0), Vector3(0, 0, 2)), false},
+            {"point-sized inside", Triangle3(Vector3(0, 0, 0), Vector3(1e-30f, 0, 0), Vector3(0, 0, 0)), large, true},
         };
         for (const TrianglePairCase& c : cases)
         {
