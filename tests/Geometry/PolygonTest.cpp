@@ -254,8 +254,9 @@ namespace
         for (int index = 0; index < 2000; ++index)
         {
             const bool onGrid = index % 2 == 0;
-            const Vector2 q = onGrid ? Vector2(quarter(engine) * 0.25f, quarter(engine) * 0.25f)
-                                     : Vector2(anywhere(engine), anywhere(engine));
+            const float x = onGrid ? quarter(engine) * 0.25f : anywhere(engine);
+            const float y = onGrid ? quarter(engine) * 0.25f : anywhere(engine);
+            const Vector2 q(x, y);
             double boundaryDistance = 1e9;
             for (std::size_t edge = 0; edge < outline.size(); ++edge)
             {
