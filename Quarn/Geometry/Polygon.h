@@ -42,7 +42,7 @@ namespace Quarn
         /// (tolerant).
         [[nodiscard]] virtual bool IsWellDefined() const;
         /// Appends p and recomputes the normal. Once the polygon holds three
-        /// or more points and has a non-zero normal, a p more than 0.0001
+        /// or more points that are not all collinear, a p more than 0.0001
         /// off its plane is refused (false) and nothing changes.
         virtual bool AddPoint(const VectorType& p);
 
@@ -64,8 +64,9 @@ namespace Quarn
         /// Reverses the order of the points and negates the normal.
         void Reverse();
         /// The cross product at the first vertex (from vertex 1 on) whose two
-        /// edges are not collinear, unnormalised; zero with fewer than three
-        /// points or when all vertices are collinear.
+        /// edges are not collinear (the outgoing edge ends more than 0.0001
+        /// off the incoming edge's line), unnormalised; exactly zero with
+        /// fewer than three points or when all vertices are collinear.
         void UpdateNormal();
         /// (points[i] - points[i-1]) x (points[i+1] - points[i]), indices
         /// modulo n; i must be below NumPoints().
@@ -116,7 +117,10 @@ namespace Quarn
     template <typename VectorType>
     bool Polygon<VectorType>::AddPoint(const VectorType& p)
     {
-        if (numPoints >= 3 && normal != Vector3::ZeroVector() && !GetPlane().pointIsOnPlane(Vector3(p)))
+        // A sliver's cross product can be shorter than the tolerance while its
+        // points still span a plane: only an exactly zero normal means none.
+        if (numPoints >= 3 && !normal.PreciselyEqualTo(Vector3::ZeroVector()) &&
+            !GetPlane().pointIsOnPlane(Vector3(p)))
         {
             return false;
         }
@@ -212,9 +216,12 @@ namespace Quarn
         }
         for (std::size_t index = 0; index < numPoints; ++index)
         {
-            normal = CrossAtVertex(Next(index));
-            if (normal != Vector3::ZeroVector())
+            const std::size_t vertex = Next(index);
+            const VectorType incoming = points[vertex] - points[Previous(vertex)];
+            const VectorType outgoing = points[Next(vertex)] - points[vertex];
+            if (incoming != VectorType::ZeroVector() && !LiesAlong(incoming, outgoing))
             {
+                normal = incoming.cross(outgoing);
                 return;
             }
         }

@@ -53,6 +53,19 @@ namespace
         EXPECT_TRUE(polygon[5].PreciselyEqualTo(Vector3(-1, 0.25f, 0)));
     }
 
+    TEST(Polygon, AddPoint_ASliverHasAPlaneToo)
+    {
+        // Found by fuzzing: the sliver's cross product (6e-5) is below the
+        // tolerance, but its third point lies 0.0005 off the first edge's
+        // line, so the points span a plane and a point far off it is refused.
+        Polygon<Vector3> polygon =
+            MakePolygon<Vector3>({Vector3(0, -0.125f, 0), Vector3(0, 0, 0), Vector3(0.00048828125f, 0, 0)});
+        EXPECT_TRUE(AreParallel(polygon.Normal(), Vector3(0, 0, 1)));
+        EXPECT_FALSE(polygon.AddPoint(Vector3(0, -0.0015869140625f, 0.375f)));
+        EXPECT_EQ(polygon.NumPoints(), 3u);
+        EXPECT_TRUE(polygon.AddPoint(Vector3(0.0001f, -0.1f, 0)));
+    }
+
     TEST(Polygon, AddPoint_AcceptsAnyPointWhileTheNormalIsZero)
     {
         Polygon<Vector3> polygon = MakePolygon<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)});
