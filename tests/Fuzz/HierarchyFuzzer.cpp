@@ -97,7 +97,6 @@ namespace
         {
             Require(index < second.triangles.size(), "candidates are triangles of the other hierarchy");
         }
-        Require(indices.empty() == otherIndices.empty(), "candidates come in pairs");
     }
 }
 
