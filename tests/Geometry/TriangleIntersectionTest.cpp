@@ -113,6 +113,24 @@ namespace
         EXPECT_TRUE(points[0].PreciselyEqualTo(before[0]));
     }
 
+    TEST(TriangleIntersection, ATriangleWhoseNormalUnderflowsHasNoPlane)
+    {
+        // Found by fuzzing: a normal of 5e-41 passed for a plane, its squared
+        // length underflowed to a zero tolerance, and the point form divided
+        // by differences of subnormal distances into NaN and infinity.
+        const Triangle3 flat(Vector3(0, 0, 0), Vector3(0, 4, 4), Vector3(0, 0, 1.2e-41f));
+        const Triangle3 other(Vector3(0, 4, 1), Vector3(1, 5, 1), Vector3(-7.25f, 0, 0.0048828125f));
+        for (const bool flatFirst : {true, false})
+        {
+            SCOPED_TRACE(flatFirst ? "flat first" : "flat second");
+            const Triangle3& first = flatFirst ? flat : other;
+            const Triangle3& second = flatFirst ? other : flat;
+            std::vector<Vector3> points;
+            EXPECT_EQ(first.TriangleIntersection(second, points), IntersectionType::None);
+            EXPECT_FALSE(first.TriangleIntersection(second));
+        }
+    }
+
     TEST(TriangleIntersection, CoplanarPointForm_Table)
     {
         struct Case
