@@ -15,11 +15,12 @@
 
 namespace Quarn::Fuzzing
 {
-    /// Coordinates up to this size (a thousand times the demo's world) get
-    /// their results checked for finiteness and symmetry: products of
-    /// coordinate differences stay far from float overflow there. Larger,
-    /// infinite and NaN coordinates must only not crash or hang.
-    constexpr float CHECKED_RANGE = 1.0e5f;
+    /// Coordinates up to this size (twice the demo's world of +-130) get
+    /// their results checked for finiteness and symmetry. The library's
+    /// tolerance is an absolute 0.0001, which floats resolve only up to about
+    /// 500; beyond that, answers near the tolerance depend on rounding.
+    /// Larger, infinite and NaN coordinates must only not crash or hang.
+    constexpr float CHECKED_RANGE = 256.0f;
 
     /// Aborts, which the fuzzer records as a crash with the input that
     /// caused it.
@@ -40,6 +41,11 @@ namespace Quarn::Fuzzing
     [[nodiscard]] inline bool IsFinite(const Vector2& v)
     {
         return std::isfinite(v.x) && std::isfinite(v.y);
+    }
+
+    [[nodiscard]] inline bool IsWithinCheckedRange(const Vector3& v)
+    {
+        return std::abs(v.x) <= CHECKED_RANGE && std::abs(v.y) <= CHECKED_RANGE && std::abs(v.z) <= CHECKED_RANGE;
     }
 
     class FuzzInput

@@ -88,8 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     const Triangle<Vector3> b(b0, b1, b2);
     CheckGeneralForms(a, b, input.WithinCheckedRange());
 
-    // The affine coordinates stay on the unit-size grid, so the coplanar
-    // triangle is no larger than a few times a.
     const float s0 = input.Coordinate();
     const float t0 = input.Coordinate();
     const float s1 = input.Coordinate();
@@ -97,8 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     const float s2 = input.Coordinate();
     const float t2 = input.Coordinate();
     const Triangle<Vector3> inPlane(InPlaneOf(a, s0, t0), InPlaneOf(a, s1, t1), InPlaneOf(a, s2, t2));
-    CheckCoplanarForms(a, inPlane, input.WithinCheckedRange());
-    CheckGeneralForms(a, inPlane, input.WithinCheckedRange());
+    const bool inPlaneChecked = input.WithinCheckedRange() && Fuzzing::IsWithinCheckedRange(inPlane[0]) &&
+                                Fuzzing::IsWithinCheckedRange(inPlane[1]) &&
+                                Fuzzing::IsWithinCheckedRange(inPlane[2]);
+    CheckCoplanarForms(a, inPlane, inPlaneChecked);
+    CheckGeneralForms(a, inPlane, inPlaneChecked);
 
     const Vector2 c0 = input.Point2();
     const Vector2 c1 = input.Point2();

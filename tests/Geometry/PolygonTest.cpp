@@ -66,6 +66,22 @@ namespace
         EXPECT_TRUE(polygon.AddPoint(Vector3(0.0001f, -0.1f, 0)));
     }
 
+    TEST(Polygon, ANeedlesVerticesAreOnIt)
+    {
+        // Found by fuzzing: the normal taken at the needle's tip, where the
+        // edges are nearly opposite, tilted enough to put the tip 0.0002 off
+        // the plane, and the tip was not on its own polygon.
+        const Polygon<Vector3> needle = MakePolygon<Vector3>(
+            {Vector3(0, -0.0006103515625f, 0), Vector3(4, 64, 6.375f), Vector3(0.00390625f, 0, 0)});
+        ASSERT_TRUE(needle.IsWellDefined());
+        for (std::size_t index = 0; index < needle.NumPoints(); ++index)
+        {
+            SCOPED_TRACE(index);
+            EXPECT_TRUE(needle.PointIsOnPolygon(needle[index]));
+            EXPECT_FALSE(needle.PointIsWithinPolygon(needle[index]));
+        }
+    }
+
     TEST(Polygon, AddPoint_AcceptsAnyPointWhileTheNormalIsZero)
     {
         Polygon<Vector3> polygon = MakePolygon<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)});
