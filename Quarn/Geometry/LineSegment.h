@@ -43,7 +43,9 @@ namespace Quarn
         [[nodiscard]] bool PointIsOnLineSegment(const VectorType& q, float t = DEFAULT_TOLERANCE) const;
 
         /// None, Point (p1), or for collinear segments the result of
-        /// GetCollinearLineSegmentIntersection. Uses the default tolerance.
+        /// GetCollinearLineSegmentIntersection. Uses the default tolerance. A
+        /// degenerate segment is the point P1: it meets the other segment
+        /// where that segment contains it (or, degenerate too, equals it).
         IntersectionType GetLineSegmentIntersection(const LineSegment& other, VectorType& p1, VectorType& p2) const;
         /// True when the segments share at least one point.
         [[nodiscard]] bool GetLineSegmentIntersection(const LineSegment& other) const;
@@ -103,6 +105,20 @@ namespace Quarn
     IntersectionType LineSegment<VectorType>::GetLineSegmentIntersection(const LineSegment& other, VectorType& p1,
                                                                          VectorType& p2) const
     {
+        // A degenerate segment has no direction to decide collinearity by:
+        // projected on its own line, every segment through the line would seem
+        // to overlap it.
+        if (IsDegenerate() || other.IsDegenerate())
+        {
+            const VectorType& point = IsDegenerate() ? P1 : other.P1;
+            const LineSegment& segment = IsDegenerate() ? other : *this;
+            if (segment.IsDegenerate() ? point == segment.P1 : segment.PointIsOnLineSegment(point, DEFAULT_TOLERANCE))
+            {
+                p1 = point;
+                return IntersectionType::Point;
+            }
+            return IntersectionType::None;
+        }
         VectorType crossing;
         VectorType unused;
         const IntersectionType lines =

@@ -42,7 +42,7 @@ namespace Quarn
         /// (tolerant).
         [[nodiscard]] virtual bool IsWellDefined() const;
         /// Appends p and recomputes the normal. Once the polygon holds three
-        /// or more points and has a non-zero normal, a p more than 0.0001
+        /// or more points that are not all collinear, a p more than 0.0001
         /// off its plane is refused (false) and nothing changes.
         virtual bool AddPoint(const VectorType& p);
 
@@ -66,9 +66,13 @@ namespace Quarn
         [[nodiscard]] Plane GetPlane() const;
         /// Reverses the order of the points and negates the normal.
         void Reverse();
-        /// The cross product at the first vertex (from vertex 1 on) whose two
-        /// edges are not collinear, unnormalised; zero with fewer than three
-        /// points or when all vertices are collinear.
+        /// The cross product at the vertex whose two edges meet at the widest
+        /// angle (largest sine; the first of equals from vertex 1 on) among
+        /// those whose edges are not collinear (the outgoing edge ends more
+        /// than 0.0001 off the incoming edge's line), unnormalised; exactly
+        /// zero with fewer than three points or when all vertices are
+        /// collinear. At a needle's tip the edges are nearly opposite and
+        /// their cross product is mostly rounding.
         void UpdateNormal();
         /// (points[i] - points[i-1]) x (points[i+1] - points[i]), indices
         /// modulo n; i must be below NumPoints().
@@ -123,7 +127,10 @@ namespace Quarn
     template <typename VectorType>
     bool Polygon<VectorType>::AddPoint(const VectorType& p)
     {
-        if (numPoints >= 3 && normal != Vector3::ZeroVector() && !GetPlane().pointIsOnPlane(Vector3(p)))
+        // A sliver's cross product can be shorter than the tolerance while its
+        // points still span a plane: only an exactly zero normal means none.
+        if (numPoints >= 3 && !normal.PreciselyEqualTo(Vector3::ZeroVector()) &&
+            !GetPlane().pointIsOnPlane(Vector3(p)))
         {
             return false;
         }
@@ -217,12 +224,22 @@ namespace Quarn
         {
             return;
         }
+        float widestSine = 0.0f;
         for (std::size_t index = 0; index < numPoints; ++index)
         {
-            normal = CrossAtVertex(Next(index));
-            if (normal != Vector3::ZeroVector())
+            const std::size_t vertex = Next(index);
+            const VectorType incoming = points[vertex] - points[Previous(vertex)];
+            const VectorType outgoing = points[Next(vertex)] - points[vertex];
+            if (incoming == VectorType::ZeroVector() || LiesAlong(incoming, outgoing))
             {
-                return;
+                continue;
+            }
+            const Vector3 cross = incoming.cross(outgoing);
+            const float sine = cross.norm() / (incoming.norm() * outgoing.norm());
+            if (sine > widestSine)
+            {
+                widestSine = sine;
+                normal = cross;
             }
         }
     }
@@ -389,6 +406,16 @@ namespace Quarn
     bool Polygon<VectorType>::PointIsOnPolygonCommonPath(const VectorType& q, const bool includeBoundary,
                                                          const float t) const
     {
+        // The boundary first: at a vertex between two edges that are parallel
+        // within the angular tolerance (a needle's tip), the ray below can
+        // take both edges for parallel lines apart from it and miss q.
+        for (std::size_t index = 0; index < numPoints; ++index)
+        {
+            if (q.ApproximatelyEqualTo(points[index], t) || GetEdge(index).PointIsOnLineSegment(q, t))
+            {
+                return includeBoundary;
+            }
+        }
         // Jordan curve test: count the edges crossed by a ray from q.
         const Line<VectorType> ray(q, points[1] - points[0], true);
         std::size_t crossings = 0;

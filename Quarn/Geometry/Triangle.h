@@ -110,6 +110,11 @@ namespace Quarn
             [[nodiscard]] bool AllWithinTolerance() const;
         };
 
+        /// The normal is zero, NaN or so short that its length underflows:
+        /// the vertices are collinear as far as floats can tell, and the
+        /// triangle has no plane to measure distances from.
+        [[nodiscard]] bool HasNoPlane() const;
+
         [[nodiscard]] static constexpr std::size_t Successor(const std::size_t index)
         {
             return index == 2 ? 0 : index + 1;
@@ -440,6 +445,12 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    bool Triangle<VectorType>::HasNoPlane() const
+    {
+        return !(this->normal.norm() > 0.0f);
+    }
+
+    template <typename VectorType>
     bool Triangle<VectorType>::ScaledPlaneDistances::AllBeyondOneSide() const
     {
         return (distances[0] > tolerance && distances[1] > tolerance && distances[2] > tolerance) ||
@@ -593,8 +604,7 @@ namespace Quarn
         else
         {
             // A triangle with collinear vertices has no plane to be apart from.
-            if (this->normal.PreciselyEqualTo(Vector3::ZeroVector()) ||
-                other.normal.PreciselyEqualTo(Vector3::ZeroVector()))
+            if (HasNoPlane() || other.HasNoPlane())
             {
                 return CoplanarTriangleIntersection(other);
             }
@@ -661,6 +671,10 @@ namespace Quarn
         }
         else
         {
+            if (HasNoPlane() || other.HasNoPlane())
+            {
+                return CoplanarTriangleIntersection(other, points);
+            }
             Vector3 cut1;
             Vector3 cut2;
             const IntersectionType cut = this->GetPlane().TriangleIntersection(other, cut1, cut2);

@@ -38,6 +38,11 @@ namespace Quarn
     {
     }
 
+    Transformation::Transformation(const Matrix<float>& m)
+        : Matrix<float>(m)
+    {
+    }
+
     Transformation& Transformation::operator=(const Matrix<float>& m)
     {
         Matrix<float>::operator=(m);

@@ -23,6 +23,11 @@ namespace Quarn
                        float m20, float m21, float m22, float m23,
                        float m30, float m31, float m32, float m33);
 
+        /// Takes the dimensions and elements of any float matrix. Not
+        /// explicit, so that a product initialises a transformation as it
+        /// assigns one: const Transformation mvp = projection * view;
+        Transformation(const Matrix<float>& m);
+
         /// Takes the dimensions and elements of any float matrix.
         Transformation& operator=(const Matrix<float>& m);
 

@@ -3,7 +3,13 @@
 #include "Quarn/Rendering/GLInfo.h"
 #include "Quarn/Rendering/Quarn_glew.h"
 
+#include <GL/glew.h>
+
 #include <cstring>
+#include <type_traits>
+
+// The header states the buffer name and the OpenGL enumerations without GLEW.
+static_assert(std::is_same_v<GLuint, unsigned int> && std::is_same_v<GLenum, unsigned int>);
 
 namespace Quarn
 {

@@ -2,7 +2,6 @@
 
 #include "Quarn/Rendering/ShaderController.h"
 
-#include <GL/glew.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +33,8 @@ namespace Quarn
     class GPUVertexData
     {
     public:
-        /// The mode passed to glDrawArrays.
-        GLenum primitiveType = GL_POINTS;
+        /// The mode passed to glDrawArrays, GL_POINTS (0) at first.
+        unsigned int primitiveType = 0;
         bool usePositions = true;
         bool useNormals = true;
         bool useTextureCoordinates = true;
@@ -52,7 +51,7 @@ namespace Quarn
         void Bind() const;
         /// Allocates numVertices x 36 bytes of uninitialised storage, which
         /// also makes the data drawable; the buffer must be bound.
-        void Buffer(unsigned long numVertices, GLenum usage);
+        void Buffer(unsigned long numVertices, unsigned int usage);
         /// Writes numVertices records from data at byteOffset (bytes); the
         /// buffer must be bound.
         void BufferSub(long byteOffset, unsigned long numVertices, const void* data);
@@ -76,13 +75,13 @@ namespace Quarn
         /// arrays where enabled.
         static void SetClientStateToDefault();
 
-        [[nodiscard]] GLuint GetBufferName() const;
+        [[nodiscard]] unsigned int GetBufferName() const;
         [[nodiscard]] bool IsBuffered() const;
         /// The count of the last Buffer call.
         [[nodiscard]] std::uint64_t GetNumVertices() const;
 
     private:
-        GLuint buffer = 0;
+        unsigned int buffer = 0;
         bool buffered = false;
         std::uint64_t numVertices = 0;
     };

@@ -1,5 +1,7 @@
 #include "Quarn/Rendering/LineSegmentCollection.h"
 
+#include <GL/glew.h>
+
 #include <utility>
 
 namespace Quarn

@@ -2,6 +2,8 @@
 
 #include "Quarn/Math/GetUniqueItems.h"
 
+#include <GL/glew.h>
+
 #include <cmath>
 #include <cstddef>
 #include <utility>

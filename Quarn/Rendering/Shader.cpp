@@ -3,6 +3,13 @@
 #include "Quarn/Math/Exception.h"
 #include "Quarn/Rendering/ShaderInfoLog.h"
 
+#include <GL/glew.h>
+
+#include <type_traits>
+
+// The header states the object name without GLEW.
+static_assert(std::is_same_v<GLuint, unsigned int>);
+
 namespace Quarn
 {
     Shader::Shader(ShaderType type, const std::string& source)

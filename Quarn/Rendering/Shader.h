@@ -1,7 +1,5 @@
 #pragma once
 
-#include <GL/glew.h>
-
 #include <string>
 
 namespace Quarn
@@ -28,9 +26,9 @@ namespace Quarn
         Shader& operator=(const Shader&) = delete;
 
         /// The OpenGL shader object name.
-        [[nodiscard]] GLuint GetName() const;
+        [[nodiscard]] unsigned int GetName() const;
 
     private:
-        GLuint shader;
+        unsigned int shader;
     };
 }

@@ -4,6 +4,8 @@
 #include "Quarn/Rendering/ShaderSourceStore.h"
 #include "Quarn/Rendering/ShaderVariables.h"
 
+#include <GL/glew.h>
+
 #include <utility>
 
 namespace Quarn
@@ -150,41 +152,20 @@ namespace Quarn
         }
     }
 
-    void ShaderController::SetLightUniforms(unsigned int lightIndex, const Light& light)
+    void ShaderController::SetLightUniforms(const unsigned int lightIndex, const Light& light)
     {
         if (currentProgram == nullptr)
         {
             return;
         }
-        const auto location = [this, lightIndex](const std::string& baseName) {
-            return GetUniformLocation(ShaderSource::GetMultiVariableName(baseName, lightIndex));
-        };
-
-        const GLint eyePosition = location(ShaderSource::Light_EyePos);
-        if (eyePosition != -1)
-        {
-            glUniform3f(eyePosition, light.eyePosition.x, light.eyePosition.y, light.eyePosition.z);
-        }
-        const GLint diffuse = location(ShaderSource::Light_Diffuse);
-        if (diffuse != -1)
-        {
-            glUniform4f(diffuse, static_cast<float>(light.diffuse.r / 255.0), static_cast<float>(light.diffuse.g / 255.0),
-                        static_cast<float>(light.diffuse.b / 255.0), static_cast<float>(light.diffuse.a / 255.0));
-        }
-        const GLint attenuation = location(ShaderSource::Light_Attenuation);
-        if (attenuation != -1)
-        {
-            glUniform1f(attenuation, light.attenuation);
-        }
-        const GLint linearAttenuation = location(ShaderSource::Light_LinearAttenuation);
-        if (linearAttenuation != -1)
-        {
-            glUniform1f(linearAttenuation, light.linearAttenuation);
-        }
-        const GLint quadraticAttenuation = location(ShaderSource::Light_QuadraticAttenuation);
-        if (quadraticAttenuation != -1)
-        {
-            glUniform1f(quadraticAttenuation, light.quadraticAttenuation);
-        }
+        // OpenGL ignores uploads to location -1, the uniforms the program lacks.
+        const ShaderProgram::LightLocations& locations = currentProgram->GetLightLocations(lightIndex);
+        glUniform3f(locations.eyePosition, light.eyePosition.x, light.eyePosition.y, light.eyePosition.z);
+        glUniform4f(locations.diffuse, static_cast<float>(light.diffuse.r / 255.0),
+                    static_cast<float>(light.diffuse.g / 255.0), static_cast<float>(light.diffuse.b / 255.0),
+                    static_cast<float>(light.diffuse.a / 255.0));
+        glUniform1f(locations.attenuation, light.attenuation);
+        glUniform1f(locations.linearAttenuation, light.linearAttenuation);
+        glUniform1f(locations.quadraticAttenuation, light.quadraticAttenuation);
     }
 }

@@ -5,7 +5,6 @@
 #include "Quarn/Rendering/Shader.h"
 #include "Quarn/Rendering/ShaderProgram.h"
 
-#include <GL/glew.h>
 
 #include <memory>
 #include <string>
@@ -50,8 +49,8 @@ namespace Quarn
 
         /// The current program's location; -1 when no program is current or
         /// the name is not active.
-        [[nodiscard]] GLint GetAttributeLocation(const std::string& name) const;
-        [[nodiscard]] GLint GetUniformLocation(const std::string& name) const;
+        [[nodiscard]] int GetAttributeLocation(const std::string& name) const;
+        [[nodiscard]] int GetUniformLocation(const std::string& name) const;
 
         /// False when no program is current.
         [[nodiscard]] bool CurrentProgramDoesLighting() const;

@@ -2,6 +2,14 @@
 
 #include "Quarn/Rendering/ShaderInfoLog.h"
 #include "Quarn/Rendering/ShaderLinkException.h"
+#include "Quarn/Rendering/ShaderVariables.h"
+
+#include <GL/glew.h>
+
+#include <type_traits>
+
+// The header states locations and names without GLEW.
+static_assert(std::is_same_v<GLint, int> && std::is_same_v<GLuint, unsigned int>);
 
 namespace Quarn
 {
@@ -66,6 +74,25 @@ namespace Quarn
         const GLint location = glGetUniformLocation(program, name.c_str());
         uniformLocations.emplace(name, location);
         return location;
+    }
+
+    const ShaderProgram::LightLocations& ShaderProgram::GetLightLocations(const unsigned int lightIndex) const
+    {
+        const auto cached = lightLocations.find(lightIndex);
+        if (cached != lightLocations.end())
+        {
+            return cached->second;
+        }
+        const auto location = [this, lightIndex](const char* baseName) {
+            return GetUniformLocation(ShaderSource::GetMultiVariableName(baseName, lightIndex));
+        };
+        LightLocations locations;
+        locations.eyePosition = location(ShaderSource::Light_EyePos);
+        locations.diffuse = location(ShaderSource::Light_Diffuse);
+        locations.attenuation = location(ShaderSource::Light_Attenuation);
+        locations.linearAttenuation = location(ShaderSource::Light_LinearAttenuation);
+        locations.quadraticAttenuation = location(ShaderSource::Light_QuadraticAttenuation);
+        return lightLocations.emplace(lightIndex, locations).first->second;
     }
 
     bool ShaderProgram::DoesTexturing() const

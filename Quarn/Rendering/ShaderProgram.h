@@ -2,7 +2,6 @@
 
 #include "Quarn/Rendering/Shader.h"
 
-#include <GL/glew.h>
 
 #include <map>
 #include <string>
@@ -32,22 +31,37 @@ namespace Quarn
 
         /// -1 when `name` is not an active attribute. Asks OpenGL once per
         /// name; -1 is cached like any other answer.
-        [[nodiscard]] GLint GetAttributeLocation(const std::string& name) const;
+        [[nodiscard]] int GetAttributeLocation(const std::string& name) const;
         /// -1 when `name` is not an active uniform; cached like attributes.
-        [[nodiscard]] GLint GetUniformLocation(const std::string& name) const;
+        [[nodiscard]] int GetUniformLocation(const std::string& name) const;
+
+        /// Locations of the uniforms of one point light; -1 for those the
+        /// program lacks.
+        struct LightLocations
+        {
+            int eyePosition = -1;
+            int diffuse = -1;
+            int attenuation = -1;
+            int linearAttenuation = -1;
+            int quadraticAttenuation = -1;
+        };
+        /// Asks OpenGL once per light index, so that setting a light every
+        /// frame builds no uniform names.
+        [[nodiscard]] const LightLocations& GetLightLocations(unsigned int lightIndex) const;
 
         /// The program samples a diffuse texture.
         [[nodiscard]] bool DoesTexturing() const;
         /// The program applies at least one point light.
         [[nodiscard]] bool DoesLighting() const;
         /// The OpenGL program object name.
-        [[nodiscard]] GLuint GetName() const;
+        [[nodiscard]] unsigned int GetName() const;
 
     private:
-        GLuint program;
+        unsigned int program;
         bool doesTexturing;
         bool doesLighting;
-        mutable std::map<std::string, GLint> attributeLocations;
-        mutable std::map<std::string, GLint> uniformLocations;
+        mutable std::map<std::string, int> attributeLocations;
+        mutable std::map<std::string, int> uniformLocations;
+        mutable std::map<unsigned int, LightLocations> lightLocations;
     };
 }

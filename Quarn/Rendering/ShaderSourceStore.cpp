@@ -4,11 +4,19 @@
 
 namespace Quarn::ShaderSource
 {
+    using namespace std::string_literals;
+
     namespace
     {
-        const std::string FragColorVar130 = "mygl_FragColor";
-        const std::string OutPrefix = "out_";
-        const std::string LightDistance = "lightDistance";
+        constexpr char FragColorVar130[] = "mygl_FragColor";
+        constexpr char OutPrefix[] = "out_";
+        constexpr char LightDistance[] = "lightDistance";
+
+        /// The varying under which the vertex stage hands `name` on.
+        std::string OutName(const std::string& name)
+        {
+            return OutPrefix + name;
+        }
 
         std::string VersionLinePre_1_30(GLInfo::GLSLVersion version)
         {
@@ -28,7 +36,7 @@ namespace Quarn::ShaderSource
         void AddInOutVar(std::string& text, const char* type, const std::string& name)
         {
             text += std::string("in ") + type + " " + name + ";\n";
-            text += std::string("out ") + type + " " + OutPrefix + name + ";\n";
+            text += std::string("out ") + type + " " + OutName(name) + ";\n";
         }
 
         /// The vertex shader's uniforms and outputs of light `index`;
@@ -55,7 +63,7 @@ namespace Quarn::ShaderSource
             {
                 text += "float ";
             }
-            text += LightDistance + " = length(" + toLight + ");\n";
+            text += std::string(LightDistance) + " = length(" + toLight + ");\n";
             text += GetMultiVariableName(CalculatedLightAttenuation, index);
             text += " = 1.0 / (";
             text += GetMultiVariableName(Light_Attenuation, index);
@@ -81,7 +89,7 @@ namespace Quarn::ShaderSource
                                 const std::string& fragColor)
         {
             text += "vec4 diffuseColor = " + baseColor + ";\n";
-            text += "vec3 normal = normalize(" + OutPrefix + Vert_Normal + ");\n";
+            text += "vec3 normal = normalize(" + OutName(Vert_Normal) + ");\n";
             for (unsigned int index = 0; index < numLights; ++index)
             {
                 text += "diffuseColor += clamp(dot(normal, normalize(" + GetMultiVariableName(ToLightDirection, index) +
@@ -97,7 +105,7 @@ namespace Quarn::ShaderSource
             std::string text = VersionLinePre_1_30(version);
             if (lit)
             {
-                text += "varying vec3 " + OutPrefix + Vert_Normal + ";\n";
+                text += "varying vec3 " + OutName(Vert_Normal) + ";\n";
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
@@ -112,7 +120,7 @@ namespace Quarn::ShaderSource
             }
             if (lit)
             {
-                text += OutPrefix + Vert_Normal + " = normalize(gl_NormalMatrix * gl_Normal);\n";
+                text += OutName(Vert_Normal) + " = normalize(gl_NormalMatrix * gl_Normal);\n";
                 text += "vec3 positionInViewSpace = vec3(gl_ModelViewMatrix * gl_Vertex);\n";
             }
             for (unsigned int index = 0; index < numLights; ++index)
@@ -129,18 +137,18 @@ namespace Quarn::ShaderSource
             const bool lit = numLights > 0;
             std::string text = "#version 130\n";
             text += "precision mediump float;\n";
-            text += "in vec4 " + Vert_Pos + ";\n";
+            text += "in vec4 "s + Vert_Pos + ";\n";
             AddInOutVar(text, "vec4", Color);
-            text += "uniform mat4 " + Mat_MVP + ";\n";
+            text += "uniform mat4 "s + Mat_MVP + ";\n";
             if (textured)
             {
                 AddInOutVar(text, "vec2", Vert_Tex);
             }
             if (lit)
             {
-                text += "uniform mat4 " + Mat_MV + ";\n";
+                text += "uniform mat4 "s + Mat_MV + ";\n";
                 AddInOutVar(text, "vec3", Vert_Normal);
-                text += "uniform mat3 " + Mat_Normal + ";\n";
+                text += "uniform mat3 "s + Mat_Normal + ";\n";
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
@@ -148,21 +156,21 @@ namespace Quarn::ShaderSource
             }
             text += "void main()\n";
             text += "{\n";
-            text += OutPrefix + Color + " = " + Color + ";\n";
+            text += OutName(Color) + " = " + Color + ";\n";
             if (textured)
             {
-                text += OutPrefix + Vert_Tex + " = " + Vert_Tex + ";\n";
+                text += OutName(Vert_Tex) + " = " + Vert_Tex + ";\n";
             }
             if (lit)
             {
-                text += OutPrefix + Vert_Normal + " = normalize(" + Mat_Normal + " * " + Vert_Normal + ");\n";
-                text += "vec3 positionInViewSpace = vec3(" + Mat_MV + " * " + Vert_Pos + ");\n";
+                text += OutName(Vert_Normal) + " = normalize(" + Mat_Normal + " * " + Vert_Normal + ");\n";
+                text += "vec3 positionInViewSpace = vec3("s + Mat_MV + " * " + Vert_Pos + ");\n";
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
                 AddLightStatements(text, index);
             }
-            text += "gl_Position = " + Mat_MVP + " * " + Vert_Pos + ";\n";
+            text += "gl_Position = "s + Mat_MVP + " * " + Vert_Pos + ";\n";
             text += "}";
             return text;
         }
@@ -170,15 +178,15 @@ namespace Quarn::ShaderSource
         std::string Frag_Pre_1_30(GLInfo::GLSLVersion version, bool textured, unsigned int numLights)
         {
             const std::string baseColor =
-                textured ? "gl_Color * texture2D(" + Map_Diffuse + ", gl_TexCoord[0].st)" : std::string("gl_Color");
+                textured ? "gl_Color * texture2D("s + Map_Diffuse + ", gl_TexCoord[0].st)" : std::string("gl_Color");
             std::string text = VersionLinePre_1_30(version);
             if (textured)
             {
-                text += "uniform sampler2D " + Map_Diffuse + ";\n";
+                text += "uniform sampler2D "s + Map_Diffuse + ";\n";
             }
             if (numLights > 0)
             {
-                text += "varying vec3 " + OutPrefix + Vert_Normal + ";\n";
+                text += "varying vec3 " + OutName(Vert_Normal) + ";\n";
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
@@ -202,20 +210,20 @@ namespace Quarn::ShaderSource
 
         std::string Frag_1_30(bool textured, unsigned int numLights)
         {
-            const std::string color = OutPrefix + Color;
+            const std::string color = OutName(Color);
             const std::string baseColor =
-                textured ? color + " * texture2D(" + Map_Diffuse + ", " + OutPrefix + Vert_Tex + ")" : color;
+                textured ? color + " * texture2D(" + Map_Diffuse + ", " + OutName(Vert_Tex) + ")" : color;
             std::string text = "#version 130\n";
             text += "precision mediump float;\n";
             text += "in vec4 " + color + ";\n";
             if (textured)
             {
-                text += "in vec2 " + OutPrefix + Vert_Tex + ";\n";
-                text += "uniform sampler2D " + Map_Diffuse + ";\n";
+                text += "in vec2 " + OutName(Vert_Tex) + ";\n";
+                text += "uniform sampler2D "s + Map_Diffuse + ";\n";
             }
             if (numLights > 0)
             {
-                text += "in vec3 " + OutPrefix + Vert_Normal + ";\n";
+                text += "in vec3 " + OutName(Vert_Normal) + ";\n";
             }
             for (unsigned int index = 0; index < numLights; ++index)
             {
@@ -223,7 +231,7 @@ namespace Quarn::ShaderSource
                 text += "in float " + GetMultiVariableName(CalculatedLightAttenuation, index) + ";\n";
                 text += "uniform vec4 " + GetMultiVariableName(Light_Diffuse, index) + ";\n";
             }
-            text += "out vec4 " + FragColorVar130 + ";\n";
+            text += "out vec4 "s + FragColorVar130 + ";\n";
             text += "void main()\n";
             text += "{\n";
             if (numLights > 0)
@@ -232,7 +240,7 @@ namespace Quarn::ShaderSource
             }
             else
             {
-                text += FragColorVar130 + " = " + baseColor + ";\n";
+                text += std::string(FragColorVar130) + " = " + baseColor + ";\n";
             }
             text += "}";
             return text;

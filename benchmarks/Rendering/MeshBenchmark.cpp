@@ -3,6 +3,7 @@
 #include "Quarn/Simulation/Window.h"
 #include "Quarn/Simulation/WindowContext.h"
 
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 namespace Quarn

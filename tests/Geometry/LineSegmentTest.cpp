@@ -118,6 +118,30 @@ namespace
         }
     }
 
+    TEST(LineSegment, DegenerateSegmentsArePoints_Table)
+    {
+        // Found by fuzzing: a segment shorter than the tolerance lying on the
+        // line of another, beyond its end, was taken for an overlap when it
+        // came first, because everything projects onto its own line.
+        const Vector3 origin(0, 0, 0);
+        const LineSegment<Vector3> point(origin, Vector3(1e-30f, 0, 0));
+        const LineSegment<Vector3> beyond(Vector3(0, 0, 2), Vector3(0, 0, 1));
+        const LineSegment<Vector3> through(Vector3(0, 0, -1), Vector3(0, 0, 1));
+        const std::vector<SegmentPairCase> cases = {
+            {"point on the line beyond the segment", point, beyond, IntersectionType::None, origin, origin},
+            {"segment whose line passes the point", beyond, point, IntersectionType::None, origin, origin},
+            {"point inside the segment", point, through, IntersectionType::Point, origin, origin},
+            {"segment through the point", through, point, IntersectionType::Point, origin, origin},
+            {"two equal points", point, LineSegment<Vector3>(origin, origin), IntersectionType::Point, origin, origin},
+            {"two distinct points", point, LineSegment<Vector3>(Vector3(0, 1, 0), Vector3(0, 1, 0)),
+             IntersectionType::None, origin, origin},
+        };
+        for (const SegmentPairCase& c : cases)
+        {
+            CheckSegmentPair(c);
+        }
+    }
+
     TEST(LineSegment, CrossingSegments_Table)
     {
         const Vector3 origin(0, 0, 0);

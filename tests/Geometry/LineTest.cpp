@@ -159,7 +159,12 @@ namespace
         const unsigned seed = 20240501u;
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
-        const auto randomVector = [&] { return Vector3(coordinate(engine), coordinate(engine), coordinate(engine)); };
+        const auto randomVector = [&] {
+            const float x = coordinate(engine);
+            const float y = coordinate(engine);
+            const float z = coordinate(engine);
+            return Vector3(x, y, z);
+        };
         int tested = 0;
         while (tested < 500)
         {

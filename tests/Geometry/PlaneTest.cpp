@@ -214,11 +214,20 @@ namespace
         const unsigned seed = 5150u;
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
-        const auto randomVector = [&] { return Vector3(coordinate(engine), coordinate(engine), coordinate(engine)); };
+        const auto randomVector = [&] {
+            const float x = coordinate(engine);
+            const float y = coordinate(engine);
+            const float z = coordinate(engine);
+            return Vector3(x, y, z);
+        };
         for (int index = 0; index < 500; ++index)
         {
-            const Plane a(randomVector(), randomVector().normVector());
-            const Plane b(randomVector(), randomVector().normVector());
+            const Vector3 pointA = randomVector();
+            const Vector3 normalA = randomVector().normVector();
+            const Vector3 pointB = randomVector();
+            const Vector3 normalB = randomVector().normVector();
+            const Plane a(pointA, normalA);
+            const Plane b(pointB, normalB);
             if (a.N.cross(b.N).norm() < 0.2f)
             {
                 continue;

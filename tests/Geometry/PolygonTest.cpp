@@ -53,6 +53,35 @@ namespace
         EXPECT_TRUE(polygon[5].PreciselyEqualTo(Vector3(-1, 0.25f, 0)));
     }
 
+    TEST(Polygon, AddPoint_ASliverHasAPlaneToo)
+    {
+        // Found by fuzzing: the sliver's cross product (6e-5) is below the
+        // tolerance, but its third point lies 0.0005 off the first edge's
+        // line, so the points span a plane and a point far off it is refused.
+        Polygon<Vector3> polygon =
+            MakePolygon<Vector3>({Vector3(0, -0.125f, 0), Vector3(0, 0, 0), Vector3(0.00048828125f, 0, 0)});
+        EXPECT_TRUE(AreParallel(polygon.Normal(), Vector3(0, 0, 1)));
+        EXPECT_FALSE(polygon.AddPoint(Vector3(0, -0.0015869140625f, 0.375f)));
+        EXPECT_EQ(polygon.NumPoints(), 3u);
+        EXPECT_TRUE(polygon.AddPoint(Vector3(0.0001f, -0.1f, 0)));
+    }
+
+    TEST(Polygon, ANeedlesVerticesAreOnIt)
+    {
+        // Found by fuzzing: the normal taken at the needle's tip, where the
+        // edges are nearly opposite, tilted enough to put the tip 0.0002 off
+        // the plane, and the tip was not on its own polygon.
+        const Polygon<Vector3> needle = MakePolygon<Vector3>(
+            {Vector3(0, -0.0006103515625f, 0), Vector3(4, 64, 6.375f), Vector3(0.00390625f, 0, 0)});
+        ASSERT_TRUE(needle.IsWellDefined());
+        for (std::size_t index = 0; index < needle.NumPoints(); ++index)
+        {
+            SCOPED_TRACE(index);
+            EXPECT_TRUE(needle.PointIsOnPolygon(needle[index]));
+            EXPECT_FALSE(needle.PointIsWithinPolygon(needle[index]));
+        }
+    }
+
     TEST(Polygon, AddPoint_AcceptsAnyPointWhileTheNormalIsZero)
     {
         Polygon<Vector3> polygon = MakePolygon<Vector3>({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)});
@@ -254,8 +283,9 @@ namespace
         for (int index = 0; index < 2000; ++index)
         {
             const bool onGrid = index % 2 == 0;
-            const Vector2 q = onGrid ? Vector2(quarter(engine) * 0.25f, quarter(engine) * 0.25f)
-                                     : Vector2(anywhere(engine), anywhere(engine));
+            const float x = onGrid ? quarter(engine) * 0.25f : anywhere(engine);
+            const float y = onGrid ? quarter(engine) * 0.25f : anywhere(engine);
+            const Vector2 q(x, y);
             double boundaryDistance = 1e9;
             for (std::size_t edge = 0; edge < outline.size(); ++edge)
             {

@@ -23,6 +23,23 @@ namespace
 {
     using Triangle3 = Triangle<Vector3>;
 
+    /// The triangle's projection on z = 0.
+    Triangle<Vector2> Flat(const Triangle3& t)
+    {
+        return Triangle<Vector2>(Vector2(t[0].x, t[0].y), Vector2(t[1].x, t[1].y), Vector2(t[2].x, t[2].y));
+    }
+
+    /// Three vertices drawn in order (an argument list would leave the order
+    /// of the draws to the compiler).
+    template <typename DrawVertex>
+    Triangle3 RandomTriangle(const DrawVertex& drawVertex)
+    {
+        const Vector3 a = drawVertex();
+        const Vector3 b = drawVertex();
+        const Vector3 c = drawVertex();
+        return Triangle3(a, b, c);
+    }
+
     struct TrianglePairCase
     {
         std::string name;
@@ -50,6 +67,12 @@ namespace
              Triangle3(Vector3(1, 1, 0), Vector3(-1, 1, 0), Vector3(1, -1, 0)), true},
             {"coplanar apart", Triangle3(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)),
              Triangle3(Vector3(2, 2, 0), Vector3(3, 2, 0), Vector3(2, 3, 0)), false},
+            // Found by fuzzing: a point-sized triangle on the line of an edge,
+            // beyond the edge, met the triangle when it came first.
+            {"point-sized on an edge's line, beyond the edge",
+             Triangle3(Vector3(0, 0, 0), Vector3(4.5e-44f, 0, 0), Vector3(0, 0, 0)),
+             Triangle3(Vector3(0, 3.9e-34f, 1), Vector3(3, -1, 0), Vector3(0, 0, 2)), false},
+            {"point-sized inside", Triangle3(Vector3(0, 0, 0), Vector3(1e-30f, 0, 0), Vector3(0, 0, 0)), large, true},
         };
         for (const TrianglePairCase& c : cases)
         {
@@ -88,6 +111,24 @@ namespace
         EXPECT_EQ(large.TriangleIntersection(beside, points), IntersectionType::None);
         EXPECT_EQ(points.size(), before.size());
         EXPECT_TRUE(points[0].PreciselyEqualTo(before[0]));
+    }
+
+    TEST(TriangleIntersection, ATriangleWhoseNormalUnderflowsHasNoPlane)
+    {
+        // Found by fuzzing: a normal of 5e-41 passed for a plane, its squared
+        // length underflowed to a zero tolerance, and the point form divided
+        // by differences of subnormal distances into NaN and infinity.
+        const Triangle3 flat(Vector3(0, 0, 0), Vector3(0, 4, 4), Vector3(0, 0, 1.2e-41f));
+        const Triangle3 other(Vector3(0, 4, 1), Vector3(1, 5, 1), Vector3(-7.25f, 0, 0.0048828125f));
+        for (const bool flatFirst : {true, false})
+        {
+            SCOPED_TRACE(flatFirst ? "flat first" : "flat second");
+            const Triangle3& first = flatFirst ? flat : other;
+            const Triangle3& second = flatFirst ? other : flat;
+            std::vector<Vector3> points;
+            EXPECT_EQ(first.TriangleIntersection(second, points), IntersectionType::None);
+            EXPECT_FALSE(first.TriangleIntersection(second));
+        }
     }
 
     TEST(TriangleIntersection, CoplanarPointForm_Table)
@@ -134,20 +175,16 @@ namespace
             {
                 EXPECT_TRUE(ApproxEqual(points[index], c.expectedPoints[index])) << "point " << index;
             }
-        }
-    }
 
-    TEST(TriangleIntersection, CoplanarPointForm_TwoDimensionalQuadrilateral)
-    {
-        const Triangle<Vector2> a(Vector2(0, 0), Vector2(2, 0), Vector2(0, 2));
-        const Triangle<Vector2> b(Vector2(1, 1), Vector2(-1, 1), Vector2(1, -1));
-        std::vector<Vector2> points;
-        ASSERT_EQ(a.TriangleIntersection(b, points), IntersectionType::Polygon);
-        const std::vector<Vector2> expected = {Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)};
-        ASSERT_EQ(points.size(), expected.size());
-        for (std::size_t index = 0; index < points.size(); ++index)
-        {
-            EXPECT_TRUE(ApproxEqual(points[index], expected[index])) << "point " << index;
+            // Every pair lies in z = 0: in 2-D it gives the same answer.
+            std::vector<Vector2> flatPoints;
+            ASSERT_EQ(Flat(c.a).TriangleIntersection(Flat(c.b), flatPoints), c.expected);
+            ASSERT_EQ(flatPoints.size(), c.expectedPoints.size());
+            for (std::size_t index = 0; index < flatPoints.size(); ++index)
+            {
+                const Vector3& expected = c.expectedPoints[index];
+                EXPECT_TRUE(ApproxEqual(flatPoints[index], Vector2(expected.x, expected.y))) << "point " << index;
+            }
         }
     }
 
@@ -305,10 +342,18 @@ namespace
         int clearlyIntersecting = 0;
         for (int index = 0; index < 20000; ++index)
         {
-            const auto randomVertex = [&] { return Vector3(vertex(engine), vertex(engine), vertex(engine)); };
-            const Vector3 shift(offset(engine), offset(engine), offset(engine));
-            const Triangle3 a(randomVertex(), randomVertex(), randomVertex());
-            const Triangle3 b(randomVertex() + shift, randomVertex() + shift, randomVertex() + shift);
+            const auto randomVertex = [&] {
+                const float x = vertex(engine);
+                const float y = vertex(engine);
+                const float z = vertex(engine);
+                return Vector3(x, y, z);
+            };
+            const float shiftX = offset(engine);
+            const float shiftY = offset(engine);
+            const float shiftZ = offset(engine);
+            const Vector3 shift(shiftX, shiftY, shiftZ);
+            const Triangle3 a = RandomTriangle(randomVertex);
+            const Triangle3 b = RandomTriangle([&] { return randomVertex() + shift; });
             const ReferenceTriangle referenceA = ToReference(a);
             const ReferenceTriangle referenceB = ToReference(b);
             bool expected = false;
@@ -478,9 +523,14 @@ namespace
         int compared = 0;
         for (int index = 0; index < 20000; ++index)
         {
-            const auto randomVertex = [&] { return Vector3(vertex(engine), vertex(engine), vertex(engine)); };
-            const Triangle3 a(randomVertex(), randomVertex(), randomVertex());
-            const Triangle3 b(randomVertex(), randomVertex(), randomVertex());
+            const auto randomVertex = [&] {
+                const float x = vertex(engine);
+                const float y = vertex(engine);
+                const float z = vertex(engine);
+                return Vector3(x, y, z);
+            };
+            const Triangle3 a = RandomTriangle(randomVertex);
+            const Triangle3 b = RandomTriangle(randomVertex);
             const ReferenceTriangle referenceA = ToReference(a);
             const ReferenceTriangle referenceB = ToReference(b);
             const Point3 normalA = Cross(referenceA[1] - referenceA[0], referenceA[2] - referenceA[1]);

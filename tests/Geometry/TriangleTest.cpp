@@ -92,10 +92,18 @@ namespace
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        const auto randomVector = [&] { return Vector3(coordinate(engine), coordinate(engine), coordinate(engine)); };
+        const auto randomVector = [&] {
+            const float x = coordinate(engine);
+            const float y = coordinate(engine);
+            const float z = coordinate(engine);
+            return Vector3(x, y, z);
+        };
         for (int index = 0; index < 300; ++index)
         {
-            const Triangle<Vector3> triangle(randomVector(), randomVector(), randomVector());
+            const Vector3 a = randomVector();
+            const Vector3 b = randomVector();
+            const Vector3 c = randomVector();
+            const Triangle<Vector3> triangle(a, b, c);
             if (triangle.Normal().norm() < 1.0f)
             {
                 continue;

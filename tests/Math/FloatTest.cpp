@@ -100,13 +100,14 @@ namespace Quarn
 
     TEST(LibraryConstants, HaveTheirDefinedValues)
     {
-        const double pi = std::acos(-1.0);
         EXPECT_EQ(FLOAT_BASE_TOLERANCE, 0.0001f);
         EXPECT_EQ(DOUBLE_BASE_TOLERANCE, 1e-7);
         EXPECT_EQ(DEFAULT_TOLERANCE, 1.0f);
         EXPECT_EQ(NO_TOLERANCE, 0.0f);
-        EXPECT_EQ(PI, static_cast<float>(pi));
-        EXPECT_EQ(TO_DEGREES, static_cast<float>(180.0 / pi));
-        EXPECT_EQ(TO_RADIANS, static_cast<float>(pi / 180.0));
+        // The floats nearest to pi, 180 / pi and pi / 180, from their
+        // published decimal expansions.
+        EXPECT_EQ(PI, 3.14159265f);
+        EXPECT_EQ(TO_DEGREES, 57.2957795f);
+        EXPECT_EQ(TO_RADIANS, 0.0174532925f);
     }
 }

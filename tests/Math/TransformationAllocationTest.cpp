@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,5 +64,19 @@ namespace Quarn
         const Matrix<float> a(5, 5);
         const Matrix<float> b(5, 5);
         EXPECT_GT(AllocationsOf([&] { const Matrix<float> product = a * b; }), 0u);
+    }
+
+    TEST(TransformationAllocation, CounterSeesTheNothrowForms)
+    {
+        // std::stable_sort takes its buffer through new(std::nothrow); a
+        // counter that left that form to the standard library would not see
+        // it, and under AddressSanitizer our delete would free foreign memory.
+        std::vector<int> values(64);
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            values[i] = static_cast<int>(values.size() - i);
+        }
+        EXPECT_GT(AllocationsOf([&] { std::stable_sort(values.begin(), values.end()); }), 0u);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     }
 }

@@ -40,6 +40,17 @@ namespace Quarn
         }
     }
 
+    TEST(Transformation, InitialisedFromAProduct)
+    {
+        const Transformation projection = Transformation::Scale(Vector3(2, 3, 4));
+        const Transformation view = Transformation::Translation(Vector3(1, 2, 3));
+        const Transformation projectionView = projection * view;
+        EXPECT_TRUE(ApproxEqual(projectionView.MultVertex(Vector3(1, 1, 1)), Vector3(4, 9, 16), NO_TOLERANCE));
+
+        const Transformation fromAnyMatrix(Matrix<float>(3, 2, {1, 2, 3, 4, 5, 6}));
+        EXPECT_TRUE(ApproxEqual(fromAnyMatrix, Matrix<float>(3, 2, {1, 2, 3, 4, 5, 6}), NO_TOLERANCE));
+    }
+
     TEST(Transformation, IdentityAndAssignmentFromAnyMatrix)
     {
         Matrix<float> identity(4, 4);

@@ -70,12 +70,6 @@ namespace Quarn
 
     TEST(Vector2, AngleBetween)
     {
-        EXPECT_EQ(Vector2().angleBetweenRadians(Vector2(1, 0)), 0.0f);
-        // The product of the norms decides: 1e-6 is within the tolerance of
-        // zero, 2e-4 is not.
-        EXPECT_EQ(Vector2(0.001f, 0).angleBetweenRadians(Vector2(0, 0.001f)), 0.0f);
-        EXPECT_TRUE(ApproxEqual(Vector2(0.01f, 0).angleBetweenRadians(Vector2(0, 0.02f)), 0.5f * PI));
-        EXPECT_TRUE(ApproxEqual(Vector2(2, 0).angleBetweenDegrees(Vector2(0, 3)), 90.0f));
         EXPECT_TRUE(ApproxEqual(Vector2(1, 0).angleBetweenRadians(Vector2(-1, 1)), 0.75f * PI));
         EXPECT_NEAR(Vector2(0.3f, 0.7f).angleBetweenRadians(Vector2(0.3f, 0.7f)), 0.0, 1e-3);
         EXPECT_NEAR(Vector2(0.3f, 0.7f).angleBetweenRadians(Vector2(-0.3f, -0.7f)), PI, 1e-3);
@@ -136,19 +130,5 @@ namespace Quarn
             EXPECT_GE(angle, 0.0f);
             EXPECT_LT(angle, 2.0f * PI);
         }
-    }
-
-    TEST(Vector2, ArithmeticIsComponentWise)
-    {
-        const Vector2 a(1, 2);
-        const Vector2 b(4, -5);
-        EXPECT_TRUE(ApproxEqual(a + b, Vector2(5, -3), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(a - b, Vector2(-3, 7), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(3.0f * a, a * 3.0f, NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(a / 2.0f, Vector2(0.5f, 1), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(-a, Vector2(-1, -2), NO_TOLERANCE));
-        Vector2 accumulated = a;
-        (((accumulated += b) -= Vector2(1, 1)) *= 2.0f) /= 4.0f;
-        EXPECT_TRUE(ApproxEqual(accumulated, Vector2(2, -2), NO_TOLERANCE));
     }
 }

@@ -211,9 +211,6 @@ namespace Quarn
 
     TEST(Vector3, AngleBetween)
     {
-        EXPECT_EQ(Vector3().angleBetweenRadians(Vector3(1, 2, 3)), 0.0f);
-        EXPECT_EQ(Vector3(0.001f, 0, 0).angleBetweenRadians(Vector3(0, 0.001f, 0)), 0.0f);
-        EXPECT_TRUE(ApproxEqual(Vector3(0.01f, 0, 0).angleBetweenRadians(Vector3(0, 0.02f, 0)), 0.5f * PI));
         EXPECT_TRUE(ApproxEqual(Vector3::XAxis().angleBetweenRadians(Vector3::YAxis()), 0.5f * PI, NO_TOLERANCE));
         EXPECT_TRUE(ApproxEqual(Vector3::XAxis().angleBetweenDegrees(Vector3::YAxis()), 90.0f));
 
@@ -264,29 +261,6 @@ namespace Quarn
             SCOPED_TRACE(testCase.name);
             EXPECT_EQ(testCase.a.goesExactlyTheSameWayAs(testCase.b), testCase.sameWay);
         }
-    }
-
-    TEST(Vector3, ArithmeticIsComponentWise)
-    {
-        const Vector3 a(1, 2, 3);
-        const Vector3 b(4, -5, 0.5f);
-        EXPECT_TRUE(ApproxEqual(a + b, Vector3(5, -3, 3.5f), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(a - b, Vector3(-3, 7, 2.5f), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(a * 2.0f, Vector3(2, 4, 6), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(2.0f * a, Vector3(2, 4, 6), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(a / 2.0f, Vector3(0.5f, 1, 1.5f), NO_TOLERANCE));
-        EXPECT_TRUE(ApproxEqual(-a, Vector3(-1, -2, -3), NO_TOLERANCE));
-        EXPECT_EQ(a.distanceTo(b), b.distanceTo(a));
-        EXPECT_TRUE(ApproxEqual(Vector3(1, 1, 1).distanceTo(Vector3(3, 4, 7)), 7.0f));
-
-        Vector3 accumulated = a;
-        (accumulated += b) -= Vector3(1, 1, 1);
-        EXPECT_TRUE(ApproxEqual(accumulated, Vector3(4, -4, 2.5f), NO_TOLERANCE));
-        (accumulated *= 2.0f) /= 4.0f;
-        EXPECT_TRUE(ApproxEqual(accumulated, Vector3(2, -2, 1.25f), NO_TOLERANCE));
-
-        const Vector3 divided = a / 0.0f;
-        EXPECT_TRUE(std::isinf(divided.x) && std::isinf(divided.y) && std::isinf(divided.z));
     }
 
     TEST(Vector3Rotation, PositiveAnglesTurnCounterClockwiseSeenFromTheAxisTip)

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace Quarn
 {
@@ -45,6 +48,16 @@ namespace Quarn
 
             const GLInfo info(expectedVersion);
             EXPECT_EQ(info.GetHighestSupportedGLSLVersion(), expectedVersion);
+            // Supports(None, 1.10, 1.20, 1.30) for each driver version.
+            const std::map<std::string, std::vector<bool>> supported = {{"110", {true, true, false, false}},
+                                                                        {"120", {true, true, true, false}},
+                                                                        {"130", {true, true, true, true}}};
+            const std::vector<bool>& expectedSupport = supported.at(expected);
+            for (const GLInfo::GLSLVersion version : {GLInfo::V_None, GLInfo::V_1_10, GLInfo::V_1_20, GLInfo::V_1_30})
+            {
+                SCOPED_TRACE(static_cast<int>(version));
+                EXPECT_EQ(info.Supports(version), expectedSupport[static_cast<std::size_t>(version)]);
+            }
             if (expectedVersion < GLInfo::V_1_30)
             {
                 const auto higher = static_cast<GLInfo::GLSLVersion>(expectedVersion + 1);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Quarn
 {
@@ -76,6 +79,20 @@ namespace Quarn
             {
                 SCOPED_TRACE(testCase.name);
                 EXPECT_EQ(GLInfo::VendorFromString(testCase.vendorString), testCase.expected);
+            }
+        }
+
+        TEST(GLInfoParsing, VersionAndVendorNumbersAreFixed)
+        {
+            // Versions are compared by number and both are stored by users.
+            const std::vector<std::pair<int, int>> values = {
+                {GLInfo::V_None, 0}, {GLInfo::V_1_10, 1}, {GLInfo::V_1_20, 2}, {GLInfo::V_1_30, 3},
+                {GLInfo::Other, 0},  {GLInfo::ATI, 1},    {GLInfo::NVIDIA, 2}, {GLInfo::Intel, 3},
+                {GLInfo::Microsoft, 4}};
+            for (std::size_t i = 0; i < values.size(); ++i)
+            {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(values[i].first, values[i].second);
             }
         }
     }

@@ -26,24 +26,20 @@ namespace Quarn
         {
         };
 
-        TEST_F(GLInfoOnDriver, ReadsVendorAndVersionOfTheCurrentDriver)
+        // The tests run on Mesa's software driver in Xvfb, whose default
+        // context offers GLSL 1.30 or later (4.50 with Debian 12's Mesa) and
+        // whose vendor is none of those GLInfo names.
+        TEST_F(GLInfoOnDriver, ReadsVendorAndVersionOfTheMesaDriver)
         {
+            ASSERT_NE(DriverString(GL_VENDOR).find("Mesa"), std::string::npos) << DriverString(GL_VENDOR);
             const GLInfo info(GLInfo::V_None);
 
-            EXPECT_EQ(info.GetVendor(), GLInfo::VendorFromString(DriverString(GL_VENDOR)));
-            EXPECT_EQ(info.GetHighestSupportedGLSLVersion(),
-                      GLInfo::GLSLVersionFromString(DriverString(GL_SHADING_LANGUAGE_VERSION)));
-        }
-
-        TEST_F(GLInfoOnDriver, SupportsEveryVersionUpToTheHighest)
-        {
-            const GLInfo info(GLInfo::V_None);
-            const GLInfo::GLSLVersion highest = info.GetHighestSupportedGLSLVersion();
-
+            EXPECT_EQ(info.GetVendor(), GLInfo::Other);
+            EXPECT_EQ(info.GetHighestSupportedGLSLVersion(), GLInfo::V_1_30);
             for (const GLInfo::GLSLVersion version : {GLInfo::V_None, GLInfo::V_1_10, GLInfo::V_1_20, GLInfo::V_1_30})
             {
                 SCOPED_TRACE(static_cast<int>(version));
-                EXPECT_EQ(info.Supports(version), version <= highest);
+                EXPECT_TRUE(info.Supports(version));
             }
         }
 

@@ -155,7 +155,7 @@ namespace Quarn
             EXPECT_FALSE(controller.CurrentProgramDoesLighting());
             EXPECT_TRUE(controller.CurrentProgramDoesTexturing());
             EXPECT_EQ(controller.GetUniformLocation(Names::Map_Diffuse),
-                      glGetUniformLocation(successor, Names::Map_Diffuse.c_str()));
+                      glGetUniformLocation(successor, Names::Map_Diffuse));
         }
 
         TEST_F(ShaderControllerOnDriver, FailedLinkStoresNothingAndKeepsThePreviousProgram)
@@ -205,10 +205,10 @@ namespace Quarn
             controller.UseProgram(0);
 
             std::vector<GLuint> used;
-            for (const std::string* name : {&Names::Vert_Pos, &Names::Vert_Normal, &Names::Vert_Tex, &Names::Color})
+            for (const char* name : {Names::Vert_Pos, Names::Vert_Normal, Names::Vert_Tex, Names::Color})
             {
-                const GLint location = controller.GetAttributeLocation(*name);
-                ASSERT_NE(location, -1) << *name;
+                const GLint location = controller.GetAttributeLocation(name);
+                ASSERT_NE(location, -1) << name;
                 used.push_back(static_cast<GLuint>(location));
                 glEnableVertexAttribArray(static_cast<GLuint>(location));
             }
@@ -257,7 +257,7 @@ namespace Quarn
             EXPECT_EQ(UniformFloats(program, Names::Mat_MV, 16), otherMatrix4);
             EXPECT_EQ(UniformFloats(program, Names::Mat_Normal, 9), matrix3);
             GLint unit = -1;
-            glGetUniformiv(program, glGetUniformLocation(program, Names::Map_Diffuse.c_str()), &unit);
+            glGetUniformiv(program, glGetUniformLocation(program, Names::Map_Diffuse), &unit);
             EXPECT_EQ(unit, 3);
         }
 

@@ -202,6 +202,27 @@ namespace Quarn
             std::string expectedFirstLine;
         };
 
+        TEST(ShaderSourceGeneration, LitUntexturedFragmentsStartFromTheInterpolatedColour)
+        {
+            struct Case
+            {
+                const char* name;
+                std::string generated;
+                std::string line;
+            };
+            const Case cases[] = {
+                {"1.30", Frag(GLInfo::V_1_30, false, 1), "\nvec4 diffuseColor = out_Color;\n"},
+                {"1.20", Frag(GLInfo::V_1_20, false, 1), "\nvec4 diffuseColor = gl_Color;\n"},
+                {"1.10", Frag(GLInfo::V_1_10, false, 2), "\nvec4 diffuseColor = gl_Color;\n"},
+            };
+            for (const Case& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                EXPECT_NE(testCase.generated.find(testCase.line), std::string::npos) << testCase.generated;
+                EXPECT_EQ(testCase.generated.find("texture2D"), std::string::npos) << testCase.generated;
+            }
+        }
+
         TEST(ShaderSourceGeneration, PreGLSL130TextsDifferOnlyInTheirVersionLine)
         {
             const VersionLineCase cases[] = {

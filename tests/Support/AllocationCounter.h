@@ -5,9 +5,9 @@
 
 namespace Quarn::Testing
 {
-    /// How many times the global operator new (plain or array) has run in
-    /// this program. Linking this counter replaces the global allocation
-    /// functions for the whole program.
+    /// How many times the global operator new (plain or array, throwing or
+    /// std::nothrow) has run in this program. Linking this counter replaces
+    /// the global allocation functions for the whole program.
     [[nodiscard]] std::size_t AllocationCount();
 
     /// How many heap allocations `work` makes.

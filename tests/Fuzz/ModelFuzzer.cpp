@@ -1,0 +1,87 @@
+// Model construction from faces of any number of corners, including NaN,
+// infinite, repeated and collinear corners.
+
+#include "tests/Fuzz/FuzzInput.h"
+
+#include "Quarn/Geometry/Model.h"
+#include "Quarn/Geometry/ModelUtility.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+    using namespace Quarn;
+    using Fuzzing::Require;
+
+    constexpr std::size_t MAX_FACES = 16;
+    constexpr std::size_t MAX_CORNERS = 6;
+
+    void CheckIndices(const PlainModel& model, const bool checked)
+    {
+        const std::vector<Vector3>& positions = model.GetPositions();
+        Require(model.totalFaceVertices == 3 * model.faces.size(), "three corners counted per face");
+        for (const PlainModel::Face& face : model.faces)
+        {
+            Require(face.size() == 3, "every face is a triangle");
+            for (const ModelVertexIndexer& corner : face)
+            {
+                Require(corner.positionIndex < positions.size(), "corners index existing positions");
+            }
+        }
+        Require(model.adjacentEdges.size() == model.edges.size(), "one neighbour entry per edge");
+        for (const auto& [edge, number] : model.edges)
+        {
+            Require(edge.first < edge.second, "an edge lists its smaller index first");
+            Require(edge.second < positions.size(), "edges join existing positions");
+            Require(number < model.edges.size(), "edge numbers are dense");
+        }
+        for (const AdjacentEdges& neighbours : model.adjacentEdges)
+        {
+            for (const std::uint64_t neighbour : neighbours)
+            {
+                Require(neighbour == NO_ADJACENT_EDGE || neighbour < model.edges.size(), "neighbours are edges");
+            }
+        }
+        if (checked)
+        {
+            for (const Vector3& position : positions)
+            {
+                Require(Fuzzing::IsFinite(position), "finite corners give finite positions");
+            }
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size)
+{
+    Fuzzing::FuzzInput input(data, size);
+    std::vector<PlainModel::VertexFace> faces(input.Byte() % (MAX_FACES + 1));
+    for (PlainModel::VertexFace& face : faces)
+    {
+        face.resize(input.Byte() % (MAX_CORNERS + 1));
+        for (ModelVertex& corner : face)
+        {
+            corner.position = input.Point3();
+        }
+    }
+    const bool checked = input.WithinCheckedRange();
+
+    const PlainModel model(faces);
+    CheckIndices(model, checked);
+
+    const std::vector<PlainModel::VertexFace> triangles = PlainModel::FanTriangulate(faces);
+    PlainModel rebuilt;
+    std::vector<std::uint64_t> removed;
+    rebuilt.Construct(triangles, &removed);
+    CheckIndices(rebuilt, checked);
+    Require(std::is_sorted(removed.begin(), removed.end()) &&
+                std::adjacent_find(removed.begin(), removed.end()) == removed.end(),
+            "removed faces are listed ascending, once each");
+    Require(removed.empty() || removed.back() < triangles.size(), "removed faces are input faces");
+    Require(rebuilt.faces.size() + removed.size() == triangles.size(), "every face is kept or listed as removed");
+    Require(rebuilt.faces.size() == model.faces.size(), "the constructor keeps the faces Construct keeps");
+    return 0;
+}
