@@ -496,8 +496,10 @@ namespace Quarn
         // Combined without branching: which side a triangle lies on follows
         // no pattern a branch predictor could learn.
         const bool allBeyond = beyond(distances[0]) & beyond(distances[1]) & beyond(distances[2]);
-        const bool allPositive = (distances[0] > 0.0f) & (distances[1] > 0.0f) & (distances[2] > 0.0f);
-        const bool allNegative = (distances[0] < 0.0f) & (distances[1] < 0.0f) & (distances[2] < 0.0f);
+        const bool allPositive = (static_cast<int>(distances[0] > 0.0f) & static_cast<int>(distances[1] > 0.0f) &
+                                  static_cast<int>(distances[2] > 0.0f)) != 0;
+        const bool allNegative = (static_cast<int>(distances[0] < 0.0f) & static_cast<int>(distances[1] < 0.0f) &
+                                  static_cast<int>(distances[2] < 0.0f)) != 0;
         return allBeyond & (allPositive | allNegative);
     }
 
