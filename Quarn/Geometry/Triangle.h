@@ -495,7 +495,8 @@ namespace Quarn
         };
         // Combined without branching: which side a triangle lies on follows
         // no pattern a branch predictor could learn.
-        const bool allBeyond = beyond(distances[0]) & beyond(distances[1]) & beyond(distances[2]);
+        const bool allBeyond = (static_cast<int>(beyond(distances[0])) & static_cast<int>(beyond(distances[1])) &
+                                static_cast<int>(beyond(distances[2]))) != 0;
         const bool allPositive = (static_cast<int>(distances[0] > 0.0f) & static_cast<int>(distances[1] > 0.0f) &
                                   static_cast<int>(distances[2] > 0.0f)) != 0;
         const bool allNegative = (static_cast<int>(distances[0] < 0.0f) & static_cast<int>(distances[1] < 0.0f) &
