@@ -1,62 +1,11 @@
+#include "Examples/Application.h"
 #include "Examples/CollisionScene.h"
-#include "Examples/FatalError.h"
 
-#include "Quarn/Math/Exception.h"
-#include "Quarn/Rendering/Quarn_glew.h"
-#include "Quarn/Simulation/SceneManager.h"
-#include "Quarn/Simulation/Window.h"
-#include "Quarn/Simulation/WindowContext.h"
-
-#include <exception>
 #include <memory>
-
-namespace
-{
-    int RunApplication()
-    {
-        Quarn::WindowContext windowContext;
-
-        int width = 0;
-        int height = 0;
-        windowContext.GetPrimaryMonitorWindowSize(width, height);
-        const int refreshRate = 60;
-
-        Quarn::Window window(windowContext, width, height, "Quarn Collisions Example", true, &refreshRate);
-        window.MakeContextCurrent();
-        if (!Quarn::IsOpenGL20Supported())
-        {
-            ShowFatalError("OpenGL 2.0 is required to run this application");
-            return 1;
-        }
-
-        Quarn::SceneManager sceneManager(window);
-        auto scene = std::make_unique<Quarn::Examples::CollisionScene>(sceneManager, static_cast<unsigned>(width),
-                                                                      static_cast<unsigned>(height));
-        sceneManager.RunSimulation(std::move(scene));
-        return 0;
-    }
-}
 
 int main()
 {
-    // The locals of RunApplication are destroyed in reverse order of
-    // construction before any handler below prints, so the full-screen window
-    // is gone and GLFW shut down when the message appears.
-    try
-    {
-        return RunApplication();
-    }
-    catch (const Quarn::Exception& exception)
-    {
-        ShowFatalError(exception.Message());
-    }
-    catch (const std::exception& exception)
-    {
-        ShowFatalError(exception.what());
-    }
-    catch (...)
-    {
-        ShowFatalError("Unknown Error");
-    }
-    return 1;
+    return Quarn::Examples::RunApplication(
+        [](Quarn::SceneManager& manager, unsigned width, unsigned height) -> std::unique_ptr<Quarn::Scene>
+        { return std::make_unique<Quarn::Examples::CollisionScene>(manager, width, height); });
 }
