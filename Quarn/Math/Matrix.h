@@ -95,7 +95,7 @@ namespace Quarn
 
         /// Every element = value, dimensions unchanged.
         void Fill(T value);
-        /// Element (i, i) = value for i < rows (square matrices).
+        /// Element (i, i) = value for every i < min(Rows(), Columns()).
         void SetMainDiagonal(T value);
         /// Zeros, then SetMainDiagonal(1): the identity of a square matrix.
         void SetToIdentity();
@@ -103,7 +103,7 @@ namespace Quarn
         /// Elements (row, 0) to (row, lastColumn), both included, are all
         /// zero within tolerance.
         [[nodiscard]] bool IsRowAllZero(unsigned int row, unsigned int lastColumn) const;
-        /// The same over the whole row; needs at least one column.
+        /// The same over the whole row; true for a matrix without columns.
         [[nodiscard]] bool IsRowAllZero(unsigned int row) const;
         /// Every element is zero within tolerance; true for an empty matrix.
         [[nodiscard]] bool IsZeroMatrix() const;
@@ -159,7 +159,7 @@ namespace Quarn
         /// Resizing keeps the overlapping top-left block and fills new
         /// elements with 0; rows and columns come and go at the end. The Add
         /// and Remove forms change the dimensions by a count; removing more
-        /// rows or columns than there are is not checked.
+        /// rows or columns than there are leaves none.
         void ReDimension(unsigned int newRows, unsigned int newColumns);
         /// ReDimension(Rows() + addedRows, Columns() + addedColumns).
         void AddDimensions(unsigned int addedRows, unsigned int addedColumns);
@@ -293,7 +293,8 @@ namespace Quarn
     template <typename T>
     void Matrix<T>::SetMainDiagonal(const T value)
     {
-        for (unsigned int i = 0; i < rows; ++i)
+        const unsigned int diagonalLength = std::min(rows, columns);
+        for (unsigned int i = 0; i < diagonalLength; ++i)
         {
             At(i, i) = value;
         }
@@ -322,7 +323,7 @@ namespace Quarn
     template <typename T>
     bool Matrix<T>::IsRowAllZero(const unsigned int row) const
     {
-        return IsRowAllZero(row, columns - 1);
+        return columns == 0 || IsRowAllZero(row, columns - 1);
     }
 
     template <typename T>
@@ -583,7 +584,7 @@ namespace Quarn
     template <typename T>
     void Matrix<T>::RemoveDimensions(const unsigned int removedRows, const unsigned int removedColumns)
     {
-        ReDimension(rows - removedRows, columns - removedColumns);
+        ReDimension(rows - std::min(rows, removedRows), columns - std::min(columns, removedColumns));
     }
 
     template <typename T>
@@ -595,7 +596,7 @@ namespace Quarn
     template <typename T>
     void Matrix<T>::RemoveRows(const unsigned int removedRows)
     {
-        ReDimension(rows - removedRows, columns);
+        ReDimension(rows - std::min(rows, removedRows), columns);
     }
 
     template <typename T>
@@ -607,7 +608,7 @@ namespace Quarn
     template <typename T>
     void Matrix<T>::RemoveColumns(const unsigned int removedColumns)
     {
-        ReDimension(rows, columns - removedColumns);
+        ReDimension(rows, columns - std::min(columns, removedColumns));
     }
 
     template <typename T>

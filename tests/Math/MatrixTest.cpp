@@ -67,6 +67,14 @@ namespace Quarn
         EXPECT_EQ(m.Trace(), T(15));
         m.SetToIdentity();
         EXPECT_TRUE(ApproxEqual(m, Matrix<T>(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}), NO_TOLERANCE));
+
+        // The diagonal of a non-square matrix ends at its shorter side.
+        Matrix<T> tall(3, 2);
+        tall.SetToIdentity();
+        EXPECT_TRUE(ApproxEqual(tall, Matrix<T>(3, 2, {1, 0, 0, 1, 0, 0}), NO_TOLERANCE));
+        Matrix<T> wide(2, 3);
+        wide.SetToIdentity();
+        EXPECT_TRUE(ApproxEqual(wide, Matrix<T>(2, 3, {1, 0, 0, 0, 1, 0}), NO_TOLERANCE));
     }
 
     TYPED_TEST(MatrixOf, ZeroTestsAreTolerantAndIncludeTheLastColumn)
@@ -80,6 +88,7 @@ namespace Quarn
         EXPECT_FALSE(m.IsRowAllZero(0));
         EXPECT_TRUE(m.IsRowAllZero(1));
         EXPECT_FALSE(m.IsRowAllZero(2, 0));
+        EXPECT_TRUE(Matrix<T>(2, 0).IsRowAllZero(1));
         EXPECT_FALSE(m.IsZeroMatrix());
         EXPECT_FALSE(m.IsDiagonal());
         EXPECT_TRUE(Matrix<T>(2, 2, {t, -t, t, t}).IsZeroMatrix());
@@ -374,6 +383,9 @@ namespace Quarn
             {"RemoveRows", [](Matrix<T>& m) { m.RemoveRows(1); }, Matrix<T>(1, 2, {1, 2})},
             {"AddColumns", [](Matrix<T>& m) { m.AddColumns(1); }, Matrix<T>(2, 3, {1, 2, 0, 3, 4, 0})},
             {"RemoveColumns", [](Matrix<T>& m) { m.RemoveColumns(1); }, Matrix<T>(2, 1, {1, 3})},
+            {"RemoveDimensions beyond the size", [](Matrix<T>& m) { m.RemoveDimensions(3, 1); }, Matrix<T>(0, 1)},
+            {"RemoveRows beyond the size", [](Matrix<T>& m) { m.RemoveRows(5); }, Matrix<T>(0, 2)},
+            {"RemoveColumns beyond the size", [](Matrix<T>& m) { m.RemoveColumns(3); }, Matrix<T>(2, 0)},
             {"grow past the inline storage", [](Matrix<T>& m) { m.ReDimension(5, 5); },
              Matrix<T>(5, 5, {1, 2, 0, 0, 0, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         };
