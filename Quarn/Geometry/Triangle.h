@@ -59,7 +59,8 @@ namespace Quarn
         /// For a line in the triangle's plane: where it meets the edges.
         IntersectionType CoplanarLineIntersection(const Line<VectorType>& line, std::vector<VectorType>& points) const;
         /// For a segment in the triangle's plane: the part of the segment
-        /// that lies on the triangle, boundary included.
+        /// that lies on the triangle, boundary included (a Point for a
+        /// segment no longer than 0.0001).
         IntersectionType CoplanarLineSegmentIntersection(const LineSegment<VectorType>& segment,
                                                          std::vector<VectorType>& points) const;
         /// From vertex i to vertex (i + 1) mod 3; i must be below 3.
@@ -68,10 +69,13 @@ namespace Quarn
         /// Whether the triangles share a point (boundaries within 0.0001).
         /// Triangles lying within 0.0001 of one plane are tested as coplanar;
         /// an edge lying in the other triangle's plane is met with that
-        /// triangle in the plane. Allocates nothing.
+        /// triangle in the plane. A triangle whose vertices are collinear (a
+        /// zero normal) is its longest edge, or a point. Allocates nothing.
         [[nodiscard]] bool TriangleIntersection(const Triangle& other) const;
         /// The common part: None, Point, LineSegment, or for triangles in one
-        /// plane the Polygon whose vertices points receives in order.
+        /// plane the Polygon whose vertices points receives in order. A
+        /// triangle with collinear vertices is met as its longest edge: None,
+        /// Point or LineSegment, whichever triangle comes first.
         IntersectionType TriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
         /// For two triangles in one plane.
         [[nodiscard]] bool CoplanarTriangleIntersection(const Triangle& other) const;

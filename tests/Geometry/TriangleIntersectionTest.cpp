@@ -362,6 +362,8 @@ namespace
             {"in the plane along part of an edge", LineSegment<Vector3>(Vector3(-1, 0, 0), Vector3(2, 0, 0)),
              IntersectionType::LineSegment, {Vector3(0, 0, 0), Vector3(2, 0, 0)}},
             {"in the plane outside", LineSegment<Vector3>(Vector3(5, 5, 0), Vector3(6, 5, 0)), IntersectionType::None, {}},
+            {"a point inside", LineSegment<Vector3>(Vector3(1, 1, 0), Vector3(1, 1, 0)), IntersectionType::Point,
+             {Vector3(1, 1, 0)}},
         };
         for (const SegmentCase& c : cases)
         {
