@@ -180,7 +180,7 @@ namespace
         const unsigned seed = 20261216;
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-130.0f, 130.0f);
-        std::uniform_real_distribution<float> beyond(0.9f * EPSILON, 1.1f * EPSILON);
+        std::uniform_real_distribution<float> beyond(0.99f * EPSILON, 1.01f * EPSILON);
         const auto draw = [&] {
             const float x = coordinate(engine);
             const float y = coordinate(engine);
