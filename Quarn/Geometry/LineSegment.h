@@ -46,8 +46,10 @@ namespace Quarn
         /// GetCollinearLineSegmentIntersection. Uses the default tolerance. A
         /// degenerate segment is the point P1: it meets the other segment
         /// where that segment contains it (or, degenerate too, equals it).
+        /// Symmetric: a.GetLineSegmentIntersection(b) and
+        /// b.GetLineSegmentIntersection(a) give the same result and points.
         IntersectionType GetLineSegmentIntersection(const LineSegment& other, VectorType& p1, VectorType& p2) const;
-        /// True when the segments share at least one point.
+        /// True when the segments share at least one point; symmetric.
         [[nodiscard]] bool GetLineSegmentIntersection(const LineSegment& other) const;
         /// Only for collinear segments: the shared part as Point (p1) or
         /// LineSegment (p1, p2), else None.
@@ -55,6 +57,14 @@ namespace Quarn
                                                              VectorType& p2) const;
         /// Only for collinear segments: true when they share a point.
         [[nodiscard]] bool GetCollinearLineSegmentIntersection(const LineSegment& other) const;
+
+    private:
+        // Whether this segment comes before other in the exact lexicographic
+        // order of the ends (P1, then P2).
+        [[nodiscard]] bool ComesBefore(const LineSegment& other) const;
+        // The segment intersection with this segment's line as the one the
+        // crossing is found on.
+        IntersectionType IntersectFromThisLine(const LineSegment& other, VectorType& p1, VectorType& p2) const;
     };
 
     template <typename VectorType>
@@ -102,8 +112,32 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    bool LineSegment<VectorType>::ComesBefore(const LineSegment& other) const
+    {
+        const Vector3 start(P1);
+        const Vector3 otherStart(other.P1);
+        return start < otherStart || (!(otherStart < start) && Vector3(P2) < Vector3(other.P2));
+    }
+
+    template <typename VectorType>
     IntersectionType LineSegment<VectorType>::GetLineSegmentIntersection(const LineSegment& other, VectorType& p1,
                                                                          VectorType& p2) const
+    {
+        // The crossing is found on the first segment's line and then tested
+        // against both segments. Exactly, the order does not matter; in
+        // floats a crossing within rounding of the tolerance can pass in one
+        // order and fail in the other. A fixed order of the pair makes the
+        // answer the same either way.
+        if (other.ComesBefore(*this))
+        {
+            return other.IntersectFromThisLine(*this, p1, p2);
+        }
+        return IntersectFromThisLine(other, p1, p2);
+    }
+
+    template <typename VectorType>
+    IntersectionType LineSegment<VectorType>::IntersectFromThisLine(const LineSegment& other, VectorType& p1,
+                                                                    VectorType& p2) const
     {
         // A degenerate segment has no direction to decide collinearity by:
         // projected on its own line, every segment through the line would seem

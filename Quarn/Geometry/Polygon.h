@@ -43,7 +43,9 @@ namespace Quarn
         [[nodiscard]] virtual bool IsWellDefined() const;
         /// Appends p and recomputes the normal. Once the polygon holds three
         /// or more points that are not all collinear, a p more than 0.0001
-        /// off its plane is refused (false) and nothing changes.
+        /// off its plane is refused (false) and nothing changes. So is a p
+        /// that would turn the recomputed plane so far that some point lies
+        /// more than 0.0001 off it: every vertex stays on the plane.
         virtual bool AddPoint(const VectorType& p);
 
         /// The vertices held, which is also the number of edges.
@@ -115,6 +117,7 @@ namespace Quarn
         [[nodiscard]] std::size_t Next(std::size_t index) const;
         [[nodiscard]] std::size_t Previous(std::size_t index) const;
         [[nodiscard]] bool IsInPlaneOrBounds(const VectorType& q) const;
+        [[nodiscard]] bool AllPointsOnPlane() const;
         [[nodiscard]] bool EdgesIntersectAtForbiddenPoint(std::size_t first, std::size_t second) const;
     };
 
@@ -136,8 +139,28 @@ namespace Quarn
         }
         points.push_back(p);
         ++numPoints;
+        const Vector3 previousNormal = normal;
         UpdateNormal();
+        // A point accepted within the tolerance of the plane can still turn
+        // it: the normal comes from one vertex's two edges, and a short edge
+        // tilted by the tolerance tilts the plane enough to leave a far
+        // vertex off it.
+        if (!AllPointsOnPlane())
+        {
+            points.pop_back();
+            --numPoints;
+            normal = previousNormal;
+            return false;
+        }
         return true;
+    }
+
+    template <typename VectorType>
+    bool Polygon<VectorType>::AllPointsOnPlane() const
+    {
+        const Plane plane = GetPlane();
+        return std::all_of(points.begin(), points.end(),
+                           [&plane](const VectorType& point) { return plane.pointIsOnPlane(Vector3(point)); });
     }
 
     template <typename VectorType>

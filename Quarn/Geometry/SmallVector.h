@@ -117,6 +117,19 @@ namespace Quarn
             ++count;
         }
 
+        /// Removes the last element; the list must not be empty. Shrinking
+        /// back to InlineCapacity brings the elements back inside the object.
+        void pop_back()
+        {
+            if (count == InlineCapacity + 1)
+            {
+                std::copy(heapElements.get(), heapElements.get() + InlineCapacity, inlineElements.begin());
+                heapElements.reset();
+                capacity = InlineCapacity;
+            }
+            --count;
+        }
+
     private:
         [[nodiscard]] bool IsInline() const
         {

@@ -59,7 +59,8 @@ namespace Quarn
         /// For a line in the triangle's plane: where it meets the edges.
         IntersectionType CoplanarLineIntersection(const Line<VectorType>& line, std::vector<VectorType>& points) const;
         /// For a segment in the triangle's plane: the part of the segment
-        /// that lies on the triangle, boundary included.
+        /// that lies on the triangle, boundary included (a Point for a
+        /// segment no longer than 0.0001).
         IntersectionType CoplanarLineSegmentIntersection(const LineSegment<VectorType>& segment,
                                                          std::vector<VectorType>& points) const;
         /// From vertex i to vertex (i + 1) mod 3; i must be below 3.
@@ -68,10 +69,13 @@ namespace Quarn
         /// Whether the triangles share a point (boundaries within 0.0001).
         /// Triangles lying within 0.0001 of one plane are tested as coplanar;
         /// an edge lying in the other triangle's plane is met with that
-        /// triangle in the plane. Allocates nothing.
+        /// triangle in the plane. A triangle whose vertices are collinear (a
+        /// zero normal) is its longest edge, or a point. Allocates nothing.
         [[nodiscard]] bool TriangleIntersection(const Triangle& other) const;
         /// The common part: None, Point, LineSegment, or for triangles in one
-        /// plane the Polygon whose vertices points receives in order.
+        /// plane the Polygon whose vertices points receives in order. A
+        /// triangle with collinear vertices is met as its longest edge: None,
+        /// Point or LineSegment, whichever triangle comes first.
         IntersectionType TriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
         /// For two triangles in one plane.
         [[nodiscard]] bool CoplanarTriangleIntersection(const Triangle& other) const;
@@ -114,6 +118,31 @@ namespace Quarn
         /// the vertices are collinear as far as floats can tell, and the
         /// triangle has no plane to measure distances from.
         [[nodiscard]] bool HasNoPlane() const;
+        // What a triangle without a plane stands for: its longest edge, which
+        // holds all three collinear vertices (both ends equal when the
+        // vertices coincide).
+        [[nodiscard]] LineSegment<VectorType> LongestEdge() const;
+        // The common part of two triangles of which at least one has no
+        // plane: None, Point (first) or LineSegment (first, second). It is
+        // the same whichever of the two comes first, and both intersection
+        // forms report it.
+        IntersectionType DegenerateIntersection(const Triangle& other, VectorType& first, VectorType& second) const;
+        // The common part of this triangle, which has a plane, and a segment:
+        // None, Point (first) or LineSegment (first, second).
+        IntersectionType SegmentPart(const LineSegment<VectorType>& segment, VectorType& first,
+                                     VectorType& second) const;
+        // The part of a segment lying in this triangle's plane that the
+        // triangle holds: None, Point (first) or LineSegment (first, second).
+        // contains(q) tells whether an end q of the segment lies on the
+        // triangle.
+        template <typename Contains>
+        IntersectionType CoplanarSegmentPart(const LineSegment<VectorType>& segment, const Contains& contains,
+                                             VectorType& first, VectorType& second) const;
+        // The crossing of the plane by the segment from start to end, given
+        // the ends' distances from it (on any common scale), clamped to the
+        // segment so that an end within the tolerance is the point itself.
+        [[nodiscard]] static VectorType PlaneCrossing(const VectorType& start, const VectorType& end,
+                                                      float startDistance, float endDistance);
 
         [[nodiscard]] static constexpr std::size_t Successor(const std::size_t index)
         {
@@ -143,6 +172,10 @@ namespace Quarn
 
         static void SetPoints(std::vector<VectorType>& points, const VectorType& only);
         static void SetPoints(std::vector<VectorType>& points, const VectorType& first, const VectorType& second);
+        // Writes a common part (result, with its bounds first and second) to
+        // points and returns result.
+        static IntersectionType ReportPart(IntersectionType result, const VectorType& first, const VectorType& second,
+                                           std::vector<VectorType>& points);
         // The common part of the triangle and a line or segment, from what
         // the triangle's plane made of it (planeResult, crossing): a crossing
         // on the triangle is the one common point, and a line or segment
@@ -295,6 +328,21 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    IntersectionType Triangle<VectorType>::ReportPart(const IntersectionType result, const VectorType& first,
+                                                      const VectorType& second, std::vector<VectorType>& points)
+    {
+        if (result == IntersectionType::Point)
+        {
+            SetPoints(points, first);
+        }
+        else if (result == IntersectionType::LineSegment)
+        {
+            SetPoints(points, first, second);
+        }
+        return result;
+    }
+
+    template <typename VectorType>
     template <typename CoplanarForm>
     IntersectionType Triangle<VectorType>::ResolvePlaneCrossing(const IntersectionType planeResult,
                                                                 const VectorType& crossing,
@@ -405,6 +453,20 @@ namespace Quarn
     IntersectionType Triangle<VectorType>::CoplanarLineSegmentIntersection(const LineSegment<VectorType>& segment,
                                                                            std::vector<VectorType>& points) const
     {
+        VectorType first;
+        VectorType second;
+        const IntersectionType result = CoplanarSegmentPart(
+            segment, [this](const VectorType& q) { return this->PointIsOnPolygon(q, DEFAULT_TOLERANCE); }, first,
+            second);
+        return ReportPart(result, first, second, points);
+    }
+
+    template <typename VectorType>
+    template <typename Contains>
+    IntersectionType Triangle<VectorType>::CoplanarSegmentPart(const LineSegment<VectorType>& segment,
+                                                               const Contains& contains, VectorType& first,
+                                                               VectorType& second) const
+    {
         // The common part of a segment and a (convex) triangle is one segment
         // or one point. Its ends are edge crossings or ends of the segment
         // that lie on the triangle: two distinct crossings bound it at once;
@@ -416,38 +478,108 @@ namespace Quarn
             });
         if (crossings.count == 2)
         {
-            SetPoints(points, crossings.first, crossings.second);
+            first = crossings.first;
+            second = crossings.second;
             return IntersectionType::LineSegment;
         }
-        const bool startInside = this->PointIsOnPolygon(segment.P1, DEFAULT_TOLERANCE);
-        const bool endInside = this->PointIsOnPolygon(segment.P2, DEFAULT_TOLERANCE);
+        const bool startInside = contains(segment.P1);
+        const bool endInside = contains(segment.P2);
         if (crossings.count == 1)
         {
             if (startInside && segment.P1 != crossings.first)
             {
-                SetPoints(points, segment.P1, crossings.first);
+                first = segment.P1;
+                second = crossings.first;
                 return IntersectionType::LineSegment;
             }
             if (endInside && segment.P2 != crossings.first)
             {
-                SetPoints(points, segment.P2, crossings.first);
+                first = segment.P2;
+                second = crossings.first;
                 return IntersectionType::LineSegment;
             }
-            SetPoints(points, crossings.first);
+            first = crossings.first;
             return IntersectionType::Point;
         }
-        if (startInside && endInside)
+        if (!startInside || !endInside)
         {
-            SetPoints(points, segment.P1, segment.P2);
-            return IntersectionType::LineSegment;
+            return IntersectionType::None;
         }
-        return IntersectionType::None;
+        first = segment.P1;
+        second = segment.P2;
+        // A segment no longer than the tolerance is a point.
+        return segment.IsDegenerate() ? IntersectionType::Point : IntersectionType::LineSegment;
     }
 
     template <typename VectorType>
     bool Triangle<VectorType>::HasNoPlane() const
     {
         return !(this->normal.norm() > 0.0f);
+    }
+
+    template <typename VectorType>
+    LineSegment<VectorType> Triangle<VectorType>::LongestEdge() const
+    {
+        std::size_t longest = 0;
+        float longestLength = GetEdge(0).Vector().squaredNorm();
+        for (std::size_t index = 1; index < 3; ++index)
+        {
+            const float length = GetEdge(index).Vector().squaredNorm();
+            if (length > longestLength)
+            {
+                longest = index;
+                longestLength = length;
+            }
+        }
+        return GetEdge(longest);
+    }
+
+    template <typename VectorType>
+    VectorType Triangle<VectorType>::PlaneCrossing(const VectorType& start, const VectorType& end,
+                                                   const float startDistance, const float endDistance)
+    {
+        const float s = std::clamp(startDistance / (startDistance - endDistance), 0.0f, 1.0f);
+        return start + s * (end - start);
+    }
+
+    template <typename VectorType>
+    IntersectionType Triangle<VectorType>::DegenerateIntersection(const Triangle& other, VectorType& first,
+                                                                  VectorType& second) const
+    {
+        if (!HasNoPlane())
+        {
+            return SegmentPart(other.LongestEdge(), first, second);
+        }
+        const LineSegment<VectorType> segment = LongestEdge();
+        if (!other.HasNoPlane())
+        {
+            return other.SegmentPart(segment, first, second);
+        }
+        return segment.GetLineSegmentIntersection(other.LongestEdge(), first, second);
+    }
+
+    template <typename VectorType>
+    IntersectionType Triangle<VectorType>::SegmentPart(const LineSegment<VectorType>& segment, VectorType& first,
+                                                       VectorType& second) const
+    {
+        const VectorType& origin = this->points[0];
+        const float startDistance = this->normal.dot(Vector3(segment.P1 - origin));
+        const float endDistance = this->normal.dot(Vector3(segment.P2 - origin));
+        const float tolerance = ScaledTolerance();
+        if (std::abs(startDistance) <= tolerance && std::abs(endDistance) <= tolerance)
+        {
+            return CoplanarSegmentPart(
+                segment,
+                [this](const VectorType& q) { return PointIsOnPolygonCommonPath(q, true, DEFAULT_TOLERANCE); },
+                first, second);
+        }
+        if ((startDistance > tolerance && endDistance > tolerance) ||
+            (startDistance < -tolerance && endDistance < -tolerance))
+        {
+            return IntersectionType::None;
+        }
+        first = PlaneCrossing(segment.P1, segment.P2, startDistance, endDistance);
+        return ContainsPointOfItsPlane(first) ? IntersectionType::Point : IntersectionType::None;
     }
 
     template <typename VectorType>
@@ -584,12 +716,9 @@ namespace Quarn
                 continue;
             }
             // The edge crosses the plane, or one end lies on it: the crossing
-            // (clamped to the edge, so an end within the tolerance is the
-            // point itself) lies in the plane, where only the same-side test
-            // remains to be done.
-            const float s = std::clamp(startDistance / (startDistance - endDistance), 0.0f, 1.0f);
-            const VectorType crossing = start + s * (end - start);
-            if (other.ContainsPointOfItsPlane(crossing))
+            // lies in the plane, where only the same-side test remains to be
+            // done.
+            if (other.ContainsPointOfItsPlane(PlaneCrossing(start, end, startDistance, endDistance)))
             {
                 return true;
             }
@@ -609,7 +738,9 @@ namespace Quarn
             // A triangle with collinear vertices has no plane to be apart from.
             if (HasNoPlane() || other.HasNoPlane())
             {
-                return CoplanarTriangleIntersection(other);
+                VectorType first;
+                VectorType second;
+                return DegenerateIntersection(other, first, second) != IntersectionType::None;
             }
             // Most pairs of a narrow phase end here: one triangle lies wholly
             // on one side of the other's plane, beyond the tolerance. The
@@ -676,7 +807,9 @@ namespace Quarn
         {
             if (HasNoPlane() || other.HasNoPlane())
             {
-                return CoplanarTriangleIntersection(other, points);
+                VectorType first;
+                VectorType second;
+                return ReportPart(DegenerateIntersection(other, first, second), first, second, points);
             }
             Vector3 cut1;
             Vector3 cut2;

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 namespace
 {
@@ -56,8 +55,8 @@ namespace
         const int winding = static_cast<int>(polygon.GetWinding(axis));
         Require(winding >= 0 && winding <= static_cast<int>(PolygonWinding::Undefined), "the winding is a PolygonWinding");
         const bool selfIntersecting = polygon.IsSelfIntersecting();
-        static_cast<void>(polygon.Intersects(other));
-        static_cast<void>(other.Intersects(polygon));
+        const bool intersects = polygon.Intersects(other);
+        const bool intersected = other.Intersects(polygon);
         const bool on = polygon.PointIsOnPolygon(q);
         const bool within = polygon.PointIsWithinPolygon(q);
         const bool onWithoutBoundary = polygon.PointIsOnPolygon(q, false);
@@ -66,6 +65,7 @@ namespace
         {
             return;
         }
+        Require(intersects == intersected, "Intersects is symmetric");
         Require(!within || on, "a point strictly inside is on the polygon");
         Require(!onWithoutBoundary || onWithBoundary, "the boundary only adds points");
         Require(Fuzzing::IsFinite(polygon.Normal()), "a finite polygon has a finite normal");
@@ -73,16 +73,6 @@ namespace
         {
             for (std::size_t i = 0; i < polygon.NumPoints(); ++i)
             {
-                // A point accepted within the tolerance of the plane can end
-                // up beyond it once a later point changes the normal; only
-                // the containment test is checked here.
-                if constexpr (std::is_same_v<VectorType, Vector3>)
-                {
-                    if (!polygon.GetPlane().pointIsOnPlane(polygon[i]))
-                    {
-                        continue;
-                    }
-                }
                 Require(polygon.PointIsOnPolygon(polygon[i]), "a vertex is on its polygon");
                 Require(!polygon.PointIsWithinPolygon(polygon[i]), "a vertex is not strictly inside");
             }

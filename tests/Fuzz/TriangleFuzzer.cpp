@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -39,10 +40,12 @@ namespace
         }
     }
 
+    /// Collinear vertices, as far as floats can tell: the normal is zero or
+    /// too short for its length to be a normal float.
     template <typename VectorType>
-    bool IsProper(const Triangle<VectorType>& t)
+    bool HasNoPlane(const Triangle<VectorType>& t)
     {
-        return Triangle<VectorType>::IsValidTriangle(t[0], t[1], t[2]);
+        return !(t.Normal().norm() > 0.0f);
     }
 
     template <typename VectorType>
@@ -51,15 +54,24 @@ namespace
         const bool ab = a.TriangleIntersection(b);
         const bool ba = b.TriangleIntersection(a);
         std::vector<VectorType> points;
-        CheckPoints(a.TriangleIntersection(b, points), points, checked);
-        CheckPoints(b.TriangleIntersection(a, points), points, checked);
-        // A triangle with collinear vertices is met through the coplanar
-        // test whatever the planes, so its answers near the tolerance still
-        // depend on the operand order; only proper triangles are held to
-        // symmetry.
-        if (checked && IsProper(a) && IsProper(b))
+        const IntersectionType abPoints = a.TriangleIntersection(b, points);
+        CheckPoints(abPoints, points, checked);
+        const IntersectionType baPoints = b.TriangleIntersection(a, points);
+        CheckPoints(baPoints, points, checked);
+        if (!checked)
         {
-            Require(ab == ba, "TriangleIntersection is symmetric");
+            return;
+        }
+        Require(ab == ba, "TriangleIntersection is symmetric");
+        // A triangle without a plane is met as a segment, the same way by
+        // both forms. Triangles with planes are not held to agreement: the
+        // boolean form tests each edge against the other triangle, the point
+        // form cuts each triangle with the other's plane and overlaps the
+        // cuts, and near the tolerance the two routes can round apart.
+        if (std::is_same_v<VectorType, Vector3> && (HasNoPlane(a) || HasNoPlane(b)))
+        {
+            Require(ab == (abPoints != IntersectionType::None), "both TriangleIntersection forms agree");
+            Require(abPoints == baPoints, "the point form is symmetric");
         }
     }
 

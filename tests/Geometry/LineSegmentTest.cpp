@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Quarn;
@@ -162,6 +165,55 @@ namespace
         for (const SegmentPairCase& c : cases)
         {
             CheckSegmentPair(c);
+        }
+    }
+
+    TEST(LineSegment, EitherOrderGivesTheSameAnswerNearTheTolerance)
+    {
+        // Segments whose crossing lies about the tolerance beyond an end,
+        // where a crossing found on one segment's line or on the other's
+        // can round to either side of the bound. The first pair was found
+        // by fuzzing (two polygons' edges met in one order only).
+        std::vector<std::pair<LineSegment<Vector3>, LineSegment<Vector3>>> pairs = {
+            {LineSegment<Vector3>(Vector3(0.00305175781f, 0, -12.75f), Vector3(0, 0, 0.5f)),
+             LineSegment<Vector3>(Vector3(0, 0, 0), Vector3(-0.0148925781f, -0.0148925781f, -0.0148925781f))}};
+        const unsigned seed = 20261216;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> coordinate(-130.0f, 130.0f);
+        std::uniform_real_distribution<float> beyond(0.99f * EPSILON, 1.01f * EPSILON);
+        const auto draw = [&] {
+            const float x = coordinate(engine);
+            const float y = coordinate(engine);
+            const float z = coordinate(engine);
+            return Vector3(x, y, z);
+        };
+        for (int trial = 0; trial < 2000; ++trial)
+        {
+            const Vector3 start = draw();
+            const Vector3 end = draw();
+            const Vector3 farEnd = draw();
+            const float distance = beyond(engine);
+            const Vector3 nearEnd = end + (end - start).normVector() * distance;
+            pairs.emplace_back(LineSegment<Vector3>(start, end), LineSegment<Vector3>(nearEnd, farEnd));
+        }
+        for (std::size_t index = 0; index < pairs.size(); ++index)
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", pair " << index);
+            const LineSegment<Vector3>& a = pairs[index].first;
+            const LineSegment<Vector3>& b = pairs[index].second;
+            Vector3 ab1;
+            Vector3 ab2;
+            Vector3 ba1;
+            Vector3 ba2;
+            const IntersectionType ab = a.GetLineSegmentIntersection(b, ab1, ab2);
+            const IntersectionType ba = b.GetLineSegmentIntersection(a, ba1, ba2);
+            ASSERT_EQ(ab, ba);
+            ASSERT_EQ(a.GetLineSegmentIntersection(b), b.GetLineSegmentIntersection(a));
+            ASSERT_EQ(a.GetLineSegmentIntersection(b), ab != IntersectionType::None);
+            if (ab != IntersectionType::None)
+            {
+                EXPECT_TRUE(ab1.PreciselyEqualTo(ba1));
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Quarn;
@@ -66,19 +67,42 @@ namespace
         EXPECT_TRUE(polygon.AddPoint(Vector3(0.0001f, -0.1f, 0)));
     }
 
-    TEST(Polygon, ANeedlesVerticesAreOnIt)
+    TEST(Polygon, EveryVertexIsOnItsPolygon_Table)
     {
-        // Found by fuzzing: the normal taken at the needle's tip, where the
-        // edges are nearly opposite, tilted enough to put the tip 0.0002 off
-        // the plane, and the tip was not on its own polygon.
-        const Polygon<Vector3> needle = MakePolygon<Vector3>(
-            {Vector3(0, -0.0006103515625f, 0), Vector3(4, 64, 6.375f), Vector3(0.00390625f, 0, 0)});
-        ASSERT_TRUE(needle.IsWellDefined());
-        for (std::size_t index = 0; index < needle.NumPoints(); ++index)
+        struct Case
         {
-            SCOPED_TRACE(index);
-            EXPECT_TRUE(needle.PointIsOnPolygon(needle[index]));
-            EXPECT_FALSE(needle.PointIsWithinPolygon(needle[index]));
+            std::string name;
+            std::vector<Vector3> added;
+            std::size_t kept;
+        };
+        const std::vector<Case> cases = {
+            // Found by fuzzing: the normal taken at the needle's tip, where
+            // the edges are nearly opposite, tilted enough to put the tip
+            // 0.0002 off the plane, and the tip was not on its own polygon.
+            {"needle", {Vector3(0, -0.0006103515625f, 0), Vector3(4, 64, 6.375f), Vector3(0.00390625f, 0, 0)}, 3},
+            // Found by fuzzing: the fourth point lies within the tolerance of
+            // the plane, but the normal at the short edges it makes turns the
+            // plane by 2e-6, which leaves the vertex 192 away 0.0004 off it.
+            {"a point that would turn the plane",
+             {Vector3(-34, 4, 0), Vector3(0.00317382812f, 0, 192), Vector3(0, 0, 2), Vector3(0, 0, 0.001953125f)},
+             3},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Polygon<Vector3> polygon;
+            for (const Vector3& point : c.added)
+            {
+                static_cast<void>(polygon.AddPoint(point));
+            }
+            ASSERT_EQ(polygon.NumPoints(), c.kept);
+            ASSERT_TRUE(polygon.IsWellDefined());
+            for (std::size_t index = 0; index < polygon.NumPoints(); ++index)
+            {
+                SCOPED_TRACE(index);
+                EXPECT_TRUE(polygon.PointIsOnPolygon(polygon[index]));
+                EXPECT_FALSE(polygon.PointIsWithinPolygon(polygon[index]));
+            }
         }
     }
 
@@ -312,8 +336,20 @@ namespace
         const Polygon<Vector3> inner =
             MakePolygon<Vector3>({Vector3(0.2f, 0.2f, 0), Vector3(0.8f, 0.2f, 0), Vector3(0.5f, 0.8f, 0)});
         const Polygon<Vector3> apart = MakePolygon<Vector3>({Vector3(3, 3, 0), Vector3(4, 3, 0), Vector3(4, 4, 0)});
-        EXPECT_TRUE(square.Intersects(shifted));
-        EXPECT_FALSE(square.Intersects(inner));
-        EXPECT_FALSE(square.Intersects(apart));
+        // Found by fuzzing: an edge of each meets the other's about the
+        // tolerance beyond its end, which counted in one order only.
+        const Polygon<Vector3> steep =
+            MakePolygon<Vector3>({Vector3(0.00305175781f, 0, -12.75f), Vector3(0, 0, 0.5f), Vector3(0, -16, 2)});
+        const Polygon<Vector3> fan = MakePolygon<Vector3>(
+            {Vector3(-0.0148925781f, -0.0148925781f, -0.0148925781f), Vector3(0.00390625f, 0, 0.00390625f),
+             Vector3(4, 4, 4), Vector3(0, 4, 0), Vector3(0, 192, 0), Vector3(0, 0, 0)});
+        const std::vector<std::pair<const Polygon<Vector3>*, bool>> others = {
+            {&shifted, true}, {&inner, false}, {&apart, false}};
+        for (const auto& [other, expected] : others)
+        {
+            EXPECT_EQ(square.Intersects(*other), expected);
+            EXPECT_EQ(other->Intersects(square), expected);
+        }
+        EXPECT_EQ(steep.Intersects(fan), fan.Intersects(steep));
     }
 }

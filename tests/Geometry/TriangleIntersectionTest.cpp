@@ -82,6 +82,72 @@ namespace
         }
     }
 
+    TEST(TriangleIntersection, ACollinearTriangleIsItsLongestEdge_BothFormsBothOrders)
+    {
+        struct Case
+        {
+            std::string name;
+            Triangle3 a;
+            Triangle3 b;
+            IntersectionType expected;
+            std::vector<Vector3> expectedPoints;
+        };
+        const Triangle3 large(Vector3(-10, -10, 0), Vector3(10, -10, 0), Vector3(0, 10, 0));
+        // Vertices in an order whose first edge is not the longest.
+        const Triangle3 piercing(Vector3(0, 0, -1), Vector3(0, 0, 0.5f), Vector3(0, 0, 1));
+        const Triangle3 acrossInPlane(Vector3(-20, 0, 0), Vector3(20, 0, 0), Vector3(5, 0, 0));
+        const std::vector<Case> cases = {
+            {"piercing the interior", large, piercing, IntersectionType::Point, {Vector3(0, 0, 0)}},
+            {"ending on the interior", large, Triangle3(Vector3(1, 1, 0), Vector3(1, 1, 2), Vector3(1, 1, 1)),
+             IntersectionType::Point, {Vector3(1, 1, 0)}},
+            {"above the plane", large, Triangle3(Vector3(1, 1, 0.001f), Vector3(1, 1, 2), Vector3(1, 1, 1)),
+             IntersectionType::None, {}},
+            {"piercing the plane beside the triangle", large,
+             Triangle3(Vector3(30, 0, -1), Vector3(30, 0, 1), Vector3(30, 0, 0)), IntersectionType::None, {}},
+            {"across the triangle in its plane", large, acrossInPlane, IntersectionType::LineSegment,
+             {Vector3(-5, 0, 0), Vector3(5, 0, 0)}},
+            {"point-sized inside", large, Triangle3(Vector3(1, 2, 0), Vector3(1, 2, 0), Vector3(1, 2, 0)),
+             IntersectionType::Point, {Vector3(1, 2, 0)}},
+            {"two crossing", piercing, Triangle3(Vector3(-1, -1, 0), Vector3(1, 1, 0), Vector3(0, 0, 0)),
+             IntersectionType::Point, {Vector3(0, 0, 0)}},
+            {"two skew", piercing, Triangle3(Vector3(-1, -1, 2), Vector3(1, 1, 2), Vector3(0, 0, 2)),
+             IntersectionType::None, {}},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            for (const bool inOrder : {true, false})
+            {
+                SCOPED_TRACE(inOrder ? "in order" : "swapped");
+                const Triangle3& first = inOrder ? c.a : c.b;
+                const Triangle3& second = inOrder ? c.b : c.a;
+                EXPECT_EQ(first.TriangleIntersection(second), c.expected != IntersectionType::None);
+                std::vector<Vector3> points;
+                ASSERT_EQ(first.TriangleIntersection(second, points), c.expected);
+                ASSERT_EQ(points.size(), c.expectedPoints.size());
+                std::sort(points.begin(), points.end());
+                for (std::size_t index = 0; index < points.size(); ++index)
+                {
+                    EXPECT_TRUE(ApproxEqual(points[index], c.expectedPoints[index])) << "point " << index;
+                }
+            }
+        }
+    }
+
+    TEST(TriangleIntersection, ACollinearTriangleNearTheToleranceMeetsInEitherOrderAlike)
+    {
+        // Found by fuzzing: a collinear triangle 0.00012 from a vertex of a
+        // large triangle, nearly in its plane, met it in one order only.
+        const Triangle3 large(Vector3(-0.00512695312f, 0.5f, 192), Vector3(0, 7.19224845e-40f, 0.000122070312f),
+                              Vector3(-7.5f, 0, 0));
+        const Triangle3 collinear(Vector3(4, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0));
+        std::vector<Vector3> points;
+        const IntersectionType forward = large.TriangleIntersection(collinear, points);
+        EXPECT_EQ(collinear.TriangleIntersection(large, points), forward);
+        EXPECT_EQ(large.TriangleIntersection(collinear), forward != IntersectionType::None);
+        EXPECT_EQ(collinear.TriangleIntersection(large), forward != IntersectionType::None);
+    }
+
     TEST(TriangleIntersection, TwoDimensionalTrianglesUseTheCoplanarTest)
     {
         const Triangle<Vector2> a(Vector2(0, 0), Vector2(4, 0), Vector2(0, 4));
@@ -296,6 +362,8 @@ namespace
             {"in the plane along part of an edge", LineSegment<Vector3>(Vector3(-1, 0, 0), Vector3(2, 0, 0)),
              IntersectionType::LineSegment, {Vector3(0, 0, 0), Vector3(2, 0, 0)}},
             {"in the plane outside", LineSegment<Vector3>(Vector3(5, 5, 0), Vector3(6, 5, 0)), IntersectionType::None, {}},
+            {"a point inside", LineSegment<Vector3>(Vector3(1, 1, 0), Vector3(1, 1, 0)), IntersectionType::Point,
+             {Vector3(1, 1, 0)}},
         };
         for (const SegmentCase& c : cases)
         {
