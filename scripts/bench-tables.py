@@ -45,6 +45,22 @@ WORKLOADS = [
         "truly overlap) over the first 10 frames; the answers column gives that count. A library whose "
         "count differs from the others' found other pairs, so its time is not for the same job.",
     ),
+    (
+        "demostep",
+        "Whole demo step",
+        "contacts/step",
+        "One 60 Hz frame of the demo's seeded world of 100 solids (20 of each shape, scales 5 to 15, "
+        "in the box of edge 260), averaged over the same 600 frames for every library. Quarn runs the "
+        "demo's real step: motion, its collision manager, the sphere hierarchies and triangle tests of "
+        "every pair out of its cool-down, and the collision response. The peers replay the poses "
+        "recorded from that world after each frame's motion and do the detection only: FCL, one "
+        "BVHModel<OBBRSS> per solid in a DynamicAABBTreeCollisionManager, fcl::collide stopping at "
+        "the first contact of every pair it reports; Bullet, a btCollisionWorld of GImpact mesh shapes "
+        "(margins zero) over btAxisSweep3, performDiscreteCollisionDetection. The answers column gives "
+        "the pairs of solids in contact per frame: for Quarn counted by its narrow phase over every "
+        "pair while recording (the timed step skips pairs in their cool-down), for the peers the pairs "
+        "with contacts.",
+    ),
 ]
 
 
@@ -55,7 +71,8 @@ def load(path):
     for entry in json.loads(path.read_text())["benchmarks"]:
         if entry.get("aggregate_name") != "median":
             continue
-        parts = entry["run_name"].split("/")
+        # Settings such as "iterations:600" are not part of the name.
+        parts = [part for part in entry["run_name"].split("/") if ":" not in part]
         if len(parts) != 3:
             continue
         _, case, library = parts
@@ -82,6 +99,8 @@ def answer(entry, counter):
         return f"{100.0 * value:.1f}%"
     if counter == "touching":
         return "yes" if value > 0.5 else "no"
+    if counter == "contacts/step":
+        return f"{value:.3f}"
     return f"{value:.0f}"
 
 
