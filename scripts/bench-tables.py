@@ -3,9 +3,10 @@
 
 Each benchmark is named <workload>/<case>/<library>. The table shows the
 median CPU time of every library per case and the ratio of Quarn's time to
-each peer's (libraries named Quarn-... are Quarn's other variants, shown
-but not used for the ratios). A last column compares the libraries'
-answers, which must agree for the times to mean anything.
+each peer's. Libraries named Quarn-X are Quarn's other variants, set only
+against a peer's variant of the same name (Quarn-OBB against FCL-OBB). A
+last column compares the libraries' answers, which must agree for the times
+to mean anything.
 
 Usage: bench-tables.py RESULTS_DIR OUTPUT_MARKDOWN MACHINE_TEXT PEERS_NOTE
 """
@@ -108,8 +109,16 @@ def table(results, order, counter):
     quarn, peers = libraries_of(results)
     libraries = quarn + peers
     unit = next(iter(results.values()))["time_unit"]
+    # Quarn-X is also set against a peer's X: the same kind of hierarchy.
+    ratios = [("Quarn", peer) for peer in peers]
+    ratios += [
+        (variant, peer)
+        for variant in quarn[1:]
+        for peer in peers
+        if peer.endswith("-" + variant.split("-", 1)[1])
+    ]
     header = ["case"] + [f"{name} ({unit})" for name in libraries]
-    header += [f"Quarn ÷ {peer}" for peer in peers] + ["answers"]
+    header += [f"{mine} ÷ {peer}" for mine, peer in ratios] + ["answers"]
     rows = [header, ["---"] + ["---:"] * (len(header) - 1)]
     for case in order:
         row = [case]
@@ -121,9 +130,9 @@ def table(results, order, counter):
             else:
                 times[library] = entry["cpu_time"]
                 row.append(f"{entry['cpu_time']:.3g}")
-        for peer in peers:
-            if "Quarn" in times and peer in times and times[peer] > 0:
-                row.append(f"{times['Quarn'] / times[peer]:.2f}×")
+        for mine, peer in ratios:
+            if mine in times and peer in times and times[peer] > 0:
+                row.append(f"{times[mine] / times[peer]:.2f}×")
             else:
                 row.append("–")
         answers = {lib: answer(results[(case, lib)], counter) for lib in libraries if (case, lib) in results}
