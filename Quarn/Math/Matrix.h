@@ -22,20 +22,20 @@ namespace Quarn
         // right (inner x columns), all column-major. Works on the raw arrays
         // because per-element index arithmetic would cost more than the
         // multiplications; the loop order walks every array contiguously.
-        template <typename T, unsigned int Rows, unsigned int Inner, unsigned int Columns>
-        void MultiplyColumnMajorFixed(const T* left, const T* right, T* product)
+        // The 4 x 4 case of MultiplyColumnMajor, each element's sum formed
+        // in the same order; whole columns at a time.
+        template <typename T>
+        void MultiplyColumnMajor4x4(const T* left, const T* right, T* product)
         {
-            for (unsigned int column = 0; column < Columns; ++column)
+            for (std::size_t column = 0; column < 4; ++column)
             {
-                T* productColumn = product + static_cast<std::size_t>(column) * Rows;
-                for (unsigned int k = 0; k < Inner; ++k)
+                const T* factors = right + 4 * column;
+                T* productColumn = product + 4 * column;
+                for (std::size_t row = 0; row < 4; ++row)
                 {
-                    const T factor = right[k + static_cast<std::size_t>(column) * Inner];
-                    const T* leftColumn = left + static_cast<std::size_t>(k) * Rows;
-                    for (unsigned int row = 0; row < Rows; ++row)
-                    {
-                        productColumn[row] += leftColumn[row] * factor;
-                    }
+                    productColumn[row] = (((productColumn[row] + left[row] * factors[0]) + left[4 + row] * factors[1]) +
+                                          left[8 + row] * factors[2]) +
+                                         left[12 + row] * factors[3];
                 }
             }
         }
@@ -44,12 +44,10 @@ namespace Quarn
         void MultiplyColumnMajor(const T* left, const T* right, T* product, const unsigned int rows,
                                  const unsigned int inner, const unsigned int columns)
         {
-            // Transformations are 4 x 4 and multiplied on every move: with
-            // the sizes known the compiler unrolls the loops into whole-column
-            // operations. The sums are formed in the same order either way.
+            // Transformations are 4 x 4 and multiplied on every move.
             if (rows == 4 && inner == 4 && columns == 4)
             {
-                MultiplyColumnMajorFixed<T, 4, 4, 4>(left, right, product);
+                MultiplyColumnMajor4x4(left, right, product);
                 return;
             }
             for (unsigned int column = 0; column < columns; ++column)
