@@ -44,7 +44,11 @@ WORKLOADS = [
         "of edge 260), one 60 Hz frame per iteration: move every box, update the broad phase, visit "
         "the overlapping pairs. Each library's pairs are counted the same way (those whose boxes "
         "truly overlap) over the first 10 frames; the answers column gives that count. A library whose "
-        "count differs from the others' found other pairs, so its time is not for the same job.",
+        "count differs from the others' found other pairs, so its time is not for the same job. FCL's "
+        "SaPCollisionManager gets all its boxes in one registerObjects call: registered one by one "
+        "(registerObject) it records a pair twice when both ends of the other box lie within the new box "
+        "on the first axis and misses it when the other box spans the new one there, and update() keeps "
+        "those faults, so its counts then differ.",
     ),
     (
         "demostep",
