@@ -34,7 +34,11 @@ WORKLOADS = [
         "uses, then the triangle tests of the candidates up to the first hit; Quarn-AABB and "
         "Quarn-OBB are its other hierarchies. FCL: BVHModel with fcl::collide asking for one "
         "contact. Bullet: GImpact mesh shapes with zero margins through their collision algorithm. "
-        "The answers column gives whether each library found the pair touching.",
+        "The answers column gives whether each library found the pair touching. Quarn's times are "
+        "mostly the triangle tests of every candidate of one mesh against every candidate of the "
+        "other. Quarn-OBB's separating-axis test takes the full side lengths of its boxes as their "
+        "radii (each box doubled about the mean of its points), so unlike FCL-OBB it cannot reject "
+        "the cube's near miss at the root.",
     ),
     (
         "broadphase",
