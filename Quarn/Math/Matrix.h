@@ -23,19 +23,28 @@ namespace Quarn
         // because per-element index arithmetic would cost more than the
         // multiplications; the loop order walks every array contiguously.
         // The 4 x 4 case of MultiplyColumnMajor, each element's sum formed
-        // in the same order; whole columns at a time.
+        // in the same order; one product column at a time, as a whole.
         template <typename T>
-        void MultiplyColumnMajor4x4(const T* left, const T* right, T* product)
+        void MultiplyColumnMajor4x4(const T* __restrict left, const T* __restrict right, T* __restrict product)
         {
             for (std::size_t column = 0; column < 4; ++column)
             {
-                const T* factors = right + 4 * column;
-                T* productColumn = product + 4 * column;
+                T sums[4];
                 for (std::size_t row = 0; row < 4; ++row)
                 {
-                    productColumn[row] = (((productColumn[row] + left[row] * factors[0]) + left[4 + row] * factors[1]) +
-                                          left[8 + row] * factors[2]) +
-                                         left[12 + row] * factors[3];
+                    sums[row] = product[4 * column + row];
+                }
+                for (std::size_t k = 0; k < 4; ++k)
+                {
+                    const T factor = right[4 * column + k];
+                    for (std::size_t row = 0; row < 4; ++row)
+                    {
+                        sums[row] += left[4 * k + row] * factor;
+                    }
+                }
+                for (std::size_t row = 0; row < 4; ++row)
+                {
+                    product[4 * column + row] = sums[row];
                 }
             }
         }
