@@ -201,7 +201,9 @@ namespace Quarn::Examples
             return false;
         }
 
-        std::vector<Triangle<Vector3>> theirTriangles;
+        // Kept between calls, per thread: every frame tests several pairs.
+        thread_local std::vector<Triangle<Vector3>> theirTriangles;
+        theirTriangles.clear();
         theirTriangles.reserve(theirCandidates.size());
         for (const std::size_t faceIndex : theirCandidates)
         {

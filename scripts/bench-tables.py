@@ -3,9 +3,10 @@
 
 Each benchmark is named <workload>/<case>/<library>. The table shows the
 median CPU time of every library per case and the ratio of Quarn's time to
-each peer's (libraries named Quarn-... are Quarn's other variants, shown
-but not used for the ratios). A last column compares the libraries'
-answers, which must agree for the times to mean anything.
+each peer's. Libraries named Quarn-X are Quarn's other variants, set only
+against a peer's variant of the same name (Quarn-OBB against FCL-OBB). A
+last column compares the libraries' answers, which must agree for the times
+to mean anything.
 
 Usage: bench-tables.py RESULTS_DIR OUTPUT_MARKDOWN MACHINE_TEXT PEERS_NOTE
 """
@@ -33,7 +34,11 @@ WORKLOADS = [
         "uses, then the triangle tests of the candidates up to the first hit; Quarn-AABB and "
         "Quarn-OBB are its other hierarchies. FCL: BVHModel with fcl::collide asking for one "
         "contact. Bullet: GImpact mesh shapes with zero margins through their collision algorithm. "
-        "The answers column gives whether each library found the pair touching.",
+        "The answers column gives whether each library found the pair touching. Quarn's times are "
+        "mostly the triangle tests of every candidate of one mesh against every candidate of the "
+        "other. Quarn-OBB's separating-axis test takes the full side lengths of its boxes as their "
+        "radii (each box doubled about the mean of its points), so unlike FCL-OBB it cannot reject "
+        "the cube's near miss at the root.",
     ),
     (
         "broadphase",
@@ -43,7 +48,27 @@ WORKLOADS = [
         "of edge 260), one 60 Hz frame per iteration: move every box, update the broad phase, visit "
         "the overlapping pairs. Each library's pairs are counted the same way (those whose boxes "
         "truly overlap) over the first 10 frames; the answers column gives that count. A library whose "
-        "count differs from the others' found other pairs, so its time is not for the same job.",
+        "count differs from the others' found other pairs, so its time is not for the same job. FCL's "
+        "SaPCollisionManager gets all its boxes in one registerObjects call: registered one by one "
+        "(registerObject) it records a pair twice when both ends of the other box lie within the new box "
+        "on the first axis and misses it when the other box spans the new one there, and update() keeps "
+        "those faults, so its counts then differ.",
+    ),
+    (
+        "demostep",
+        "Whole demo step",
+        "contacts/step",
+        "One 60 Hz frame of the demo's seeded world of 100 solids (20 of each shape, scales 5 to 15, "
+        "in the box of edge 260), averaged over the same 600 frames for every library. Quarn runs the "
+        "demo's real step: motion, its collision manager, the sphere hierarchies and triangle tests of "
+        "every pair out of its cool-down, and the collision response. The peers replay the poses "
+        "recorded from that world after each frame's motion and do the detection only: FCL, one "
+        "BVHModel<OBBRSS> per solid in a DynamicAABBTreeCollisionManager, fcl::collide stopping at "
+        "the first contact of every pair it reports; Bullet, a btCollisionWorld of GImpact mesh shapes "
+        "(margins zero) over btAxisSweep3, performDiscreteCollisionDetection. The answers column gives "
+        "the pairs of solids in contact per frame: for Quarn counted by its narrow phase over every "
+        "pair while recording (the timed step skips pairs in their cool-down), for the peers the pairs "
+        "with contacts.",
     ),
 ]
 
@@ -55,7 +80,8 @@ def load(path):
     for entry in json.loads(path.read_text())["benchmarks"]:
         if entry.get("aggregate_name") != "median":
             continue
-        parts = entry["run_name"].split("/")
+        # Settings such as "iterations:600" are not part of the name.
+        parts = [part for part in entry["run_name"].split("/") if ":" not in part]
         if len(parts) != 3:
             continue
         _, case, library = parts
@@ -82,6 +108,8 @@ def answer(entry, counter):
         return f"{100.0 * value:.1f}%"
     if counter == "touching":
         return "yes" if value > 0.5 else "no"
+    if counter == "contacts/step":
+        return f"{value:.3f}"
     return f"{value:.0f}"
 
 
@@ -89,8 +117,16 @@ def table(results, order, counter):
     quarn, peers = libraries_of(results)
     libraries = quarn + peers
     unit = next(iter(results.values()))["time_unit"]
+    # Quarn-X is also set against a peer's X: the same kind of hierarchy.
+    ratios = [("Quarn", peer) for peer in peers]
+    ratios += [
+        (variant, peer)
+        for variant in quarn[1:]
+        for peer in peers
+        if peer.endswith("-" + variant.split("-", 1)[1])
+    ]
     header = ["case"] + [f"{name} ({unit})" for name in libraries]
-    header += [f"Quarn ÷ {peer}" for peer in peers] + ["answers"]
+    header += [f"{mine} ÷ {peer}" for mine, peer in ratios] + ["answers"]
     rows = [header, ["---"] + ["---:"] * (len(header) - 1)]
     for case in order:
         row = [case]
@@ -102,9 +138,9 @@ def table(results, order, counter):
             else:
                 times[library] = entry["cpu_time"]
                 row.append(f"{entry['cpu_time']:.3g}")
-        for peer in peers:
-            if "Quarn" in times and peer in times and times[peer] > 0:
-                row.append(f"{times['Quarn'] / times[peer]:.2f}×")
+        for mine, peer in ratios:
+            if mine in times and peer in times and times[peer] > 0:
+                row.append(f"{times[mine] / times[peer]:.2f}×")
             else:
                 row.append("–")
         answers = {lib: answer(results[(case, lib)], counter) for lib in libraries if (case, lib) in results}

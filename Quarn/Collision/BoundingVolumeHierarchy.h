@@ -271,10 +271,16 @@ namespace Quarn
         {
             Report(*other.root, otherIndices);
         }
-        Frontier frontier{root.get()};
-        Frontier otherFrontier{other.root.get()};
-        Frontier next;
-        Frontier otherNext;
+        // The frontiers keep their storage between queries, one set per
+        // thread: a query allocates for them only while they outgrow every
+        // earlier one.
+        thread_local std::array<Frontier, 4> frontiers;
+        Frontier& frontier = frontiers[0];
+        Frontier& otherFrontier = frontiers[1];
+        Frontier& next = frontiers[2];
+        Frontier& otherNext = frontiers[3];
+        frontier.assign(1, root.get());
+        otherFrontier.assign(1, other.root.get());
         // Both trees descend one level per pass, each side's children tested
         // against the other side's nodes of the same level. A leaf that was
         // hit stays in its side's frontier: the other side must keep
@@ -321,8 +327,11 @@ namespace Quarn
         }
         // Breadth first, one level per pass; a leaf is reported as soon as
         // its volume meets the box, an internal node waits for the next pass.
-        Frontier frontier{root.get()};
-        Frontier next;
+        // The two frontiers keep their storage between queries (per thread).
+        thread_local std::array<Frontier, 2> frontiers;
+        Frontier& frontier = frontiers[0];
+        Frontier& next = frontiers[1];
+        frontier.assign(1, root.get());
         while (!frontier.empty())
         {
             next.clear();
@@ -412,8 +421,11 @@ namespace Quarn
                                                                        IndexSet& indices)
     {
         // A first-in first-out queue: the vector only grows and `front`
-        // walks it, so the breadth-first order is kept without a deque.
-        Frontier queue(nodes);
+        // walks it, so the breadth-first order is kept without a deque. It
+        // keeps its storage between calls (per thread); nodes is never this
+        // queue, since only FinalizeIntersection fills it.
+        thread_local Frontier queue;
+        queue.assign(nodes.begin(), nodes.end());
         for (std::size_t front = 0; front < queue.size(); ++front)
         {
             const Node& node = *queue[front];

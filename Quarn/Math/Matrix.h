@@ -22,10 +22,43 @@ namespace Quarn
         // right (inner x columns), all column-major. Works on the raw arrays
         // because per-element index arithmetic would cost more than the
         // multiplications; the loop order walks every array contiguously.
+        // The 4 x 4 case of MultiplyColumnMajor, each element's sum formed
+        // in the same order; one product column at a time, as a whole.
+        template <typename T>
+        void MultiplyColumnMajor4x4(const T* __restrict left, const T* __restrict right, T* __restrict product)
+        {
+            for (std::size_t column = 0; column < 4; ++column)
+            {
+                T sums[4];
+                for (std::size_t row = 0; row < 4; ++row)
+                {
+                    sums[row] = product[4 * column + row];
+                }
+                for (std::size_t k = 0; k < 4; ++k)
+                {
+                    const T factor = right[4 * column + k];
+                    for (std::size_t row = 0; row < 4; ++row)
+                    {
+                        sums[row] += left[4 * k + row] * factor;
+                    }
+                }
+                for (std::size_t row = 0; row < 4; ++row)
+                {
+                    product[4 * column + row] = sums[row];
+                }
+            }
+        }
+
         template <typename T>
         void MultiplyColumnMajor(const T* left, const T* right, T* product, const unsigned int rows,
                                  const unsigned int inner, const unsigned int columns)
         {
+            // Transformations are 4 x 4 and multiplied on every move.
+            if (rows == 4 && inner == 4 && columns == 4)
+            {
+                MultiplyColumnMajor4x4(left, right, product);
+                return;
+            }
             for (unsigned int column = 0; column < columns; ++column)
             {
                 T* productColumn = product + static_cast<std::size_t>(column) * rows;

@@ -68,6 +68,11 @@ namespace Quarn
         ///@}
 
     private:
+        // The whole inline block, whatever the count: a copy of fixed size
+        // compiles to a few register moves instead of a call to memmove.
+        // Elements past the count are never read.
+        void CopyInline(const MatrixElements& other) { inlineElements = other.inlineElements; }
+
         std::size_t count = 0;
         std::array<T, InlineCapacity> inlineElements{};
         std::unique_ptr<T[]> heapElements;
@@ -90,8 +95,12 @@ namespace Quarn
         if (count > InlineCapacity)
         {
             heapElements = std::make_unique<T[]>(count);
+            std::copy(other.begin(), other.end(), begin());
         }
-        std::copy(other.begin(), other.end(), begin());
+        else
+        {
+            CopyInline(other);
+        }
     }
 
     template <typename T>
@@ -100,7 +109,7 @@ namespace Quarn
     {
         if (!heapElements)
         {
-            std::copy(other.inlineElements.begin(), other.inlineElements.begin() + count, inlineElements.begin());
+            CopyInline(other);
         }
         other.count = 0;
     }
@@ -115,8 +124,11 @@ namespace Quarn
         if (other.count <= InlineCapacity)
         {
             heapElements.reset();
+            count = other.count;
+            CopyInline(other);
+            return *this;
         }
-        else if (other.count != count || !heapElements)
+        if (other.count != count || !heapElements)
         {
             heapElements = std::make_unique<T[]>(other.count);
         }
@@ -136,7 +148,7 @@ namespace Quarn
         heapElements = std::move(other.heapElements);
         if (!heapElements)
         {
-            std::copy(other.inlineElements.begin(), other.inlineElements.begin() + count, inlineElements.begin());
+            CopyInline(other);
         }
         other.count = 0;
         return *this;

@@ -110,6 +110,7 @@ namespace
             Manager manager;
         };
         auto world = std::make_shared<World>();
+        std::vector<fcl::CollisionObjectd*> registered;
         for (std::size_t i = 0; i < boxes.Count(); ++i)
         {
             const double edge = 2.0 * static_cast<double>(boxes.halfSizes[i]);
@@ -118,8 +119,13 @@ namespace
             world->objects.back()->setUserData(reinterpret_cast<void*>(i));
             world->objects.back()->setTranslation(ToFcl(boxes.centers[i]));
             world->objects.back()->computeAABB();
-            world->manager.registerObject(world->objects.back().get());
+            registered.push_back(world->objects.back().get());
         }
+        // All at once: the sweep and prune's one-by-one registerObject
+        // records a pair twice when both ends of the other box lie within
+        // the new one on its first axis, and not at all when the other box
+        // spans it there; update() only maintains the list it starts from.
+        world->manager.registerObjects(registered);
         world->manager.setup();
         return [world, &boxes] {
             for (std::size_t i = 0; i < boxes.Count(); ++i)

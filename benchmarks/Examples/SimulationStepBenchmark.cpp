@@ -1,8 +1,10 @@
 // One frame of the demo's 100-solid world at 60 frames per second, seeded,
 // with the cool-down reading a clock that advances with the frames: the
-// whole step, and the time and allocations of each of its stages.
+// whole step, and the time and allocations of each of its stages. The peer
+// libraries, when installed, replay the same frames' poses in the other
+// sources of this program.
 
-#include "Examples/CollisionWorld.h"
+#include "DemoStepWorkload.h"
 
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Geometry/Sphere.h"
@@ -16,18 +18,9 @@
 namespace
 {
     using namespace Quarn;
+    using namespace Quarn::Benchmarks;
     using Examples::CollidableMesh;
     using Examples::CollisionWorld;
-
-    constexpr double FRAME_TIME = 1.0 / 60.0;
-    constexpr std::chrono::nanoseconds FRAME_DURATION{16'666'667};
-    constexpr std::uint32_t SEED = 2026;
-
-    struct SimulatedWorld
-    {
-        CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
-        CollisionWorld world{SEED, [this] { return now; }};
-    };
 
     std::uint64_t TotalResponses(const CollisionWorld& world)
     {
@@ -44,13 +37,42 @@ namespace
         SimulatedWorld simulated;
         for (auto _ : state)
         {
-            simulated.now += FRAME_DURATION;
-            simulated.world.Step(FRAME_TIME);
+            simulated.Step();
         }
         state.counters["responses/step"] = benchmark::Counter(static_cast<double>(TotalResponses(simulated.world)),
                                                               benchmark::Counter::kAvgIterations);
     }
     BENCHMARK(SimulationStep)->Unit(benchmark::kMicrosecond);
+
+    // The real step over the recorded frames, beside the peers replaying
+    // them; its answer is the contacts the recording counted with Quarn's
+    // narrow phase, since the step itself skips pairs in their cool-down.
+    void DemoStep(benchmark::State& state)
+    {
+        const DemoRecording& recording = RecordedDemo();
+        SimulatedWorld simulated;
+        for (auto _ : state)
+        {
+            simulated.Step();
+        }
+        const std::vector<CollidableMesh>& solids = simulated.world.GetSolids();
+        for (std::size_t i = 0; i < solids.size(); ++i)
+        {
+            if (!solids[i].CurrentTranslation().PreciselyEqualTo(recording.placements.back()[i].translation))
+            {
+                state.SkipWithError("the world did not repeat the recorded frames");
+                return;
+            }
+        }
+        ReportContacts(state, recording.contacts);
+        state.counters["responses/step"] = static_cast<double>(TotalResponses(simulated.world)) /
+                                           static_cast<double>(DEMO_STEPS);
+    }
+
+    const bool demoStepRegistered = [] {
+        RegisterDemoStepBenchmark("Quarn", DemoStep);
+        return true;
+    }();
 
     // Every stage timed on its own within whole steps, so that the world
     // evolves exactly as in the demo.
@@ -66,9 +88,9 @@ namespace
         std::size_t narrowAndResponseAllocations = 0;
         for (auto _ : state)
         {
-            simulated.now += FRAME_DURATION;
+            simulated.now += DEMO_FRAME_DURATION;
             const auto start = Clock::now();
-            motionAllocations += Testing::AllocationsOf([&] { simulated.world.MoveSolids(FRAME_TIME); });
+            motionAllocations += Testing::AllocationsOf([&] { simulated.world.MoveSolids(DEMO_FRAME_TIME); });
             const auto moved = Clock::now();
             broadAllocations += Testing::AllocationsOf([&] { simulated.world.FindCollisions(); });
             const auto found = Clock::now();

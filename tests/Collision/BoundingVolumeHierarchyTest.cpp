@@ -1,10 +1,12 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 
+#include "tests/Support/AllocationCounter.h"
 #include "tests/Support/GeneratedSolids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -640,6 +642,38 @@ namespace Quarn
         sphere.GetIntersection(here, sphere, there, indices, otherIndices);
         EXPECT_EQ(indices.size(), firstSize);
         EXPECT_EQ(otherIndices.size(), otherFirstSize);
+    }
+
+    // Every frame queries the same meshes again, so the frontiers keep their
+    // storage: once the sets hold every candidate and a few repetitions have
+    // grown the frontiers (which trade places level by level), the same
+    // queries (either side finishing alone, the lock step to the leaves, the
+    // box query) allocate nothing.
+    TYPED_TEST(BoundingVolumeHierarchyTest, RepeatingQueriesIntoTheirOwnResultsAllocatesNothing)
+    {
+        const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(2), 6, 3);
+        const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 1);
+        const Moveable spherePlacement = Placement(Vector3(), Vector3(0.2f, 0.4f, 0.0f), 10.0f);
+        const Moveable cubePlacement = Placement(Vector3(10.0f, 1.0f, -2.0f), Vector3(), 4.0f);
+        const Moveable otherSpherePlacement = Placement(Vector3(15.0f, 3.0f, 0.0f), Vector3(0.0f, 0.7f, 0.0f), 8.0f);
+        OrientedBox box(Vector3(), 6.0f, 3.0f, 2.0f);
+        box.TransformBy(Placement(Vector3(9.0f, 0.0f, 0.0f), Vector3(0.3f, 0.1f, 0.5f), 1.0f));
+        std::array<IndexSet, 7> sets;
+        const auto queries = [&] {
+            sphere.GetIntersection(spherePlacement, cube, cubePlacement, sets[0], sets[1]);
+            cube.GetIntersection(cubePlacement, sphere, spherePlacement, sets[2], sets[3]);
+            sphere.GetIntersection(spherePlacement, sphere, otherSpherePlacement, sets[4], sets[5]);
+            sphere.GetIntersection(spherePlacement, box, sets[6]);
+        };
+        for (int warmUp = 0; warmUp < 4; ++warmUp)
+        {
+            queries();
+        }
+        for (std::size_t i = 0; i < sets.size(); ++i)
+        {
+            EXPECT_FALSE(sets[i].empty()) << "set " << i;
+        }
+        EXPECT_EQ(Testing::AllocationsOf(queries), 0u);
     }
 
     // A root that is a leaf (a tetrahedron, or any mesh with maxDepth 0)
