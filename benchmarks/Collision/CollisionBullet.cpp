@@ -3,7 +3,7 @@
 // with its sweep and prune (ray-test acceleration tree off) and its dynamic
 // AABB trees. Bullet computes in single precision, as Debian ships it.
 
-#include "CollisionWorkloads.h"
+#include "benchmarks/Collision/BulletShapes.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -25,41 +25,6 @@ namespace
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
 
-    btVector3 ToBullet(const Vector3& v)
-    {
-        return btVector3(v.x, v.y, v.z);
-    }
-
-    btTransform ToBullet(const RigidPlacement& rigid)
-    {
-        const auto& columns = rigid.rotationColumns;
-        const btMatrix3x3 rotation(columns[0].x, columns[1].x, columns[2].x, columns[0].y, columns[1].y,
-                                   columns[2].y, columns[0].z, columns[1].z, columns[2].z);
-        return btTransform(rotation, ToBullet(rigid.translation));
-    }
-
-    /// A GImpact mesh of the triangles scaled by scale, placed by rigid.
-    struct GImpactMesh
-    {
-        GImpactMesh(const TriangleList& triangles, const RigidPlacement& rigid)
-        {
-            for (const Triangle<Vector3>& triangle : triangles)
-            {
-                mesh.addTriangle(ToBullet(triangle[0] * rigid.scale), ToBullet(triangle[1] * rigid.scale),
-                                 ToBullet(triangle[2] * rigid.scale));
-            }
-            shape = std::make_unique<btGImpactMeshShape>(&mesh);
-            shape->setMargin(0.0f);
-            shape->updateBound();
-            object.setCollisionShape(shape.get());
-            object.setWorldTransform(ToBullet(rigid));
-        }
-
-        btTriangleMesh mesh;
-        std::unique_ptr<btGImpactMeshShape> shape;
-        btCollisionObject object;
-    };
-
     // The collision algorithm is found once, as a collision world keeps it
     // for a pair; each iteration runs it and asks whether it found contacts.
     void MeshMesh(benchmark::State& state, const MeshPair& pair)
@@ -75,8 +40,8 @@ namespace
         btDefaultCollisionConfiguration configuration;
         btCollisionDispatcher dispatcher(&configuration);
         btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
-        const GImpactMesh mesh(pair.first.triangles, rigid);
-        const GImpactMesh otherMesh(pair.second.triangles, otherRigid);
+        const GImpactMesh mesh(pair.first.triangles, rigid.scale, ToBullet(rigid));
+        const GImpactMesh otherMesh(pair.second.triangles, otherRigid.scale, ToBullet(otherRigid));
         const btCollisionObjectWrapper wrapper(nullptr, mesh.shape.get(), &mesh.object,
                                                mesh.object.getWorldTransform(), -1, -1);
         const btCollisionObjectWrapper otherWrapper(nullptr, otherMesh.shape.get(), &otherMesh.object,

@@ -2,7 +2,7 @@
 // hierarchies, and the broad phase with its sweep and prune and its
 // dynamic AABB tree. FCL computes in double precision, as it ships.
 
-#include "CollisionWorkloads.h"
+#include "benchmarks/Collision/FclModels.h"
 
 #include <fcl/broadphase/broadphase_SaP.h>
 #include <fcl/broadphase/broadphase_dynamic_AABB_tree.h>
@@ -21,38 +21,6 @@ namespace
 {
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
-
-    fcl::Vector3d ToFcl(const Vector3& v)
-    {
-        return fcl::Vector3d(v.x, v.y, v.z);
-    }
-
-    template <typename BoundingVolume>
-    std::shared_ptr<fcl::BVHModel<BoundingVolume>> MakeModel(const TriangleList& triangles, const float scale)
-    {
-        auto model = std::make_shared<fcl::BVHModel<BoundingVolume>>();
-        model->beginModel(static_cast<int>(triangles.size()), static_cast<int>(3 * triangles.size()));
-        for (const Triangle<Vector3>& triangle : triangles)
-        {
-            model->addTriangle(ToFcl(triangle[0] * scale), ToFcl(triangle[1] * scale), ToFcl(triangle[2] * scale));
-        }
-        model->endModel();
-        return model;
-    }
-
-    fcl::Transform3d ToFcl(const RigidPlacement& rigid)
-    {
-        fcl::Matrix3d rotation;
-        for (int column = 0; column < 3; ++column)
-        {
-            const Vector3& axis = rigid.rotationColumns[static_cast<std::size_t>(column)];
-            rotation.col(column) = ToFcl(axis);
-        }
-        fcl::Transform3d transform = fcl::Transform3d::Identity();
-        transform.linear() = rotation;
-        transform.translation() = ToFcl(rigid.translation);
-        return transform;
-    }
 
     // fcl::collide with one wanted contact and no contact data answers
     // whether the meshes touch, stopping at the first intersecting pair.

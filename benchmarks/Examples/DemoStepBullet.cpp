@@ -5,6 +5,7 @@
 // detection and counts the pairs whose manifolds hold contacts.
 
 #include "DemoStepWorkload.h"
+#include "benchmarks/Collision/BulletShapes.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
@@ -25,40 +26,6 @@ namespace
 {
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
-
-    btVector3 ToBullet(const Vector3& v)
-    {
-        return btVector3(v.x, v.y, v.z);
-    }
-
-    btTransform ToBullet(const RigidPlacement& rigid)
-    {
-        const auto& columns = rigid.rotationColumns;
-        const btMatrix3x3 rotation(columns[0].x, columns[1].x, columns[2].x, columns[0].y, columns[1].y,
-                                   columns[2].y, columns[0].z, columns[1].z, columns[2].z);
-        return btTransform(rotation, ToBullet(rigid.translation));
-    }
-
-    struct GImpactSolid
-    {
-        GImpactSolid(const DemoSolid& solid, const btTransform& pose)
-        {
-            for (const Triangle<Vector3>& triangle : solid.triangles)
-            {
-                mesh.addTriangle(ToBullet(triangle[0] * solid.scale), ToBullet(triangle[1] * solid.scale),
-                                 ToBullet(triangle[2] * solid.scale));
-            }
-            shape = std::make_unique<btGImpactMeshShape>(&mesh);
-            shape->setMargin(0.0f);
-            shape->updateBound();
-            object.setCollisionShape(shape.get());
-            object.setWorldTransform(pose);
-        }
-
-        btTriangleMesh mesh;
-        std::unique_ptr<btGImpactMeshShape> shape;
-        btCollisionObject object;
-    };
 
     // Pairs with at least one contact point; a pair may hold several
     // manifolds.
@@ -105,10 +72,10 @@ namespace
         btAxisSweep3 broadphase(btVector3(-reach, -reach, -reach), btVector3(reach, reach, reach), 128, nullptr,
                                 true);
         btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-        std::vector<std::unique_ptr<GImpactSolid>> solids;
+        std::vector<std::unique_ptr<GImpactMesh>> solids;
         for (const DemoSolid& solid : recording.solids)
         {
-            solids.push_back(std::make_unique<GImpactSolid>(solid, poses[0][solids.size()]));
+            solids.push_back(std::make_unique<GImpactMesh>(solid.triangles, solid.scale, poses[0][solids.size()]));
             world.addCollisionObject(&solids.back()->object);
         }
         std::vector<std::pair<const void*, const void*>> pairs;
@@ -124,7 +91,7 @@ namespace
             contacts += TouchingPairs(dispatcher, pairs);
             ++step;
         }
-        for (const std::unique_ptr<GImpactSolid>& solid : solids)
+        for (const std::unique_ptr<GImpactMesh>& solid : solids)
         {
             world.removeCollisionObject(&solid->object);
         }

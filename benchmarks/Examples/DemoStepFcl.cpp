@@ -5,6 +5,7 @@
 // stopping at the first contact of a pair.
 
 #include "DemoStepWorkload.h"
+#include "benchmarks/Collision/FclModels.h"
 
 #include <fcl/broadphase/broadphase_dynamic_AABB_tree.h>
 #include <fcl/geometry/bvh/BVH_model.h>
@@ -20,37 +21,6 @@ namespace
 {
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
-
-    fcl::Vector3d ToFcl(const Vector3& v)
-    {
-        return fcl::Vector3d(v.x, v.y, v.z);
-    }
-
-    std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> MakeModel(const DemoSolid& solid)
-    {
-        auto model = std::make_shared<fcl::BVHModel<fcl::OBBRSSd>>();
-        model->beginModel(static_cast<int>(solid.triangles.size()), static_cast<int>(3 * solid.triangles.size()));
-        for (const Triangle<Vector3>& triangle : solid.triangles)
-        {
-            model->addTriangle(ToFcl(triangle[0] * solid.scale), ToFcl(triangle[1] * solid.scale),
-                               ToFcl(triangle[2] * solid.scale));
-        }
-        model->endModel();
-        return model;
-    }
-
-    fcl::Transform3d ToFcl(const RigidPlacement& rigid)
-    {
-        fcl::Matrix3d rotation;
-        for (int column = 0; column < 3; ++column)
-        {
-            rotation.col(column) = ToFcl(rigid.rotationColumns[static_cast<std::size_t>(column)]);
-        }
-        fcl::Transform3d transform = fcl::Transform3d::Identity();
-        transform.linear() = rotation;
-        transform.translation() = ToFcl(rigid.translation);
-        return transform;
-    }
 
     struct NarrowPhase
     {
@@ -91,7 +61,7 @@ namespace
         fcl::DynamicAABBTreeCollisionManagerd manager;
         for (const DemoSolid& solid : recording.solids)
         {
-            objects.push_back(std::make_unique<fcl::CollisionObjectd>(MakeModel(solid), poses[0][objects.size()]));
+            objects.push_back(std::make_unique<fcl::CollisionObjectd>(MakeModel<fcl::OBBRSSd>(solid.triangles, solid.scale), poses[0][objects.size()]));
             manager.registerObject(objects.back().get());
         }
         manager.setup();
