@@ -29,12 +29,10 @@ namespace
     // for a pair; each iteration runs it and asks whether it found contacts.
     void MeshMesh(benchmark::State& state, const MeshPair& pair)
     {
-        const RigidPlacement rigid = ToRigid(pair.placement);
-        const RigidPlacement otherRigid = ToRigid(pair.otherPlacement);
-        if (!SamePlacement(pair.first.triangles, pair.placement, rigid) ||
-            !SamePlacement(pair.second.triangles, pair.otherPlacement, otherRigid))
+        RigidPlacement rigid{};
+        RigidPlacement otherRigid{};
+        if (!RigidPlacementsOf(pair, state, rigid, otherRigid))
         {
-            state.SkipWithError("the rigid placement differs from Quarn's");
             return;
         }
         btDefaultCollisionConfiguration configuration;

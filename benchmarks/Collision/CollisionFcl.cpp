@@ -27,12 +27,10 @@ namespace
     template <typename BoundingVolume>
     void MeshMesh(benchmark::State& state, const MeshPair& pair)
     {
-        const RigidPlacement rigid = ToRigid(pair.placement);
-        const RigidPlacement otherRigid = ToRigid(pair.otherPlacement);
-        if (!SamePlacement(pair.first.triangles, pair.placement, rigid) ||
-            !SamePlacement(pair.second.triangles, pair.otherPlacement, otherRigid))
+        RigidPlacement rigid{};
+        RigidPlacement otherRigid{};
+        if (!RigidPlacementsOf(pair, state, rigid, otherRigid))
         {
-            state.SkipWithError("the rigid placement differs from Quarn's");
             return;
         }
         const fcl::CollisionObjectd object(MakeModel<BoundingVolume>(pair.first.triangles, rigid.scale),

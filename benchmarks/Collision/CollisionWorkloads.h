@@ -174,6 +174,22 @@ namespace Quarn::Benchmarks
         return true;
     }
 
+    /// The rigid placements of a mesh pair's two meshes; false, with the
+    /// benchmark skipped, when either differs from Quarn's.
+    inline bool RigidPlacementsOf(const MeshPair& pair, benchmark::State& state, RigidPlacement& rigid,
+                                  RigidPlacement& otherRigid)
+    {
+        rigid = ToRigid(pair.placement);
+        otherRigid = ToRigid(pair.otherPlacement);
+        if (!SamePlacement(pair.first.triangles, pair.placement, rigid) ||
+            !SamePlacement(pair.second.triangles, pair.otherPlacement, otherRigid))
+        {
+            state.SkipWithError("the rigid placement differs from Quarn's");
+            return false;
+        }
+        return true;
+    }
+
     /// The pair of a case, made on first use and kept: walking to contact
     /// takes longer than the timings, and the benchmark library calls each
     /// benchmark several times.
