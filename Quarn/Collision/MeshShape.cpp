@@ -225,7 +225,7 @@ namespace Quarn
             void FitNode(MeshShape::Node& node, const std::size_t begin, const std::size_t end) const
             {
                 const VertexRun run(corners, order, begin, end);
-                FitBox(run, volume == MeshVolume::OrientedBox ? PrincipalAxes(run) : ModelAxes(), node);
+                FitBox(run, volume == MeshVolume::AxisAlignedBox ? ModelAxes() : PrincipalAxes(run), node);
             }
 
             // Builds the subtree over order[begin, end) and returns its

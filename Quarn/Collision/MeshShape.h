@@ -53,7 +53,7 @@ namespace Quarn
         /// The deepest tree any shape builds: the median split halves the
         /// triangles at every level, and there are fewer than 2^32 of them.
         static constexpr std::size_t MAX_DEPTH = 34;
-        static constexpr std::size_t DEFAULT_LEAF_CAPACITY = 2;
+        static constexpr std::size_t DEFAULT_LEAF_CAPACITY = 1;
 
         /// Builds the shape over triangles (model space); triangle i keeps
         /// number i. A leaf holds at most leafCapacity triangles (at least
