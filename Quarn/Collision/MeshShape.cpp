@@ -351,5 +351,22 @@ namespace Quarn
         }
         corners = std::move(leafOrder);
         inputIndices = std::move(builder.order);
+
+        for (const Corners& triangle : corners)
+        {
+            supportPoints.insert(supportPoints.end(), triangle.begin(), triangle.end());
+        }
+        std::sort(supportPoints.begin(), supportPoints.end());
+        supportPoints.erase(std::unique(supportPoints.begin(), supportPoints.end(),
+                                        [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
+                            supportPoints.end());
+        if (supportPoints.size() > MAX_SUPPORT_POINTS)
+        {
+            supportPoints = {};
+        }
+        else
+        {
+            supportPoints.shrink_to_fit();
+        }
     }
 }
