@@ -19,137 +19,106 @@ namespace Quarn
             std::size_t size = 0;
         };
 
-        // The point of the affine hull of the chosen simplex points nearest
-        // the origin, as barycentric weights: the normal equations of
-        // min |p0 + sum mu_i (p_i - p0)| solved by Cramer's rule. False when
-        // the points are affinely dependent.
-        bool AffineClosest(const std::array<Point3d, 4>& chosen, const std::size_t count, std::array<double, 4>& weights)
-        {
-            if (count == 1)
-            {
-                weights[0] = 1.0;
-                return true;
-            }
-            const std::size_t unknowns = count - 1;
-            double gram[3][3] = {};
-            double right[3] = {};
-            for (std::size_t row = 0; row < unknowns; ++row)
-            {
-                const Point3d edge = chosen[row + 1] - chosen[0];
-                right[row] = -Dot(edge, chosen[0]);
-                for (std::size_t column = 0; column < unknowns; ++column)
-                {
-                    gram[row][column] = Dot(edge, chosen[column + 1] - chosen[0]);
-                }
-            }
-            double mu[3] = {};
-            if (unknowns == 1)
-            {
-                if (!(gram[0][0] > 0.0))
-                {
-                    return false;
-                }
-                mu[0] = right[0] / gram[0][0];
-            }
-            else if (unknowns == 2)
-            {
-                const double determinant = gram[0][0] * gram[1][1] - gram[0][1] * gram[1][0];
-                if (!(std::fabs(determinant) > 1e-14 * gram[0][0] * gram[1][1]))
-                {
-                    return false;
-                }
-                mu[0] = (right[0] * gram[1][1] - gram[0][1] * right[1]) / determinant;
-                mu[1] = (gram[0][0] * right[1] - right[0] * gram[1][0]) / determinant;
-            }
-            else
-            {
-                const auto det3 = [](const double m[3][3]) {
-                    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-                };
-                const double determinant = det3(gram);
-                if (!(std::fabs(determinant) > 1e-14 * gram[0][0] * gram[1][1] * gram[2][2]))
-                {
-                    return false;
-                }
-                for (std::size_t column = 0; column < 3; ++column)
-                {
-                    double replaced[3][3];
-                    for (std::size_t row = 0; row < 3; ++row)
-                    {
-                        for (std::size_t k = 0; k < 3; ++k)
-                        {
-                            replaced[row][k] = k == column ? right[row] : gram[row][k];
-                        }
-                    }
-                    mu[column] = det3(replaced) / determinant;
-                }
-            }
-            double first = 1.0;
-            for (std::size_t index = 0; index < unknowns; ++index)
-            {
-                weights[index + 1] = mu[index];
-                first -= mu[index];
-            }
-            weights[0] = first;
-            return true;
-        }
-
-        // Johnson's sub-algorithm by enumeration: among the faces of the
-        // simplex (non-empty subsets of its points), the nearest point of the
-        // simplex to the origin is the nearest affine-hull point with all
-        // weights positive. Only faces holding the newest point (the last)
-        // can hold it, since the rest was the nearest face before and the
+        // Johnson's distance sub-algorithm (Gilbert, Johnson and Keerthi,
+        // 1988): the nearest point of the simplex to the origin lies inside
+        // exactly one face X, the one whose cofactors Delta_i(X) are all
+        // positive while adding any other point j gives Delta_j <= 0. The
+        // cofactors follow from the points' dot products by the recursion
+        // Delta_j(X + j) = sum over i in X of Delta_i(X) (y_i.y_k - y_i.y_j),
+        // k any point of X. Only faces holding the newest point (the last)
+        // can be the answer: the rest was the nearest face before, and the
         // newest point lies beyond it. The simplex shrinks to that face.
-        // Returns false when the origin lies inside a full tetrahedron.
+        // Returns false when the origin lies inside the full tetrahedron or
+        // rounding leaves no face that qualifies.
         bool ReduceToNearestFace(Simplex& simplex, Point3d& nearest)
         {
-            double best = -1.0;
-            Simplex bestFace;
-            const unsigned newest = 1U << (simplex.size - 1);
-            for (unsigned mask = newest; mask < (1U << simplex.size); ++mask)
+            const std::size_t count = simplex.size;
+            double dots[4][4];
+            for (std::size_t i = 0; i < count; ++i)
             {
-                std::array<Point3d, 4> chosen;
-                std::size_t count = 0;
-                for (std::size_t index = 0; index < simplex.size; ++index)
+                for (std::size_t j = i; j < count; ++j)
                 {
-                    if ((mask & (1U << index)) != 0)
+                    dots[i][j] = dots[j][i] = Dot(simplex.points[i], simplex.points[j]);
+                }
+            }
+            double cofactors[16][4] = {};
+            const unsigned all = (1U << count) - 1;
+            for (unsigned mask = 1; mask <= all; ++mask)
+            {
+                for (std::size_t j = 0; j < count; ++j)
+                {
+                    const unsigned bit = 1U << j;
+                    if ((mask & bit) == 0)
                     {
-                        chosen[count++] = simplex.points[index];
+                        continue;
+                    }
+                    const unsigned rest = mask & ~bit;
+                    if (rest == 0)
+                    {
+                        cofactors[mask][j] = 1.0;
+                        continue;
+                    }
+                    std::size_t k = 0;
+                    while ((rest & (1U << k)) == 0)
+                    {
+                        ++k;
+                    }
+                    double cofactor = 0.0;
+                    for (std::size_t i = 0; i < count; ++i)
+                    {
+                        if ((rest & (1U << i)) != 0)
+                        {
+                            cofactor += cofactors[rest][i] * (dots[i][k] - dots[i][j]);
+                        }
+                    }
+                    cofactors[mask][j] = cofactor;
+                }
+            }
+            const unsigned newest = 1U << (count - 1);
+            for (unsigned mask = newest; mask <= all; ++mask)
+            {
+                if ((mask & newest) == 0)
+                {
+                    continue;
+                }
+                bool qualifies = true;
+                double total = 0.0;
+                for (std::size_t i = 0; i < count && qualifies; ++i)
+                {
+                    const unsigned bit = 1U << i;
+                    if ((mask & bit) != 0)
+                    {
+                        qualifies = cofactors[mask][i] > 0.0;
+                        total += cofactors[mask][i];
+                    }
+                    else
+                    {
+                        qualifies = cofactors[mask | bit][i] <= 0.0;
                     }
                 }
-                std::array<double, 4> weights{};
-                if (!AffineClosest(chosen, count, weights))
+                if (!qualifies)
                 {
                     continue;
                 }
+                if (mask == 15U)
+                {
+                    return false;
+                }
+                Simplex face;
                 Point3d point;
-                bool inside = true;
-                for (std::size_t index = 0; index < count; ++index)
+                for (std::size_t i = 0; i < count; ++i)
                 {
-                    inside = inside && weights[index] > 0.0;
-                    point = point + weights[index] * chosen[index];
+                    if ((mask & (1U << i)) != 0)
+                    {
+                        point = point + (cofactors[mask][i] / total) * simplex.points[i];
+                        face.points[face.size++] = simplex.points[i];
+                    }
                 }
-                if (!inside)
-                {
-                    continue;
-                }
-                const double distance = Dot(point, point);
-                if (best < 0.0 || distance < best)
-                {
-                    best = distance;
-                    nearest = point;
-                    bestFace.points = chosen;
-                    bestFace.size = count;
-                }
+                nearest = point;
+                simplex = face;
+                return true;
             }
-            if (best < 0.0 || bestFace.size == 4)
-            {
-                return false;
-            }
-            simplex = bestFace;
-            return true;
+            return false;
         }
     }
 
