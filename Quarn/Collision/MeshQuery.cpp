@@ -564,7 +564,7 @@ namespace Quarn
         // Volume tests a boolean query spends before it looks for a plane
         // between the hulls: about what finding a touching pair of the
         // demo's solids takes, and a fraction of what a near miss costs.
-        constexpr std::size_t HULL_TEST_AFTER = 24;
+        constexpr std::size_t HULL_TEST_AFTER = 32;
     }
 
     bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
