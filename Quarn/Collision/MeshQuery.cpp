@@ -47,7 +47,29 @@ namespace Quarn
         stamp = 0;
     }
 
-    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount)
+    void MeshQueryContext::PlacedVolumes::Start(const std::size_t nodeCount, const std::uint32_t queryStamp)
+    {
+        if (volumes.size() < nodeCount)
+        {
+            volumes.resize(nodeCount);
+            stamps.resize(nodeCount, 0);
+        }
+        if (queryStamp < stamp)
+        {
+            std::fill(stamps.begin(), stamps.end(), 0);
+        }
+        stamp = queryStamp;
+    }
+
+    void MeshQueryContext::PlacedVolumes::Release()
+    {
+        volumes = {};
+        stamps = {};
+        stamp = 0;
+    }
+
+    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount,
+                                 const std::size_t otherNodeCount)
     {
         ++queryStamp;
         if (queryStamp == 0)
@@ -56,12 +78,14 @@ namespace Quarn
         }
         sides[0].Start(triangleCount, queryStamp);
         sides[1].Start(otherTriangleCount, queryStamp);
+        otherVolumes.Start(otherNodeCount, queryStamp);
     }
 
     void MeshQueryContext::Release()
     {
         sides[0].Release();
         sides[1].Release();
+        otherVolumes.Release();
         contactPoints = {};
         queryStamp = 0;
     }
@@ -385,11 +409,46 @@ namespace Quarn
         struct RelativeTest
         {
             const RelativePose& pose;
+            /// The other shape's volumes placed so far, by node index; none
+            /// for the hull test.
+            MeshQueryContext::PlacedVolumes* otherVolumes = nullptr;
+            const Node* otherNodes = nullptr;
+
+            // The other node's centre and axes in this frame, placed once per
+            // query: a node meets several nodes of this shape on the way down.
+            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(const Node& other,
+                                                                              MeshQueryContext::PlacedVolumes::Volume& scratch) const
+            {
+                if (otherVolumes == nullptr)
+                {
+                    Fill(other, scratch);
+                    return scratch;
+                }
+                bool fresh = false;
+                MeshQueryContext::PlacedVolumes::Volume& volume =
+                    otherVolumes->Slot(static_cast<std::size_t>(&other - otherNodes), fresh);
+                if (fresh)
+                {
+                    Fill(other, volume);
+                }
+                return volume;
+            }
+
+            void Fill(const Node& other, MeshQueryContext::PlacedVolumes::Volume& volume) const
+            {
+                volume.centre = pose.Place(other.sphereCentre);
+                if constexpr (SecondKind == Kind::Box)
+                {
+                    volume.axes = OtherAxes(other);
+                }
+            }
 
             [[nodiscard]] bool operator()(const Node& node, const Node& other) const
             {
+                MeshQueryContext::PlacedVolumes::Volume scratch;
+                const MeshQueryContext::PlacedVolumes::Volume& placed = Placed(other, scratch);
                 const Vector3 centre = node.sphereCentre * pose.scale;
-                const Vector3 otherCentre = pose.Place(other.sphereCentre);
+                const Vector3& otherCentre = placed.centre;
                 if constexpr (FirstKind == Kind::Sphere && SecondKind == Kind::Sphere)
                 {
                     const float reach = node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
@@ -398,7 +457,7 @@ namespace Quarn
                 else if constexpr (FirstKind == Kind::Sphere)
                 {
                     return SphereMeetsBox(centre, node.sphereRadius * pose.scale + pose.margin, otherCentre,
-                                          OtherAxes(other), other.halfExtents * pose.otherScale);
+                                          placed.axes, other.halfExtents * pose.otherScale);
                 }
                 else if constexpr (SecondKind == Kind::Sphere)
                 {
@@ -407,8 +466,16 @@ namespace Quarn
                 }
                 else
                 {
+                    // Every box keeps its bounding sphere: spheres apart
+                    // settle most pairs for a fraction of the axes' cost.
+                    const float reach =
+                        node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
+                    if ((otherCentre - centre).squaredNorm() > reach * reach)
+                    {
+                        return false;
+                    }
                     const Vector3 widened = node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
-                    return BoxesOverlap(otherCentre - centre, node.axes, widened, OtherAxes(other),
+                    return BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
                                         other.halfExtents * pose.otherScale);
                 }
             }
@@ -511,7 +578,8 @@ namespace Quarn
         // is often found sooner, a near miss is settled by the hulls.
         template <typename LeafPair>
         void Query(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
-                   const Transformation& otherPlacement, LeafPair& leafPair, const std::size_t hullTestAfter)
+                   const Transformation& otherPlacement, MeshQueryContext::PlacedVolumes& otherVolumes,
+                   LeafPair& leafPair, const std::size_t hullTestAfter)
         {
             if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
             {
@@ -542,19 +610,23 @@ namespace Quarn
             const Kind secondKind = KindOf(other.Volume());
             if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose}, leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
             else if (firstKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose}, leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
             else if (secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose}, leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
             else
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose}, leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
         }
     }
@@ -570,7 +642,7 @@ namespace Quarn
     bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                      const Transformation& otherPlacement, MeshQueryContext& context)
     {
-        context.Start(shape.TriangleCount(), other.TriangleCount());
+        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
         MeshQueryContext::PlacedTriangles& mine = context.Side(0);
         MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
         bool touching = false;
@@ -592,7 +664,7 @@ namespace Quarn
             }
             return false;
         };
-        Query(shape, placement, other, otherPlacement, leafPair, HULL_TEST_AFTER);
+        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, HULL_TEST_AFTER);
         return touching;
     }
 
@@ -607,7 +679,7 @@ namespace Quarn
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector)
     {
-        context.Start(shape.TriangleCount(), other.TriangleCount());
+        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
         MeshQueryContext::PlacedTriangles& mine = context.Side(0);
         MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
         std::vector<Vector3>& points = context.ContactPoints();
@@ -643,7 +715,7 @@ namespace Quarn
         };
         // Every contact is wanted, so the descent would run to its end: the
         // hulls go first.
-        Query(shape, placement, other, otherPlacement, leafPair, 0);
+        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, 0);
         return delivered;
     }
 
