@@ -101,6 +101,15 @@ namespace Quarn::Python
             throw py::type_error(name + " must be an array of numbers, not " +
                                  py::str(py::type::of(object).attr("__name__")).cast<std::string>());
         }
+        const char kind = array.dtype().kind();
+        if (kind != 'f' && kind != 'i' && kind != 'u')
+        {
+            const std::string given = py::isinstance<py::array>(object)
+                                          ? "dtype " + DtypeText(array)
+                                          : py::str(py::type::of(object).attr("__name__")).cast<std::string>() +
+                                                " (as dtype " + DtypeText(array) + ")";
+            throw py::type_error(name + " must be an array of numbers, not " + given);
+        }
         const std::size_t expectedDimensions = leadingDimensions + trailingShape.size();
         bool matches = static_cast<std::size_t>(array.ndim()) == expectedDimensions;
         for (std::size_t dimension = 0; matches && dimension < trailingShape.size(); ++dimension)
