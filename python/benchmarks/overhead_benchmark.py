@@ -1,9 +1,11 @@
 """Times through the module the work overhead_benchmark.cpp times in C++:
 collide on two unit cubes (touching and apart) and one broad-phase frame
-over 1000 boxes. Prints microseconds per call, the best of several repeats.
+over 1000 boxes. Prints processor microseconds per call, the best of several
+repeats: comparable with Google Benchmark's CPU column on a busy machine.
 
     PYTHONPATH=<build>/python python3 python/benchmarks/overhead_benchmark.py
 """
+import time
 import timeit
 
 import numpy as np
@@ -17,7 +19,7 @@ FACES = np.array([[0, 2, 1], [0, 3, 2], [4, 5, 6], [4, 6, 7], [0, 1, 5], [0, 5, 
 
 
 def best_microseconds(statement, number):
-    return min(timeit.repeat(statement, number=number, repeat=7)) / number * 1e6
+    return min(timeit.repeat(statement, timer=time.process_time, number=number, repeat=7)) / number * 1e6
 
 
 def main():
