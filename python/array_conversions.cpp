@@ -183,7 +183,12 @@ namespace Quarn::Python
     {
         if (py::isinstance<Vector3>(object))
         {
-            return object.cast<Vector3>();
+            const Vector3 vector = object.cast<Vector3>();
+            if (!std::isfinite(vector.x) || !std::isfinite(vector.y) || !std::isfinite(vector.z))
+            {
+                throw std::invalid_argument(name + " holds a NaN or an infinity");
+            }
+            return vector;
         }
         const py::array array = CheckedArray(object, name, 0, {3});
         Vector3 vector;

@@ -40,7 +40,8 @@ namespace Quarn::Python
     /// [0, limit): face indices of a mesh with limit vertices.
     void CopyIndices(const py::array& array, const std::string& name, std::uint64_t limit, std::uint32_t* target);
 
-    /// A Vector3, or a sequence or array of 3 numbers.
+    /// A Vector3, or a sequence or array of 3 numbers; every component
+    /// must be finite.
     Vector3 ToVector3(py::handle object, const std::string& name);
 
     /// A Transformation, or a 4 x 4 array written row by row as on paper

@@ -20,6 +20,12 @@ def with_value(array, index, value):
     return changed
 
 
+def nan_vector():
+    vector = quarn.Vector3(1, 2, 3)
+    vector.y = np.nan
+    return vector
+
+
 CASES = [
     # (name, call, exception, words the message holds)
     ("vertices of two columns", lambda: quarn.MeshShape(VERTICES[:, :2], FACES), ValueError, "(N, 3)"),
@@ -70,6 +76,9 @@ CASES = [
     ("NaN contact normal", lambda: quarn.resolve_collision(1.0, ((0, 0, 0), 1), ((1, 0, 0), 1), (0, 0, 0),
                                                            (np.nan, 0, 0), quarn.MotionProperties(),
                                                            quarn.MotionProperties()), ValueError, "contact_normal"),
+    ("NaN set on a vector", lambda: quarn.resolve_collision(1.0, ((0, 0, 0), 1), ((1, 0, 0), 1), nan_vector(),
+                                                             (1, 0, 0), quarn.MotionProperties(),
+                                                             quarn.MotionProperties()), ValueError, "contact_point"),
     ("infinite speed", lambda: quarn.MotionProperties((1, 0, 0), np.inf), ValueError, "speed"),
 ]
 
