@@ -36,7 +36,7 @@ namespace Quarn::Python
         /// met first's z extent later.
         [[nodiscard]] const std::vector<Pair>& FindPairs();
         [[nodiscard]] std::size_t BoxCount() const { return boxes.size(); }
-        /// Lower and upper corner of box index.
+        /// Box index, whose extent is its lower and upper corner.
         [[nodiscard]] const Collidable& Box(std::size_t index) const { return *boxes[index]; }
 
     private:
