@@ -10,22 +10,42 @@
 #include "Quarn/Simulation/WindowContext.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace Quarn::Examples
 {
     namespace
     {
-        int RunUnguarded(const SceneFactory& makeScene)
+        /// The program's windowing objects, destroyed in reverse order of
+        /// construction: scene manager, window, window context.
+        struct RunningApplication
         {
             WindowContext windowContext;
+            std::optional<Window> window;
+            std::optional<SceneManager> sceneManager;
+        };
+
+        /// Where the frames outlive RunSimulation (a browser), the running
+        /// application stays here for them until the page goes away.
+        void KeepForTheFrames(std::unique_ptr<RunningApplication> application)
+        {
+            static std::unique_ptr<RunningApplication> keptApplication;
+            keptApplication = std::move(application);
+        }
+
+        int RunUnguarded(const SceneFactory& makeScene)
+        {
+            auto application = std::make_unique<RunningApplication>();
 
             int width = 0;
             int height = 0;
-            windowContext.GetPrimaryMonitorWindowSize(width, height);
+            application->windowContext.GetPrimaryMonitorWindowSize(width, height);
             const int refreshRate = 60;
 
-            Window window(windowContext, width, height, "Quarn Collisions Example", true, &refreshRate);
+            Window& window = application->window.emplace(application->windowContext, width, height,
+                                                         "Quarn Collisions Example", true, &refreshRate);
             window.MakeContextCurrent();
             if (!IsOpenGL20Supported())
             {
@@ -33,19 +53,24 @@ namespace Quarn::Examples
                 return 1;
             }
 
-            SceneManager sceneManager(window);
+            SceneManager& sceneManager = application->sceneManager.emplace(window);
             std::unique_ptr<Scene> scene =
                 makeScene(sceneManager, static_cast<unsigned>(width), static_cast<unsigned>(height));
             sceneManager.RunSimulation(std::move(scene));
+            if (window.IsPolling())
+            {
+                KeepForTheFrames(std::move(application));
+            }
             return 0;
         }
     }
 
     int RunApplication(const SceneFactory& makeScene)
     {
-        // The locals of RunUnguarded are destroyed in reverse order of
-        // construction before any handler below prints, so the full-screen
-        // window is gone and GLFW shut down when the message appears.
+        // The application of RunUnguarded is destroyed, its members in
+        // reverse order of construction, before any handler below prints, so
+        // the full-screen window is gone and GLFW shut down when the message
+        // appears.
         try
         {
             return RunUnguarded(makeScene);

@@ -20,6 +20,7 @@ namespace Quarn::Examples
     /// makeScene, and tears everything down. Any exception that escapes is
     /// reported with ShowFatalError after the window and GLFW are gone.
     /// Returns the process exit status: 0 after a normal end, 1 after a fatal
-    /// error.
+    /// error. In a browser, whose frames run on after this returns, the
+    /// window and scene are kept for them and 0 is returned at once.
     [[nodiscard]] int RunApplication(const SceneFactory& makeScene);
 }

@@ -63,7 +63,7 @@ namespace Quarn::Examples
         ShaderController& controller = renderingState->GetShaderController();
         controller.LoadShaderProgram(0, controller.GetActiveGLSLVersion(), false, 0);
         renderingState->SetOpenGLStateToDefault();
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        renderingState->SetWireFrame(true);
 
         TransformationStack& stack = renderingState->GetTransformationStack();
         stack.SetTransformationMode(TransformationStack::Projection);

@@ -6,4 +6,10 @@ function(quarn_set_target_options target)
   if(QUARN_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # The library reports failures by throwing; Emscripten catches exceptions
+  # only when every object and the link ask for it.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PUBLIC -fexceptions)
+    target_link_options(${target} PUBLIC -fexceptions)
+  endif()
 endfunction()

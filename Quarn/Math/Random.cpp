@@ -9,7 +9,9 @@ namespace Quarn
     {
         std::uint32_t SeedFromRandomDevice()
         {
-            std::random_device device("default");
+            // Each standard library's own default source: libstdc++ names it
+            // "default", libc++ (Emscripten's) accepts only "/dev/urandom".
+            std::random_device device;
             return static_cast<std::uint32_t>(device());
         }
     }

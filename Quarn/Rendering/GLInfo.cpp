@@ -121,6 +121,52 @@ namespace Quarn
         return V_1_10;
     }
 
+    std::optional<GLInfo::GLSLVersion> GLInfo::EmbeddedGLSLVersionFromString(const std::string& versionString)
+    {
+        // Browsers say "WebGL GLSL ES 1.0", Emscripten's WebGL layer wraps
+        // that as "OpenGL ES GLSL ES 1.00 (WebGL GLSL ES 1.0 ...)", native ES
+        // drivers say "OpenGL ES GLSL ES 3.20": every form names "GLSL ES"
+        // right before its number.
+        static const std::string marker = "GLSL ES";
+        for (std::string::size_type found = versionString.find(marker); found != std::string::npos;
+             found = versionString.find(marker, found + 1))
+        {
+            std::string::size_type position = found + marker.size();
+            const std::string::size_type afterMarker = position;
+            while (position < versionString.size() && versionString[position] == ' ')
+            {
+                ++position;
+            }
+            if (position == afterMarker)
+            {
+                continue;
+            }
+            const std::string::size_type majorStart = position;
+            while (position < versionString.size() && std::isdigit(static_cast<unsigned char>(versionString[position])))
+            {
+                ++position;
+            }
+            const std::string major = versionString.substr(majorStart, position - majorStart);
+            const bool hasMinor = position + 1 < versionString.size() && versionString[position] == '.' &&
+                                  std::isdigit(static_cast<unsigned char>(versionString[position + 1])) != 0;
+            // Leading zeros aside, any major number but 0 is 1 or more.
+            if (hasMinor && major.find_first_not_of('0') != std::string::npos)
+            {
+                return V_ES_1_00;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<GLInfo::GLSLVersion> GLInfo::DetectGLSLVersion(const std::string& versionString)
+    {
+        if (const std::optional<GLSLVersion> embedded = EmbeddedGLSLVersionFromString(versionString))
+        {
+            return embedded;
+        }
+        return GLSLVersionFromString(versionString);
+    }
+
     void GLInfo::InitializeVendor()
     {
         vendor = VendorFromString(ReadGLString(GL_VENDOR));
@@ -128,7 +174,7 @@ namespace Quarn
 
     bool GLInfo::InitializeGLSL()
     {
-        const std::optional<GLSLVersion> detected = GLSLVersionFromString(ReadGLString(GL_SHADING_LANGUAGE_VERSION));
+        const std::optional<GLSLVersion> detected = DetectGLSLVersion(ReadGLString(GL_SHADING_LANGUAGE_VERSION));
         if (!detected)
         {
             return false;

@@ -11,13 +11,16 @@ namespace Quarn
     {
     public:
         /// Ordered: code compares versions with <, >= and ==, so the numbers
-        /// are fixed. V_1_30 stands for 1.30 and every later version.
+        /// are fixed. V_1_30 stands for desktop 1.30 and every later version;
+        /// V_ES_1_00 for the shading language of OpenGL ES 2.0 and WebGL 1.0
+        /// (and of later ES versions, which compile it too).
         enum GLSLVersion : int
         {
             V_None = 0,
             V_1_10 = 1,
             V_1_20 = 2,
-            V_1_30 = 3
+            V_1_30 = 3,
+            V_ES_1_00 = 4
         };
 
         enum Vendor : int
@@ -51,6 +54,26 @@ namespace Quarn
         /// else V_1_10. Empty when no such number exists. Numbers too large
         /// for a 32-bit int throw std::out_of_range.
         [[nodiscard]] static std::optional<GLSLVersion> GLSLVersionFromString(const std::string& versionString);
+
+        /// V_ES_1_00 when `versionString` names the ES shading language: the
+        /// words "GLSL ES" followed, after spaces, by "<digits>.<digits>" with
+        /// a major number of 1 or more, as OpenGL ES drivers ("OpenGL ES GLSL
+        /// ES 3.20") and browsers ("WebGL GLSL ES 1.0 (OpenGL ES GLSL ES 1.0
+        /// Chromium)") report it. Empty for every other string, which is left
+        /// to GLSLVersionFromString.
+        [[nodiscard]] static std::optional<GLSLVersion> EmbeddedGLSLVersionFromString(const std::string& versionString);
+
+        /// The context's version string read as an ES version first, then as
+        /// a desktop one.
+        [[nodiscard]] static std::optional<GLSLVersion> DetectGLSLVersion(const std::string& versionString);
+
+        /// True for the versions whose programs take vertex data as generic
+        /// attributes and matrices as uniforms (V_1_30, V_ES_1_00); the
+        /// earlier desktop versions use the fixed-function built-ins.
+        [[nodiscard]] static constexpr bool UsesGenericAttributes(GLSLVersion version)
+        {
+            return version == V_1_30 || version == V_ES_1_00;
+        }
 
     private:
         void InitializeVendor();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 // The header states the buffer name and the OpenGL enumerations without GLEW.
 static_assert(std::is_same_v<GLuint, unsigned int> && std::is_same_v<GLenum, unsigned int>);
@@ -16,6 +17,9 @@ namespace Quarn
     namespace
     {
         constexpr GLsizei STRIDE = sizeof(GPUVertexDataStorage);
+        /// Vertex numbers 0 .. 65 535 fit the 16-bit indices every WebGL 1.0
+        /// context draws with.
+        constexpr std::uint64_t MAX_EDGE_DRAWN_VERTICES = 65536;
 
         const void* OffsetOf(const std::size_t offset)
         {
@@ -54,6 +58,10 @@ namespace Quarn
     GPUVertexData::~GPUVertexData()
     {
         glDeleteBuffers(1, &buffer);
+        if (edgeBuffer != 0)
+        {
+            glDeleteBuffers(1, &edgeBuffer);
+        }
     }
 
     void GPUVertexData::Bind() const
@@ -121,7 +129,7 @@ namespace Quarn
     void GPUVertexData::PreDraw(ShaderController& controller) const
     {
         Bind();
-        if (controller.GetActiveGLSLVersion() == GLInfo::V_1_30)
+        if (GLInfo::UsesGenericAttributes(controller.GetActiveGLSLVersion()))
         {
             SetAttributes(controller);
         }
@@ -139,6 +147,55 @@ namespace Quarn
         }
         PreDraw(controller);
         glDrawArrays(primitiveType, 0, static_cast<GLsizei>(numVertices));
+        FinishDraw(controller);
+    }
+
+    void GPUVertexData::DrawEdges(ShaderController& controller) const
+    {
+        if (!buffered)
+        {
+            return;
+        }
+        if (primitiveType != GL_TRIANGLES || numVertices > MAX_EDGE_DRAWN_VERTICES)
+        {
+            Draw(controller);
+            return;
+        }
+        PreDraw(controller);
+        BindEdgeIndices();
+        glDrawElements(GL_LINES, static_cast<GLsizei>(2 * numVertices), GL_UNSIGNED_SHORT, nullptr);
+        FinishDraw(controller);
+    }
+
+    void GPUVertexData::BindEdgeIndices() const
+    {
+        if (edgeBuffer == 0)
+        {
+            glGenBuffers(1, &edgeBuffer);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, edgeBuffer);
+        if (edgeBufferVertices == numVertices)
+        {
+            return;
+        }
+        // Triangle k holds vertices 3k, 3k + 1 and 3k + 2; its edges are the
+        // pairs (3k, 3k + 1), (3k + 1, 3k + 2) and (3k + 2, 3k).
+        std::vector<GLushort> indices;
+        indices.reserve(static_cast<std::size_t>(2 * numVertices));
+        for (std::uint64_t first = 0; first + 2 < numVertices; first += 3)
+        {
+            const auto a = static_cast<GLushort>(first);
+            const auto b = static_cast<GLushort>(first + 1);
+            const auto c = static_cast<GLushort>(first + 2);
+            indices.insert(indices.end(), {a, b, b, c, c, a});
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                     indices.data(), GL_STATIC_DRAW);
+        edgeBufferVertices = numVertices;
+    }
+
+    void GPUVertexData::FinishDraw(const ShaderController& controller)
+    {
         if (controller.GetActiveGLSLVersion() <= GLInfo::V_1_20)
         {
             SetClientStateToDefault();

@@ -70,6 +70,13 @@ namespace Quarn
         /// GLSL 1.30 the normal and texture-coordinate arrays are disabled
         /// again afterwards.
         void Draw(ShaderController& controller) const;
+        /// Draws as Draw does, except that a GL_TRIANGLES list of at most
+        /// 65 536 vertices is drawn as GL_LINES along each triangle's three
+        /// edges: the wire frame that OpenGL ES and WebGL, which have no
+        /// polygon mode, draw instead. The 16-bit index buffer this needs is
+        /// made on first use, owned here and remade when Buffer changes the
+        /// count; longer lists are drawn filled.
+        void DrawEdges(ShaderController& controller) const;
 
         /// With OpenGL 2.0: disables the normal and texture-coordinate client
         /// arrays where enabled.
@@ -81,8 +88,18 @@ namespace Quarn
         [[nodiscard]] std::uint64_t GetNumVertices() const;
 
     private:
+        /// Binds the edge index buffer, filling it first when it does not
+        /// cover numVertices yet.
+        void BindEdgeIndices() const;
+        /// After a draw: below GLSL 1.30 the normal and texture-coordinate
+        /// arrays are disabled again.
+        static void FinishDraw(const ShaderController& controller);
+
         unsigned int buffer = 0;
         bool buffered = false;
         std::uint64_t numVertices = 0;
+        /// Element buffer of DrawEdges, 0 until first used.
+        mutable unsigned int edgeBuffer = 0;
+        mutable std::uint64_t edgeBufferVertices = 0;
     };
 }

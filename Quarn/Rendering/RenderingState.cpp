@@ -6,6 +6,15 @@
 
 namespace Quarn
 {
+    namespace
+    {
+        /// An OpenGL ES (or WebGL) context reports the ES shading language.
+        bool IsOpenGLES(const GLInfo& info)
+        {
+            return info.GetHighestSupportedGLSLVersion() == GLInfo::V_ES_1_00;
+        }
+    }
+
     RenderingState::RenderingState(GLInfo::GLSLVersion required, bool useHighestSupported)
         : glInfo(required), shaderController(glInfo, required, useHighestSupported)
     {
@@ -13,14 +22,25 @@ namespace Quarn
 
     void RenderingState::SetOpenGLStateToDefault() const
     {
+        const bool embedded = IsOpenGLES(glInfo);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClearDepth(1.0);
+        if (embedded)
+        {
+            glClearDepthf(1.0f);
+        }
+        else
+        {
+            glClearDepth(1.0);
+        }
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glLineWidth(1.0f);
-        glPointSize(1.0f);
-        glDrawBuffer(GL_BACK);
-        glReadBuffer(GL_BACK);
+        if (!embedded)
+        {
+            glPointSize(1.0f);
+            glDrawBuffer(GL_BACK);
+            glReadBuffer(GL_BACK);
+        }
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CCW);
@@ -34,6 +54,23 @@ namespace Quarn
             glEnableClientState(GL_VERTEX_ARRAY);
             glEnableClientState(GL_COLOR_ARRAY);
         }
+    }
+
+    void RenderingState::SetWireFrame(const bool wireFrame)
+    {
+        if (IsOpenGLES(glInfo))
+        {
+            trianglesAsEdges = wireFrame;
+        }
+        else
+        {
+            glPolygonMode(GL_FRONT_AND_BACK, wireFrame ? GL_LINE : GL_FILL);
+        }
+    }
+
+    bool RenderingState::DrawsTrianglesAsEdges() const
+    {
+        return trianglesAsEdges;
     }
 
     void RenderingState::UploadTransformations()

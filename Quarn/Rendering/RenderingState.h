@@ -24,10 +24,20 @@ namespace Quarn
         /// Black clear colour, depth 1, back-face culling of counter-clockwise
         /// front faces, depth test with GL_LEQUAL and writes on, unit line
         /// width and point size, drawing to and reading from the back buffer,
-        /// alpha blend function (blending stays off). With OpenGL 2.0 and
+        /// alpha blend function (blending stays off). OpenGL ES always draws to
+        /// and reads from the back buffer and takes the point size from the
+        /// shader, so there only the other settings are made. With OpenGL 2.0 and
         /// GLSL 1.20 or older active, also enables the vertex and colour
         /// client arrays for the life of the context.
         void SetOpenGLStateToDefault() const;
+
+        /// Triangles drawn as their three edges (true) or filled (false). With
+        /// desktop OpenGL this is glPolygonMode for front and back faces.
+        /// OpenGL ES and WebGL have no polygon mode: there the drawables draw
+        /// their triangle lists along the edges instead (DrawsTrianglesAsEdges).
+        void SetWireFrame(bool wireFrame);
+        /// True on an OpenGL ES context after SetWireFrame(true).
+        [[nodiscard]] bool DrawsTrianglesAsEdges() const;
 
         /// The stack's matrices, without a model matrix, by the controller's
         /// upload path.
@@ -43,5 +53,6 @@ namespace Quarn
         GLInfo glInfo;
         TransformationStack transformationStack;
         ShaderController shaderController;
+        bool trianglesAsEdges = false;
     };
 }

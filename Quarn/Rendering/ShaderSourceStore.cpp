@@ -245,15 +245,111 @@ namespace Quarn::ShaderSource
             text += "}";
             return text;
         }
+
+        /// GLSL ES 1.00 (OpenGL ES 2.0, WebGL 1.0): the 1.30 program's
+        /// attributes, uniforms and hand-over names, declared with
+        /// `attribute` and `varying`. Positions need high precision in the
+        /// vertex stage, where ES guarantees it; the fragment stage, where
+        /// it is optional, works in medium precision.
+        std::string Vert_ES_1_00(bool textured, unsigned int numLights)
+        {
+            const bool lit = numLights > 0;
+            std::string text = "#version 100\n";
+            text += "precision highp float;\n";
+            text += "attribute vec4 "s + Vert_Pos + ";\n";
+            text += "attribute vec4 "s + Color + ";\n";
+            text += "varying vec4 " + OutName(Color) + ";\n";
+            text += "uniform mat4 "s + Mat_MVP + ";\n";
+            if (textured)
+            {
+                text += "attribute vec2 "s + Vert_Tex + ";\n";
+                text += "varying vec2 " + OutName(Vert_Tex) + ";\n";
+            }
+            if (lit)
+            {
+                text += "uniform mat4 "s + Mat_MV + ";\n";
+                text += "attribute vec3 "s + Vert_Normal + ";\n";
+                text += "varying vec3 " + OutName(Vert_Normal) + ";\n";
+                text += "uniform mat3 "s + Mat_Normal + ";\n";
+            }
+            for (unsigned int index = 0; index < numLights; ++index)
+            {
+                AddLightDeclarations(text, index, "varying");
+            }
+            text += "void main()\n";
+            text += "{\n";
+            text += OutName(Color) + " = " + Color + ";\n";
+            if (textured)
+            {
+                text += OutName(Vert_Tex) + " = " + Vert_Tex + ";\n";
+            }
+            if (lit)
+            {
+                text += OutName(Vert_Normal) + " = normalize(" + Mat_Normal + " * " + Vert_Normal + ");\n";
+                text += "vec3 positionInViewSpace = vec3("s + Mat_MV + " * " + Vert_Pos + ");\n";
+            }
+            for (unsigned int index = 0; index < numLights; ++index)
+            {
+                AddLightStatements(text, index);
+            }
+            text += "gl_Position = "s + Mat_MVP + " * " + Vert_Pos + ";\n";
+            text += "}";
+            return text;
+        }
+
+        std::string Frag_ES_1_00(bool textured, unsigned int numLights)
+        {
+            const std::string color = OutName(Color);
+            const std::string baseColor =
+                textured ? color + " * texture2D(" + Map_Diffuse + ", " + OutName(Vert_Tex) + ")" : color;
+            std::string text = "#version 100\n";
+            text += "precision mediump float;\n";
+            text += "varying vec4 " + color + ";\n";
+            if (textured)
+            {
+                text += "varying vec2 " + OutName(Vert_Tex) + ";\n";
+                text += "uniform sampler2D "s + Map_Diffuse + ";\n";
+            }
+            if (numLights > 0)
+            {
+                text += "varying vec3 " + OutName(Vert_Normal) + ";\n";
+            }
+            for (unsigned int index = 0; index < numLights; ++index)
+            {
+                text += "varying vec3 " + GetMultiVariableName(ToLightDirection, index) + ";\n";
+                text += "varying float " + GetMultiVariableName(CalculatedLightAttenuation, index) + ";\n";
+                text += "uniform vec4 " + GetMultiVariableName(Light_Diffuse, index) + ";\n";
+            }
+            text += "void main()\n";
+            text += "{\n";
+            if (numLights > 0)
+            {
+                AddLitFragmentBody(text, baseColor, numLights, "gl_FragColor");
+            }
+            else
+            {
+                text += "gl_FragColor = " + baseColor + ";\n";
+            }
+            text += "}";
+            return text;
+        }
     }
 
     std::string Vert(GLInfo::GLSLVersion version, bool textured, unsigned int numLights)
     {
+        if (version == GLInfo::V_ES_1_00)
+        {
+            return Vert_ES_1_00(textured, numLights);
+        }
         return version == GLInfo::V_1_30 ? Vert_1_30(textured, numLights) : Vert_Pre_1_30(version, textured, numLights);
     }
 
     std::string Frag(GLInfo::GLSLVersion version, bool textured, unsigned int numLights)
     {
+        if (version == GLInfo::V_ES_1_00)
+        {
+            return Frag_ES_1_00(textured, numLights);
+        }
         return version == GLInfo::V_1_30 ? Frag_1_30(textured, numLights) : Frag_Pre_1_30(version, textured, numLights);
     }
 }

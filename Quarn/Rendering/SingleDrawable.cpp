@@ -29,7 +29,14 @@ namespace Quarn
     {
         if (gpuVertexData)
         {
-            gpuVertexData->Draw(state.GetShaderController());
+            if (state.DrawsTrianglesAsEdges())
+            {
+                gpuVertexData->DrawEdges(state.GetShaderController());
+            }
+            else
+            {
+                gpuVertexData->Draw(state.GetShaderController());
+            }
         }
     }
 

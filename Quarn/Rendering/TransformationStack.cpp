@@ -150,7 +150,7 @@ namespace Quarn
 
     void TransformationStack::UploadTransformations(ShaderController& controller) const
     {
-        if (controller.GetActiveGLSLVersion() == GLInfo::V_1_30)
+        if (GLInfo::UsesGenericAttributes(controller.GetActiveGLSLVersion()))
         {
             UploadMatricesToShader(controller, nullptr);
         }
@@ -162,7 +162,7 @@ namespace Quarn
 
     void TransformationStack::UploadTransformations(ShaderController& controller, const Transformation& model) const
     {
-        if (controller.GetActiveGLSLVersion() == GLInfo::V_1_30)
+        if (GLInfo::UsesGenericAttributes(controller.GetActiveGLSLVersion()))
         {
             UploadMatricesToShader(controller, &model);
         }

@@ -1,5 +1,6 @@
 #include "Quarn/Simulation/SceneManager.h"
 
+#include "Quarn/Simulation/Platform.h"
 #include "Quarn/Simulation/Window.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ namespace Quarn
 
     SceneManager::TimePoint SceneManager::SystemClock()
     {
-        return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+        return Platform::Now();
     }
 
     void SceneManager::AddScene(std::unique_ptr<Scene> scene)
@@ -46,6 +47,12 @@ namespace Quarn
         ResetLastUpdateTime();
 
         window.StartPollingEvents();
+        // In a browser the frames go on after this returns; the scenes stay
+        // for them.
+        if (window.IsPolling())
+        {
+            return;
+        }
 
         while (!scenes.empty())
         {

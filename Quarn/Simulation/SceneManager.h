@@ -24,7 +24,8 @@ namespace Quarn
         using Clock = std::function<TimePoint()>;
 
         /// Registers itself as the window's listener. `clock` supplies the wall
-        /// clock; it defaults to the system clock.
+        /// clock; it defaults to the platform's (the system clock, or the
+        /// page's clock in a browser).
         explicit SceneManager(Window& window, Clock clock = SystemClock);
         ~SceneManager() override;
 
@@ -35,6 +36,8 @@ namespace Quarn
         void AddScene(std::unique_ptr<Scene> scene);
         /// Runs the window's event loop with `scene` on top until the stack is
         /// empty or the window is closed; then destroys the remaining scenes.
+        /// In a browser it returns at once with the frames running and the
+        /// scenes kept; the manager and its window must then stay alive.
         void RunSimulation(std::unique_ptr<Scene> scene);
 
         void KeyPressed(int key) override;

@@ -1,6 +1,7 @@
 #include "Quarn/Simulation/Window.h"
 
 #include "Quarn/Math/Exception.h"
+#include "Quarn/Simulation/Platform.h"
 #include "Quarn/Simulation/WindowContext.h"
 
 #include <GLFW/glfw3.h>
@@ -59,7 +60,7 @@ namespace Quarn
             glfwDefaultWindowHints();
         }
 
-        GLFWmonitor* monitor = fullScreen ? context.GetPrimaryMonitor() : nullptr;
+        GLFWmonitor* monitor = fullScreen ? Platform::FullScreenMonitor(context.GetPrimaryMonitor()) : nullptr;
         handle = glfwCreateWindow(width, height, title.c_str(), monitor, context.GetHiddenWindow());
         if (handle == nullptr)
         {
@@ -168,29 +169,38 @@ namespace Quarn
     void Window::StartPollingEvents()
     {
         polling = true;
-        while (glfwWindowShouldClose(handle) == GLFW_FALSE)
+        Platform::RunFrames([this] { return RunFrame(); });
+    }
+
+    bool Window::RunFrame()
+    {
+        if (glfwWindowShouldClose(handle) == GLFW_TRUE)
         {
-            if (listener != nullptr)
-            {
-                listener->NextFrame();
-            }
-            glfwSwapBuffers(handle);
-            if (!polling)
-            {
-                return;
-            }
-            // Every input callback runs inside this call, between frames.
-            glfwPollEvents();
-            if (!polling)
-            {
-                return;
-            }
+            polling = false;
+            return false;
         }
+        if (listener != nullptr)
+        {
+            listener->NextFrame();
+        }
+        glfwSwapBuffers(handle);
+        if (!polling)
+        {
+            return false;
+        }
+        // Every input callback runs inside this call, between frames.
+        glfwPollEvents();
+        return polling;
     }
 
     void Window::StopPollingEvents()
     {
         polling = false;
+    }
+
+    bool Window::IsPolling() const
+    {
+        return polling;
     }
 
     void Window::SetMouseState(MouseState state)
@@ -204,12 +214,12 @@ namespace Quarn
         {
             cursorMode = GLFW_CURSOR_DISABLED;
         }
-        glfwSetInputMode(handle, GLFW_CURSOR, cursorMode);
+        Platform::SetCursorMode(handle, cursorMode);
     }
 
     void Window::SetMousePosition(int x, int y)
     {
-        glfwSetCursorPos(handle, static_cast<double>(x), static_cast<double>(y));
+        Platform::SetCursorPosition(handle, static_cast<double>(x), static_cast<double>(y));
     }
 
     void Window::GetMousePositionInternal(double& x, double& y) const
@@ -258,7 +268,7 @@ namespace Quarn
 
     void Window::KeyCallback(int key, int /*scancode*/, int action, int /*mods*/)
     {
-        if (listener == nullptr)
+        if (listener == nullptr || !Platform::DeliversKey(key))
         {
             return;
         }
@@ -290,7 +300,7 @@ namespace Quarn
 
     void Window::MousePositionCallback(double x, double y)
     {
-        if (listener != nullptr)
+        if (listener != nullptr && Platform::DeliversCursorMotion())
         {
             listener->MouseMoved(FloorToInt(x), FloorToInt(y));
         }

@@ -62,9 +62,14 @@ namespace Quarn
         /// current size when `useMonitorResolution` is false.
         void MakeFullScreen(bool useMonitorResolution);
 
-        /// Loops: frame, swap, poll, until closed or StopPollingEvents().
+        /// Runs frames: frame, swap, poll, until closed or StopPollingEvents().
+        /// On a desktop this returns when they have ended; in a browser it
+        /// returns at once and the browser runs the frames (Platform.h), so
+        /// IsPolling() tells which happened.
         void StartPollingEvents();
         void StopPollingEvents();
+        /// True from StartPollingEvents until the frames end.
+        [[nodiscard]] bool IsPolling() const;
 
         void SetMouseState(MouseState state);
         void SetMousePosition(int x, int y);
@@ -89,6 +94,9 @@ namespace Quarn
         void SizeCallback(int width, int height);
 
     private:
+        /// One pass of the loop; false when the loop is to end.
+        bool RunFrame();
+
         WindowContext& context;
         std::string title;
         std::unique_ptr<GLEWContextStruct> glewContext;

@@ -2,6 +2,7 @@
 
 #include "Quarn/Math/Exception.h"
 #include "Quarn/Math/ScopeFinalizer.h"
+#include "Quarn/Simulation/Platform.h"
 
 #include <GLFW/glfw3.h>
 
@@ -21,26 +22,23 @@ namespace Quarn
             throw Exception("Failed to retrieve the primary monitor");
         }
 
-        videoMode = glfwGetVideoMode(primaryMonitor);
+        videoMode = Platform::GetVideoMode(primaryMonitor);
         if (videoMode == nullptr)
         {
             throw Exception("Failed to access the video mode of the primary monitor");
         }
 
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        hiddenWindow = glfwCreateWindow(5, 5, "Quarn Hidden Window", nullptr, nullptr);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_TRUE);
-        if (hiddenWindow == nullptr)
-        {
-            throw Exception("Failed to create the shared window");
-        }
+        hiddenWindow = Platform::CreateSharedContextWindow();
 
         terminateOnFailure.Cancel();
     }
 
     WindowContext::~WindowContext()
     {
-        glfwDestroyWindow(hiddenWindow);
+        if (hiddenWindow != nullptr)
+        {
+            glfwDestroyWindow(hiddenWindow);
+        }
         glfwTerminate();
     }
 

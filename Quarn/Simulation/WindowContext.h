@@ -9,7 +9,9 @@ namespace Quarn
     /// Owns GLFW for the program's lifetime: initialises it, finds the primary
     /// monitor and its current video mode, and keeps a hidden 5 x 5 window
     /// whose OpenGL context every Window shares, so OpenGL objects survive
-    /// re-creating a window. Must outlive every Window.
+    /// re-creating a window. Must outlive every Window. In a browser the
+    /// video mode is the page's canvas size and there is no hidden window
+    /// (see Platform.h).
     class WindowContext
     {
     public:
@@ -24,6 +26,7 @@ namespace Quarn
         /// The primary monitor's current video-mode size, in pixels.
         void GetPrimaryMonitorWindowSize(int& width, int& height) const;
 
+        /// Null in a browser.
         [[nodiscard]] GLFWwindow* GetHiddenWindow() const;
         [[nodiscard]] GLFWmonitor* GetPrimaryMonitor() const;
         [[nodiscard]] const GLFWvidmode* GetVideoMode() const;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +111,53 @@ namespace Quarn
                 DrawScene();
                 ExpectScene();
             }
+        }
+
+        /// Red pixels in the cube's 16-pixel square, rows and columns 24 to 39.
+        int RedPixelsInTheCubeSquare()
+        {
+            std::array<unsigned char, 16 * 16 * 4> rgba{};
+            glReadPixels(24, 24, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            int red = 0;
+            for (std::size_t pixel = 0; pixel < 16 * 16; ++pixel)
+            {
+                red += rgba[pixel * 4] == 255 && rgba[pixel * 4 + 1] == 0 && rgba[pixel * 4 + 2] == 0 ? 1 : 0;
+            }
+            return red;
+        }
+
+        // The wire frame of contexts without a polygon mode, drawn here on
+        // the desktop driver through whichever path its version selects.
+        TEST_F(DrawingOnDriver, EdgeDrawingOutlinesTheTrianglesAndLeavesTheirInsidesEmpty)
+        {
+            ShaderController& controller = state.GetShaderController();
+            controller.LoadShaderProgram(0, controller.GetActiveGLSLVersion(), false, 0);
+            controller.UseProgram(0);
+            const GPUVertexData& data = *cube.GetGPUVertexData();
+            ASSERT_EQ(data.primitiveType, static_cast<GLenum>(GL_TRIANGLES));
+
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            state.UploadTransformations();
+            data.DrawEdges(controller);
+            glFinish();
+            const int edgePixels = RedPixelsInTheCubeSquare();
+            // Inside the front face, off its outline and off both diagonals
+            // (one of them is the edge the face is split along).
+            const Pixel black = {0, 0, 0, 255};
+            for (const auto& [x, y] : {std::pair{27, 33}, std::pair{37, 31}, std::pair{33, 37}, std::pair{31, 27}})
+            {
+                EXPECT_EQ(ReadPixel(x, y), black) << x << ", " << y;
+            }
+
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            data.Draw(controller);
+            glFinish();
+            const int filledPixels = RedPixelsInTheCubeSquare();
+            EXPECT_EQ(filledPixels, 16 * 16);
+            // Four sides and a diagonal of 16 pixels each at most, and at
+            // least the two sides and the diagonal that lie inside the square.
+            EXPECT_GE(edgePixels, 3 * 15);
+            EXPECT_LE(edgePixels, 5 * 16);
         }
 
         TEST_F(DrawingOnDriver, NormalArrayIsOnOnlyDuringAFixedFunctionDraw)

@@ -45,6 +45,59 @@ namespace Quarn
             }
         }
 
+        TEST(GLInfoParsing, EmbeddedVersionStringsSelectGLSLES100)
+        {
+            // Detection reads the ES forms first: the desktop parser alone
+            // would take the first number of each.
+            const VersionCase cases[] = {
+                {"Chrome and Edge, WebGL 1.0", "WebGL GLSL ES 1.0 (OpenGL ES GLSL ES 1.0 Chromium)", GLInfo::V_ES_1_00},
+                {"Chrome and Edge, WebGL 2.0", "WebGL GLSL ES 3.00 (OpenGL ES GLSL ES 3.0 Chromium)", GLInfo::V_ES_1_00},
+                {"Firefox, WebGL 1.0", "WebGL GLSL ES 1.0", GLInfo::V_ES_1_00},
+                {"Safari, WebGL 1.0", "WebGL GLSL ES 1.0 (1.0)", GLInfo::V_ES_1_00},
+                {"Emscripten's glGetString in Chromium",
+                 "OpenGL ES GLSL ES 1.00 (WebGL GLSL ES 1.0 (OpenGL ES GLSL ES 1.0 Chromium))", GLInfo::V_ES_1_00},
+                {"OpenGL ES 2.0 driver", "OpenGL ES GLSL ES 1.00", GLInfo::V_ES_1_00},
+                {"Mesa, OpenGL ES 3.2", "OpenGL ES GLSL ES 3.20", GLInfo::V_ES_1_00},
+                {"several spaces before the number", "GLSL ES   1.00", GLInfo::V_ES_1_00},
+                {"leading zeros of a major 1", "GLSL ES 01.00", GLInfo::V_ES_1_00},
+                {"desktop with vendor text", "4.60 NVIDIA", std::nullopt},
+                {"desktop Mesa core profile", "4.50 (Core Profile) Mesa 23.2.1", std::nullopt},
+                {"desktop 1.30", "1.30", std::nullopt},
+                {"GLSL ES without a number", "OpenGL ES GLSL ES", std::nullopt},
+                {"GLSL ES with a major of 0", "GLSL ES 0.9", std::nullopt},
+                {"GLSL ES without a space before the number", "GLSL ES1.00", std::nullopt},
+                {"GLSL ES with a full stop and no minor", "GLSL ES 1.", std::nullopt},
+                {"lower-case glsl es", "webgl glsl es 1.0", std::nullopt},
+                {"empty", "", std::nullopt},
+            };
+            for (const VersionCase& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                EXPECT_EQ(GLInfo::EmbeddedGLSLVersionFromString(testCase.versionString), testCase.expected);
+                const std::optional<GLInfo::GLSLVersion> detected = GLInfo::DetectGLSLVersion(testCase.versionString);
+                if (testCase.expected)
+                {
+                    EXPECT_EQ(detected, testCase.expected);
+                }
+                else
+                {
+                    EXPECT_EQ(detected, GLInfo::GLSLVersionFromString(testCase.versionString));
+                }
+            }
+        }
+
+        TEST(GLInfoParsing, GenericAttributesServeGLSL130AndGLSLES100Only)
+        {
+            const std::pair<GLInfo::GLSLVersion, bool> cases[] = {
+                {GLInfo::V_None, false}, {GLInfo::V_1_10, false}, {GLInfo::V_1_20, false},
+                {GLInfo::V_1_30, true},  {GLInfo::V_ES_1_00, true}};
+            for (const auto& [version, expected] : cases)
+            {
+                SCOPED_TRACE(static_cast<int>(version));
+                EXPECT_EQ(GLInfo::UsesGenericAttributes(version), expected);
+            }
+        }
+
         TEST(GLInfoParsing, VersionNumberBeyondThirtyTwoBitsIsAnOutOfRangeError)
         {
             EXPECT_THROW(static_cast<void>(GLInfo::GLSLVersionFromString("1.99999999999")), std::out_of_range);
@@ -86,7 +139,7 @@ namespace Quarn
         {
             // Versions are compared by number and both are stored by users.
             const std::vector<std::pair<int, int>> values = {
-                {GLInfo::V_None, 0}, {GLInfo::V_1_10, 1}, {GLInfo::V_1_20, 2}, {GLInfo::V_1_30, 3},
+                {GLInfo::V_None, 0}, {GLInfo::V_1_10, 1}, {GLInfo::V_1_20, 2}, {GLInfo::V_1_30, 3}, {GLInfo::V_ES_1_00, 4},
                 {GLInfo::Other, 0},  {GLInfo::ATI, 1},    {GLInfo::NVIDIA, 2}, {GLInfo::Intel, 3},
                 {GLInfo::Microsoft, 4}};
             for (std::size_t i = 0; i < values.size(); ++i)

@@ -162,6 +162,81 @@ namespace Quarn
                  "{\n"
                  "mygl_FragColor = out_Color * texture2D(Map_Diffuse, out_Vert_Tex);\n"
                  "}"},
+                {"ES 1.00 vertex, untextured, unlit", Vert(GLInfo::V_ES_1_00, false, 0),
+                 "#version 100\n"
+                 "precision highp float;\n"
+                 "attribute vec4 Vert_Pos;\n"
+                 "attribute vec4 Color;\n"
+                 "varying vec4 out_Color;\n"
+                 "uniform mat4 Mat_MVP;\n"
+                 "void main()\n"
+                 "{\n"
+                 "out_Color = Color;\n"
+                 "gl_Position = Mat_MVP * Vert_Pos;\n"
+                 "}"},
+                {"ES 1.00 fragment, untextured, unlit", Frag(GLInfo::V_ES_1_00, false, 0),
+                 "#version 100\n"
+                 "precision mediump float;\n"
+                 "varying vec4 out_Color;\n"
+                 "void main()\n"
+                 "{\n"
+                 "gl_FragColor = out_Color;\n"
+                 "}"},
+                {"ES 1.00 vertex, textured, one light", Vert(GLInfo::V_ES_1_00, true, 1),
+                 "#version 100\n"
+                 "precision highp float;\n"
+                 "attribute vec4 Vert_Pos;\n"
+                 "attribute vec4 Color;\n"
+                 "varying vec4 out_Color;\n"
+                 "uniform mat4 Mat_MVP;\n"
+                 "attribute vec2 Vert_Tex;\n"
+                 "varying vec2 out_Vert_Tex;\n"
+                 "uniform mat4 Mat_MV;\n"
+                 "attribute vec3 Vert_Normal;\n"
+                 "varying vec3 out_Vert_Normal;\n"
+                 "uniform mat3 Mat_Normal;\n"
+                 "uniform vec3 Light_EyePos_0;\n"
+                 "uniform float Light_Attenuation_0;\n"
+                 "uniform float Light_LinearAttenuation_0;\n"
+                 "uniform float Light_QuadraticAttenuation_0;\n"
+                 "varying vec3 ToLightDirection_0;\n"
+                 "varying float CalculatedLightAttenuation_0;\n"
+                 "void main()\n"
+                 "{\n"
+                 "out_Color = Color;\n"
+                 "out_Vert_Tex = Vert_Tex;\n"
+                 "out_Vert_Normal = normalize(Mat_Normal * Vert_Normal);\n"
+                 "vec3 positionInViewSpace = vec3(Mat_MV * Vert_Pos);\n" +
+                     LightStatements0 +
+                     "gl_Position = Mat_MVP * Vert_Pos;\n"
+                     "}"},
+                {"ES 1.00 fragment, textured, one light", Frag(GLInfo::V_ES_1_00, true, 1),
+                 "#version 100\n"
+                 "precision mediump float;\n"
+                 "varying vec4 out_Color;\n"
+                 "varying vec2 out_Vert_Tex;\n"
+                 "uniform sampler2D Map_Diffuse;\n"
+                 "varying vec3 out_Vert_Normal;\n"
+                 "varying vec3 ToLightDirection_0;\n"
+                 "varying float CalculatedLightAttenuation_0;\n"
+                 "uniform vec4 Light_Diffuse_0;\n"
+                 "void main()\n"
+                 "{\n"
+                 "vec4 diffuseColor = out_Color * texture2D(Map_Diffuse, out_Vert_Tex);\n"
+                 "vec3 normal = normalize(out_Vert_Normal);\n" +
+                     DiffuseTerm0 +
+                     "gl_FragColor = diffuseColor;\n"
+                     "}"},
+                {"ES 1.00 fragment, textured, unlit", Frag(GLInfo::V_ES_1_00, true, 0),
+                 "#version 100\n"
+                 "precision mediump float;\n"
+                 "varying vec4 out_Color;\n"
+                 "varying vec2 out_Vert_Tex;\n"
+                 "uniform sampler2D Map_Diffuse;\n"
+                 "void main()\n"
+                 "{\n"
+                 "gl_FragColor = out_Color * texture2D(Map_Diffuse, out_Vert_Tex);\n"
+                 "}"},
                 {"1.30 vertex, textured, unlit", Vert(GLInfo::V_1_30, true, 0),
                  "#version 130\n"
                  "precision mediump float;\n"
@@ -212,6 +287,7 @@ namespace Quarn
             };
             const Case cases[] = {
                 {"1.30", Frag(GLInfo::V_1_30, false, 1), "\nvec4 diffuseColor = out_Color;\n"},
+                {"ES 1.00", Frag(GLInfo::V_ES_1_00, false, 1), "\nvec4 diffuseColor = out_Color;\n"},
                 {"1.20", Frag(GLInfo::V_1_20, false, 1), "\nvec4 diffuseColor = gl_Color;\n"},
                 {"1.10", Frag(GLInfo::V_1_10, false, 2), "\nvec4 diffuseColor = gl_Color;\n"},
             };
@@ -286,6 +362,7 @@ namespace Quarn
                 std::string fragmentVarying;
             } cases[] = {
                 {"1.30", GLInfo::V_1_30, "out", "in"},
+                {"ES 1.00", GLInfo::V_ES_1_00, "varying", "varying"},
                 {"1.10", GLInfo::V_1_10, "varying", "varying"},
             };
             for (const auto& testCase : cases)
@@ -332,7 +409,8 @@ namespace Quarn
 
         TEST(ShaderSourceGeneration, EveryTextEndsWithAClosingBraceAndNoNewline)
         {
-            for (const GLInfo::GLSLVersion version : {GLInfo::V_None, GLInfo::V_1_10, GLInfo::V_1_20, GLInfo::V_1_30})
+            for (const GLInfo::GLSLVersion version : {GLInfo::V_None, GLInfo::V_1_10, GLInfo::V_1_20, GLInfo::V_1_30,
+                                                      GLInfo::V_ES_1_00})
             {
                 for (const bool textured : {false, true})
                 {
