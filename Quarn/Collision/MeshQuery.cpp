@@ -1,11 +1,13 @@
 #include "Quarn/Collision/MeshQuery.h"
 
+#include "Quarn/Collision/ConvexSeparation.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace Quarn
@@ -45,7 +47,29 @@ namespace Quarn
         stamp = 0;
     }
 
-    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount)
+    void MeshQueryContext::PlacedVolumes::Start(const std::size_t nodeCount, const std::uint32_t queryStamp)
+    {
+        if (volumes.size() < nodeCount)
+        {
+            volumes.resize(nodeCount);
+            stamps.resize(nodeCount, 0);
+        }
+        if (queryStamp < stamp)
+        {
+            std::fill(stamps.begin(), stamps.end(), 0);
+        }
+        stamp = queryStamp;
+    }
+
+    void MeshQueryContext::PlacedVolumes::Release()
+    {
+        volumes = {};
+        stamps = {};
+        stamp = 0;
+    }
+
+    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount,
+                                 const std::size_t otherNodeCount)
     {
         ++queryStamp;
         if (queryStamp == 0)
@@ -54,12 +78,14 @@ namespace Quarn
         }
         sides[0].Start(triangleCount, queryStamp);
         sides[1].Start(otherTriangleCount, queryStamp);
+        otherVolumes.Start(otherNodeCount, queryStamp);
     }
 
     void MeshQueryContext::Release()
     {
         sides[0].Release();
         sides[1].Release();
+        otherVolumes.Release();
         contactPoints = {};
         queryStamp = 0;
     }
@@ -294,6 +320,79 @@ namespace Quarn
             return squaredDistance <= radius * radius;
         }
 
+        // A shape's support points in this shape's unscaled frame: scaled,
+        // turned by rows and moved by translation.
+        class PlacedSupport final : public ConvexSupport
+        {
+        public:
+            PlacedSupport(const std::vector<Vector3>& points, const std::array<Vector3, 3>& rows,
+                          const Vector3& translation, const float scale)
+                : points(points), translation{translation.x, translation.y, translation.z}, scale(scale)
+            {
+                for (std::size_t row = 0; row < 3; ++row)
+                {
+                    this->rows[row] = {rows[row].x, rows[row].y, rows[row].z};
+                }
+            }
+
+            [[nodiscard]] Point3d Support(const Point3d& direction) const override
+            {
+                // Farthest along the direction is farthest along its
+                // preimage rows^T direction in model space.
+                const Point3d local{rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
+                                    rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
+                                    rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
+                const Vector3* farthest = &points.front();
+                double farthestAlong = -std::numeric_limits<double>::infinity();
+                for (const Vector3& point : points)
+                {
+                    const double along = local.x * point.x + local.y * point.y + local.z * point.z;
+                    if (along > farthestAlong)
+                    {
+                        farthestAlong = along;
+                        farthest = &point;
+                    }
+                }
+                return Place(*farthest);
+            }
+
+            [[nodiscard]] Point3d Place(const Vector3& point) const
+            {
+                const double x = scale * point.x;
+                const double y = scale * point.y;
+                const double z = scale * point.z;
+                return {translation[0] + rows[0][0] * x + rows[0][1] * y + rows[0][2] * z,
+                        translation[1] + rows[1][0] * x + rows[1][1] * y + rows[1][2] * z,
+                        translation[2] + rows[2][0] * x + rows[2][1] * y + rows[2][2] * z};
+            }
+
+        private:
+            const std::vector<Vector3>& points;
+            std::array<std::array<double, 3>, 3> rows;
+            std::array<double, 3> translation;
+            double scale;
+        };
+
+        // Both surfaces lie inside the convex hulls of their vertices, so a
+        // plane between the hulls with a gap wider than the margin settles
+        // the query. Only small shapes keep the vertices it needs.
+        bool HullsSeparated(const MeshShape& shape, const MeshShape& other, const RelativePose& pose)
+        {
+            if (shape.SupportPoints().empty() || other.SupportPoints().empty())
+            {
+                return false;
+            }
+            const std::array<Vector3, 3> identity{Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                                  Vector3(0.0f, 0.0f, 1.0f)};
+            const PlacedSupport first(shape.SupportPoints(), identity, Vector3(), pose.scale);
+            const PlacedSupport second(other.SupportPoints(), pose.rows, pose.translation, pose.otherScale);
+            // The difference of the hull boxes' centres starts the search
+            // pointing the way the shapes lie apart.
+            const Point3d a = first.Place(shape.Hull().sphereCentre);
+            const Point3d b = second.Place(other.Hull().sphereCentre);
+            return ConvexSetsSeparated(first, second, {a.x - b.x, a.y - b.y, a.z - b.z}, pose.margin);
+        }
+
         enum class Kind
         {
             Sphere,
@@ -310,11 +409,46 @@ namespace Quarn
         struct RelativeTest
         {
             const RelativePose& pose;
+            /// The other shape's volumes placed so far, by node index; none
+            /// for the hull test.
+            MeshQueryContext::PlacedVolumes* otherVolumes = nullptr;
+            const Node* otherNodes = nullptr;
+
+            // The other node's centre and axes in this frame, placed once per
+            // query: a node meets several nodes of this shape on the way down.
+            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(const Node& other,
+                                                                              MeshQueryContext::PlacedVolumes::Volume& scratch) const
+            {
+                if (otherVolumes == nullptr)
+                {
+                    Fill(other, scratch);
+                    return scratch;
+                }
+                bool fresh = false;
+                MeshQueryContext::PlacedVolumes::Volume& volume =
+                    otherVolumes->Slot(static_cast<std::size_t>(&other - otherNodes), fresh);
+                if (fresh)
+                {
+                    Fill(other, volume);
+                }
+                return volume;
+            }
+
+            void Fill(const Node& other, MeshQueryContext::PlacedVolumes::Volume& volume) const
+            {
+                volume.centre = pose.Place(other.sphereCentre);
+                if constexpr (SecondKind == Kind::Box)
+                {
+                    volume.axes = OtherAxes(other);
+                }
+            }
 
             [[nodiscard]] bool operator()(const Node& node, const Node& other) const
             {
+                MeshQueryContext::PlacedVolumes::Volume scratch;
+                const MeshQueryContext::PlacedVolumes::Volume& placed = Placed(other, scratch);
                 const Vector3 centre = node.sphereCentre * pose.scale;
-                const Vector3 otherCentre = pose.Place(other.sphereCentre);
+                const Vector3& otherCentre = placed.centre;
                 if constexpr (FirstKind == Kind::Sphere && SecondKind == Kind::Sphere)
                 {
                     const float reach = node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
@@ -323,7 +457,7 @@ namespace Quarn
                 else if constexpr (FirstKind == Kind::Sphere)
                 {
                     return SphereMeetsBox(centre, node.sphereRadius * pose.scale + pose.margin, otherCentre,
-                                          OtherAxes(other), other.halfExtents * pose.otherScale);
+                                          placed.axes, other.halfExtents * pose.otherScale);
                 }
                 else if constexpr (SecondKind == Kind::Sphere)
                 {
@@ -332,8 +466,16 @@ namespace Quarn
                 }
                 else
                 {
+                    // Every box keeps its bounding sphere: spheres apart
+                    // settle most pairs for a fraction of the axes' cost.
+                    const float reach =
+                        node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
+                    if ((otherCentre - centre).squaredNorm() > reach * reach)
+                    {
+                        return false;
+                    }
                     const Vector3 widened = node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
-                    return BoxesOverlap(otherCentre - centre, node.axes, widened, OtherAxes(other),
+                    return BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
                                         other.halfExtents * pose.otherScale);
                 }
             }
@@ -377,9 +519,11 @@ namespace Quarn
         // Depth-first descent of both trees together down to pairs of
         // overlapping leaves. Each step replaces a pair by the two pairs of
         // the larger node's children, so the stack never holds more than one
-        // pair per level of either tree.
-        template <typename Test, typename LeafPair>
-        bool Descend(const MeshShape& shape, const MeshShape& other, const Test& overlaps, LeafPair& leafPair)
+        // pair per level of either tree. After budget volume tests without an
+        // answer, proveApart() gets one chance to end the search.
+        template <typename Test, typename LeafPair, typename ProveApart>
+        bool Descend(const MeshShape& shape, const MeshShape& other, const Test& overlaps, LeafPair& leafPair,
+                     const std::size_t budget, const ProveApart& proveApart)
         {
             struct NodePair
             {
@@ -391,8 +535,13 @@ namespace Quarn
             stack[size++] = {0, 0};
             const std::vector<Node>& nodes = shape.Nodes();
             const std::vector<Node>& otherNodes = other.Nodes();
+            std::size_t tests = 0;
             while (size > 0)
             {
+                if (tests++ == budget && proveApart())
+                {
+                    return false;
+                }
                 const NodePair pair = stack[--size];
                 const Node& node = nodes[pair.node];
                 const Node& otherNode = otherNodes[pair.otherNode];
@@ -424,10 +573,13 @@ namespace Quarn
 
         // Runs the descent with the volume tests the placements and the
         // shapes' volume types call for; leafPair(node, otherNode) returns
-        // true to end the query.
+        // true to end the query. The hulls' separation is sought once the
+        // descent has spent hullTestAfter volume tests: a pair that touches
+        // is often found sooner, a near miss is settled by the hulls.
         template <typename LeafPair>
         void Query(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
-                   const Transformation& otherPlacement, LeafPair& leafPair)
+                   const Transformation& otherPlacement, MeshQueryContext::PlacedVolumes& otherVolumes,
+                   LeafPair& leafPair, const std::size_t hullTestAfter)
         {
             if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
             {
@@ -443,7 +595,7 @@ namespace Quarn
             if (!first.similarity || !second.similarity)
             {
                 const WorldSphereTest test{placement, otherPlacement, first.stretch, second.stretch, margin};
-                Descend(shape, other, test, leafPair);
+                Descend(shape, other, test, leafPair, 0, [] { return false; });
                 return;
             }
             const RelativePose pose = MakeRelativePose(first, second, margin);
@@ -453,31 +605,44 @@ namespace Quarn
             {
                 return;
             }
+            const auto hullsApart = [&] { return HullsSeparated(shape, other, pose); };
             const Kind firstKind = KindOf(shape.Volume());
             const Kind secondKind = KindOf(other.Volume());
             if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose}, leafPair);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
             else if (firstKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose}, leafPair);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
             else if (secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose}, leafPair);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
             else
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose}, leafPair);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
             }
         }
+    }
+
+    namespace
+    {
+        // Volume tests a boolean query spends before it looks for a plane
+        // between the hulls: about what finding a touching pair of the
+        // demo's solids takes, and a fraction of what a near miss costs.
+        constexpr std::size_t HULL_TEST_AFTER = 32;
     }
 
     bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                      const Transformation& otherPlacement, MeshQueryContext& context)
     {
-        context.Start(shape.TriangleCount(), other.TriangleCount());
+        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
         MeshQueryContext::PlacedTriangles& mine = context.Side(0);
         MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
         bool touching = false;
@@ -499,7 +664,7 @@ namespace Quarn
             }
             return false;
         };
-        Query(shape, placement, other, otherPlacement, leafPair);
+        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, HULL_TEST_AFTER);
         return touching;
     }
 
@@ -514,7 +679,7 @@ namespace Quarn
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector)
     {
-        context.Start(shape.TriangleCount(), other.TriangleCount());
+        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
         MeshQueryContext::PlacedTriangles& mine = context.Side(0);
         MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
         std::vector<Vector3>& points = context.ContactPoints();
@@ -548,7 +713,9 @@ namespace Quarn
             }
             return false;
         };
-        Query(shape, placement, other, otherPlacement, leafPair);
+        // Every contact is wanted, so the descent would run to its end: the
+        // hulls go first.
+        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, 0);
         return delivered;
     }
 

@@ -7,6 +7,7 @@
 #include "Quarn/Math/Transformation.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,14 +45,45 @@ namespace Quarn
             std::uint32_t stamp = 0;
         };
 
-        /// Starts one query over shapes of these triangle counts.
-        void Start(std::size_t triangleCount, std::size_t otherTriangleCount);
+        /// Internal to the queries: the other shape's node volumes seen from
+        /// the first shape, each placed at most once per query.
+        class PlacedVolumes
+        {
+        public:
+            struct Volume
+            {
+                Vector3 centre;
+                std::array<Vector3, 3> axes;
+            };
+
+            void Start(std::size_t nodeCount, std::uint32_t stamp);
+            /// The slot of node index; fresh says it was not filled yet in
+            /// this query.
+            [[nodiscard]] Volume& Slot(std::size_t index, bool& fresh)
+            {
+                fresh = stamps[index] != stamp;
+                stamps[index] = stamp;
+                return volumes[index];
+            }
+            void Release();
+
+        private:
+            std::vector<Volume> volumes;
+            std::vector<std::uint32_t> stamps;
+            std::uint32_t stamp = 0;
+        };
+
+        /// Starts one query over shapes of these triangle counts, the second
+        /// with otherNodeCount nodes.
+        void Start(std::size_t triangleCount, std::size_t otherTriangleCount, std::size_t otherNodeCount);
         [[nodiscard]] PlacedTriangles& Side(std::size_t which) { return sides[which]; }
+        [[nodiscard]] PlacedVolumes& OtherVolumes() { return otherVolumes; }
         /// Receives the points of one contact.
         [[nodiscard]] std::vector<Vector3>& ContactPoints() { return contactPoints; }
 
     private:
         PlacedTriangles sides[2];
+        PlacedVolumes otherVolumes;
         std::vector<Vector3> contactPoints;
         std::uint32_t queryStamp = 0;
     };

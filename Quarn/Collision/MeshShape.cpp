@@ -225,7 +225,7 @@ namespace Quarn
             void FitNode(MeshShape::Node& node, const std::size_t begin, const std::size_t end) const
             {
                 const VertexRun run(corners, order, begin, end);
-                FitBox(run, volume == MeshVolume::OrientedBox ? PrincipalAxes(run) : ModelAxes(), node);
+                FitBox(run, volume == MeshVolume::AxisAlignedBox ? ModelAxes() : PrincipalAxes(run), node);
             }
 
             // Builds the subtree over order[begin, end) and returns its
@@ -351,5 +351,22 @@ namespace Quarn
         }
         corners = std::move(leafOrder);
         inputIndices = std::move(builder.order);
+
+        for (const Corners& triangle : corners)
+        {
+            supportPoints.insert(supportPoints.end(), triangle.begin(), triangle.end());
+        }
+        std::sort(supportPoints.begin(), supportPoints.end());
+        supportPoints.erase(std::unique(supportPoints.begin(), supportPoints.end(),
+                                        [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
+                            supportPoints.end());
+        if (supportPoints.size() > MAX_SUPPORT_POINTS)
+        {
+            supportPoints = {};
+        }
+        else
+        {
+            supportPoints.shrink_to_fit();
+        }
     }
 }

@@ -53,7 +53,11 @@ namespace Quarn
         /// The deepest tree any shape builds: the median split halves the
         /// triangles at every level, and there are fewer than 2^32 of them.
         static constexpr std::size_t MAX_DEPTH = 34;
-        static constexpr std::size_t DEFAULT_LEAF_CAPACITY = 2;
+        static constexpr std::size_t DEFAULT_LEAF_CAPACITY = 1;
+        /// Shapes with at most this many distinct vertices keep them for the
+        /// queries' convex-hull separation test; larger ones skip that test,
+        /// whose every step would visit them all.
+        static constexpr std::size_t MAX_SUPPORT_POINTS = 256;
 
         /// Builds the shape over triangles (model space); triangle i keeps
         /// number i. A leaf holds at most leafCapacity triangles (at least
@@ -80,6 +84,10 @@ namespace Quarn
         /// Tight box around every vertex (principal axes), whatever the
         /// volume type: the first test of every query.
         [[nodiscard]] const Node& Hull() const { return hull; }
+        /// The distinct vertices (model space) when there are at most
+        /// MAX_SUPPORT_POINTS of them, otherwise none: the convex hull of the
+        /// mesh is theirs.
+        [[nodiscard]] const std::vector<Vector3>& SupportPoints() const { return supportPoints; }
         /// Input number of the triangle at position position of the leaf
         /// order.
         [[nodiscard]] std::uint32_t InputIndex(std::size_t position) const { return inputIndices[position]; }
@@ -100,6 +108,7 @@ namespace Quarn
         /// Leaf-order position of each input triangle.
         std::vector<std::uint32_t> positions;
         std::vector<Node> nodes;
+        std::vector<Vector3> supportPoints;
         Node hull;
         std::size_t depth = 0;
     };
