@@ -110,7 +110,8 @@ MESH_CASES_TEXT = (
     "library (rigid motions checked to agree with Quarn's placements vertex by vertex). An iteration "
     "runs one query per pose of the case; the times are per query. Quarn: `MeshShape` built once in model "
     "space with the tree of oriented boxes (Quarn-OBB), axis-aligned boxes (Quarn-AABB) or spheres "
-    "(Quarn-Sphere), queried with a reused `MeshQueryContext`. FCL: `BVHModel` of `OBBRSS` or `OBB` "
+    "(Quarn-Sphere) and its other settings at their defaults, queried with a reused "
+    "`MeshQueryContext`. FCL: `BVHModel` of `OBBRSS` or `OBB` "
     "over the (scaled) triangles, `fcl::collide`. Bullet: `btGImpactMeshShape`s with zero margins "
     "through their collision algorithm, which has no early exit."
 )
@@ -246,14 +247,14 @@ WORKLOADS = [
             "a `btCollisionWorld` of `btGImpactMeshShape`s (margins zero) over `btAxisSweep3`, "
             "`performDiscreteCollisionDetection`, pairs with a contact point. The expert's choice "
             "for convex solids answers another question, whether the convex hulls overlap (for the "
-            "demo's convex solids nearly the same pairs): FCL `Convex` shapes with GJK (libccd) in "
-            "the dynamic AABB tree; Bullet `btConvexHullShape`s (margins zero) with its GJK "
+            "demo's convex solids nearly the same pairs): FCL `Convex` shapes with GJK in the dynamic "
+            "AABB tree (libccd's GJK, FCL's default: FCL's own, `GST_INDEP`, took four times as long "
+            "here); Bullet `btConvexHullShape`s (margins zero) with its GJK "
             "convex-convex algorithm over `btDbvtBroadphase` or `btAxisSweep3`, pairs with a contact "
             "point at distance 0 or less. The last row is the demo's real step over the same 600 "
             "frames: motion, broad phase, the narrow phase of every pair out of its 0.5 s cool-down "
             "(the pairs still in contact are skipped) and the collision response; it is not the "
-            "peers' work, so it gets no ratio, and its answer is the contacts the recording counted "
-            "with Quarn's narrow phase on every pair."
+            "peers' work, so it gets no ratio, and its answer is the pairs that responded per frame."
         ),
     },
     {
@@ -271,12 +272,14 @@ WORKLOADS = [
             "radians per second, in a box of half edge 130 x (N / 100)^(1/3), so that N = 100 is the "
             "demo's density, turning at the walls and answering contacts with the impulse response "
             "and a 0.5 s cool-down per pair. Its whole step runs once and every solid's pose after "
-            "each frame's motion is recorded (60 frames); then every library does the same detection "
+            "each frame's motion is recorded (600, 200 and 60 frames for N = 100, 1 000 and "
+            "10 000); then every library does the same detection "
             "on the recorded poses, one frame per iteration, as in the demo detection table: Quarn's "
             "`CollisionManager` and `MeshesTouch` (oriented boxes), FCL's "
             "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
             "GImpact meshes over `btAxisSweep3`. The last column times Quarn's whole step over the "
-            "same frames from the same start: not the peers' work, so no ratio."
+            "same frames from the same start: not the peers' work, so no ratio; its answer is the pairs "
+            "that responded per frame."
         ),
     },
 ]
@@ -330,8 +333,9 @@ def fmt_time(value):
     return f"{value:.3g}"
 
 
-def ratio_cell(mine, peer, spreads):
-    """Median of the per-round ratios of two libraries, with their range."""
+def ratio_cell(mine, peer, spreads, label):
+    """Median of the per-round ratios of two libraries, with their range;
+    spreads receives the range relative to the median, with label."""
     shared = sorted(set(mine) & set(peer))
     ratios = [mine[r] / peer[r] for r in shared if peer[r] > 0]
     if not ratios:
@@ -339,7 +343,7 @@ def ratio_cell(mine, peer, spreads):
     median = statistics.median(ratios)
     low, high = min(ratios), max(ratios)
     if median > 0:
-        spreads.append((high - low) / median)
+        spreads.append(((high - low) / median, label))
     if len(ratios) == 1:
         return f"{median:.2f}×"
     return f"{median:.2f}× ({low:.2f}–{high:.2f})"
@@ -388,7 +392,7 @@ def table_by_case(workload, results, order, spreads):
         for lib in libraries:
             row.append(fmt_time(statistics.median(times[lib].values())) if times[lib] else "–")
         for mine, peer in ratios:
-            row.append(ratio_cell(times[mine], times[peer], spreads))
+            row.append(ratio_cell(times[mine], times[peer], spreads, f"{mine} ÷ {peer} on {case}"))
         row.append(answers_of(workload, results, case, libraries))
         rows.append(row)
     return rows
@@ -408,7 +412,7 @@ def table_by_library(workload, results, order, spreads):
         times = times_of(results[(case, lib)], unit)
         ratio = "–"
         if ("Quarn", lib) in workload["ratios"]:
-            ratio = ratio_cell(quarn, times, spreads)
+            ratio = ratio_cell(quarn, times, spreads, f"Quarn ÷ {lib}")
         entry = next((e for e in results[(case, lib)].values() if valid(e)), None)
         answer = workload["answers"]({lib: entry}).replace("all ", "") if entry else "–"
         time = fmt_time(statistics.median(times.values())) if times else "–"
@@ -424,10 +428,11 @@ def steadiness(spreads, rounds):
     if not spreads:
         return ""
     ordered = sorted(spreads)
+    widest, label = ordered[-1]
     return (
         f"Steadiness over {rounds} rounds: a ratio's range (highest minus lowest per-round ratio) was "
-        f"{100.0 * statistics.median(ordered):.0f}% of its median in the median comparison of this "
-        f"table and {100.0 * ordered[-1]:.0f}% in the least steady one."
+        f"{100.0 * statistics.median(value for value, _ in ordered):.0f}% of its median in the median "
+        f"comparison of this table, and {100.0 * widest:.0f}% in the least steady one ({label})."
     )
 
 
