@@ -47,6 +47,9 @@ namespace Quarn
     protected:
         /// The cube center -/+ halfSize on every axis.
         void UpdateBroadCollisionExtent(const Vector3& center, float halfSize);
+        /// Any box, corners as given (min <= max on every axis is the
+        /// caller's to keep).
+        void SetBroadCollisionExtent(const Vector3& min, const Vector3& max);
 
         /// Set by a derived class, read through GetCollidableType; 0 unless
         /// set.
@@ -82,5 +85,11 @@ namespace Quarn
         const Vector3 halfDiagonal(halfSize, halfSize, halfSize);
         broadCollisionExtentMin = center - halfDiagonal;
         broadCollisionExtentMax = center + halfDiagonal;
+    }
+
+    inline void Collidable::SetBroadCollisionExtent(const Vector3& min, const Vector3& max)
+    {
+        broadCollisionExtentMin = min;
+        broadCollisionExtentMax = max;
     }
 }

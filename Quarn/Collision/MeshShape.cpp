@@ -169,6 +169,33 @@ namespace Quarn
             return {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
         }
 
+        std::array<std::array<double, 3>, 3> PrincipalAxes(const VertexRun& run);
+
+        // Half the box's surface area: unlike its volume, it still tells
+        // apart the flat boxes of flat triangle sets.
+        double BoxArea(const MeshShape::Node& node)
+        {
+            const double x = node.halfExtents.x;
+            const double y = node.halfExtents.y;
+            const double z = node.halfExtents.z;
+            return x * y + y * z + z * x;
+        }
+
+        // The smaller of the boxes along the principal axes and along the
+        // model axes: principal axes hug a turned mesh, but a mesh whose
+        // vertices spread evenly (a cube) has no principal direction, and its
+        // covariance's eigenvectors then point anywhere.
+        void FitTightBox(const VertexRun& run, MeshShape::Node& node)
+        {
+            MeshShape::Node aligned;
+            FitBox(run, ModelAxes(), aligned);
+            FitBox(run, PrincipalAxes(run), node);
+            if (BoxArea(aligned) < BoxArea(node))
+            {
+                node = aligned;
+            }
+        }
+
         // The principal axes of the vertices: eigenvectors of their
         // covariance, so the box hugs a mesh turned any way.
         std::array<std::array<double, 3>, 3> PrincipalAxes(const VertexRun& run)
@@ -225,7 +252,14 @@ namespace Quarn
             void FitNode(MeshShape::Node& node, const std::size_t begin, const std::size_t end) const
             {
                 const VertexRun run(corners, order, begin, end);
-                FitBox(run, volume == MeshVolume::AxisAlignedBox ? ModelAxes() : PrincipalAxes(run), node);
+                if (volume == MeshVolume::AxisAlignedBox)
+                {
+                    FitBox(run, ModelAxes(), node);
+                }
+                else
+                {
+                    FitTightBox(run, node);
+                }
             }
 
             // Builds the subtree over order[begin, end) and returns its
@@ -339,7 +373,7 @@ namespace Quarn
         depth = builder.depth;
 
         const VertexRun everything(corners, builder.order, 0, corners.size());
-        FitBox(everything, PrincipalAxes(everything), hull);
+        FitTightBox(everything, hull);
 
         std::vector<Corners> leafOrder;
         leafOrder.reserve(corners.size());

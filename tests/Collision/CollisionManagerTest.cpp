@@ -79,6 +79,24 @@ namespace Quarn
         EXPECT_TRUE(box.GetBroadCollisionExtentMax().PreciselyEqualTo(Vector3(1.5f, 2.5f, 3.5f)));
     }
 
+    TEST(Collidable, KeepsAnyBoxItIsGivenAsItsExtent)
+    {
+        struct Slab final : Collidable
+        {
+            void UpdateBroadCollisionExtent() override
+            {
+                SetBroadCollisionExtent(Vector3(-4.0f, 0.25f, 1.0f), Vector3(6.0f, 0.5f, 1.0f));
+            }
+            void ResolveCollision(Collidable&) override
+            {
+            }
+        };
+        Slab slab;
+        slab.UpdateBroadCollisionExtent();
+        EXPECT_TRUE(slab.GetBroadCollisionExtentMin().PreciselyEqualTo(Vector3(-4.0f, 0.25f, 1.0f)));
+        EXPECT_TRUE(slab.GetBroadCollisionExtentMax().PreciselyEqualTo(Vector3(6.0f, 0.5f, 1.0f)));
+    }
+
     TEST(CollisionManager, ReportsTwoBoxesExactlyWhenTheyOverlapOnEveryAxisWithinTolerance)
     {
         struct Case

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Quarn/Collision/Collidable.h"
+#include "Quarn/Collision/CollisionManager.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Quarn::Python
+{
+    /// The broad phase over numbered boxes that it owns: the manager refers
+    /// only to its own collidables, so nothing a caller frees can be reached.
+    /// Box i is row i of the bounds last given.
+    class BoxCollisionManager
+    {
+    public:
+        using Pair = std::array<std::int64_t, 2>;
+
+        BoxCollisionManager() = default;
+        BoxCollisionManager(const BoxCollisionManager&) = delete;
+        BoxCollisionManager& operator=(const BoxCollisionManager&) = delete;
+        /// Unregisters the boxes before they are destroyed.
+        ~BoxCollisionManager();
+
+        /// Takes count boxes, each six floats (lower corner, then upper
+        /// corner, world space), adding boxes to or removing them from the
+        /// end in one batch when count changes, and moves every box to its
+        /// bounds. The caller has checked that every lower corner is at or
+        /// below its upper corner.
+        void SetBoxes(const float* bounds, std::size_t count);
+        /// UpdateCollisions, then the overlapping pairs in the order
+        /// TransmitCollisions hands them on: (first, second), where the sweep
+        /// met first's z extent later.
+        [[nodiscard]] const std::vector<Pair>& FindPairs();
+        [[nodiscard]] std::size_t BoxCount() const { return boxes.size(); }
+        /// Box index, whose extent is its lower and upper corner.
+        [[nodiscard]] const Collidable& Box(std::size_t index) const { return *boxes[index]; }
+
+    private:
+        class NumberedBox final : public Collidable
+        {
+        public:
+            NumberedBox(std::int64_t number, std::vector<Pair>& pairs);
+            void SetBounds(const Vector3& min, const Vector3& max);
+            void UpdateBroadCollisionExtent() override;
+            void ResolveCollision(Collidable& other) override;
+
+        private:
+            std::int64_t number;
+            std::vector<Pair>* pairs;
+            Vector3 min;
+            Vector3 max;
+        };
+
+        CollisionManager manager;
+        std::vector<std::unique_ptr<NumberedBox>> boxes;
+        std::vector<Pair> pairs;
+    };
+}

@@ -1,0 +1,493 @@
+// The Python module quarn: the collision core (Quarn::Core) for numpy users.
+#include "array_conversions.h"
+#include "box_collision_manager.h"
+
+#include "Quarn/Collision/CollisionResponse.h"
+#include "Quarn/Collision/MeshQuery.h"
+#include "Quarn/Collision/MeshShape.h"
+#include "Quarn/Geometry/Sphere.h"
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Quaternion.h"
+#include "Quarn/Math/Transformation.h"
+#include "Quarn/Math/Vector3.h"
+#include "Quarn/Version.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+using namespace Quarn;
+using namespace Quarn::Python;
+
+namespace
+{
+    float FiniteFloat(const double value, const std::string& name)
+    {
+        const float converted = static_cast<float>(value);
+        if (!std::isfinite(converted))
+        {
+            throw std::invalid_argument(name + " is a NaN, an infinity or beyond the float range");
+        }
+        return converted;
+    }
+
+    // numpy's protocol: __array__(dtype=None, copy=None).
+    py::object WithDtype(py::array array, const py::object& dtype)
+    {
+        if (dtype.is_none())
+        {
+            return std::move(array);
+        }
+        return array.attr("astype")(dtype);
+    }
+
+    // Each thread's own scratch memory for the mesh queries, which run
+    // without the GIL: it grows to the largest shapes queried on the thread
+    // and stays.
+    MeshQueryContext& ThreadContext()
+    {
+        thread_local MeshQueryContext context;
+        return context;
+    }
+
+    Triangle<Vector3> ToTriangle(const py::handle object, const std::string& name)
+    {
+        const py::array array = CheckedArray(object, name, 0, {3, 3});
+        float corners[9];
+        CopyFiniteFloats(array, name, corners);
+        return Triangle<Vector3>(Vector3(corners[0], corners[1], corners[2]), Vector3(corners[3], corners[4], corners[5]),
+                                 Vector3(corners[6], corners[7], corners[8]));
+    }
+
+    Sphere ToSphere(const py::handle object, const std::string& name)
+    {
+        if (!py::isinstance<py::sequence>(object) || py::len(object) != 2)
+        {
+            throw py::type_error(name + " must be a pair (centre, radius)");
+        }
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(object);
+        const Vector3 centre = ToVector3(pair[0], name + " centre");
+        const float radius = FiniteFloat(pair[1].cast<double>(), name + " radius");
+        return Sphere(centre, radius);
+    }
+
+    std::string Text(const Vector3& v)
+    {
+        std::ostringstream text;
+        text << "Vector3(" << v.x << ", " << v.y << ", " << v.z << ')';
+        return text.str();
+    }
+
+    void CheckMotion(const MotionProperties& motion, const std::string& name)
+    {
+        for (const float value : {motion.direction.x, motion.direction.y, motion.direction.z, motion.speed,
+                                  motion.rotationAxis.x, motion.rotationAxis.y, motion.rotationAxis.z,
+                                  motion.angularSpeed})
+        {
+            if (!std::isfinite(value))
+            {
+                throw std::invalid_argument(name + " holds a NaN or an infinity");
+            }
+        }
+    }
+
+    // Takes the manager's lock without holding the GIL while it waits, so a
+    // thread that holds the lock and wants the GIL back cannot deadlock
+    // with one that holds the GIL and wants the lock.
+    std::unique_lock<std::mutex> LockWithoutGil(std::mutex& mutex)
+    {
+        std::unique_lock<std::mutex> lock(mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+        {
+            py::gil_scoped_release release;
+            lock.lock();
+        }
+        return lock;
+    }
+
+    // The Python face of BoxCollisionManager: its lock keeps two threads
+    // from changing the boxes at once while the GIL is released.
+    class PythonCollisionManager
+    {
+    public:
+        py::array_t<std::int64_t> Update(const py::handle boxes)
+        {
+            const py::array array = CheckedArray(boxes, "boxes", 1, {2, 3});
+            const std::size_t count = static_cast<std::size_t>(array.shape(0));
+            const std::unique_lock<std::mutex> lock = LockWithoutGil(mutex);
+            bounds.resize(6 * count);
+            CopyFiniteFloats(array, "boxes", bounds.data());
+            for (std::size_t box = 0; box < count; ++box)
+            {
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                {
+                    if (bounds[6 * box + axis] > bounds[6 * box + 3 + axis])
+                    {
+                        throw std::invalid_argument("boxes row " + std::to_string(box) +
+                                                    " has its lower corner above its upper corner on axis " +
+                                                    std::to_string(axis));
+                    }
+                }
+            }
+            const std::vector<BoxCollisionManager::Pair>* pairs = nullptr;
+            {
+                py::gil_scoped_release release;
+                manager.SetBoxes(bounds.data(), count);
+                pairs = &manager.FindPairs();
+            }
+            py::array_t<std::int64_t> result({static_cast<py::ssize_t>(pairs->size()), py::ssize_t{2}});
+            std::int64_t* const target = result.mutable_data();
+            for (std::size_t pair = 0; pair < pairs->size(); ++pair)
+            {
+                target[2 * pair] = (*pairs)[pair][0];
+                target[2 * pair + 1] = (*pairs)[pair][1];
+            }
+            return result;
+        }
+
+        std::size_t BoxCount()
+        {
+            const std::unique_lock<std::mutex> lock = LockWithoutGil(mutex);
+            return manager.BoxCount();
+        }
+
+        py::array_t<float> Boxes()
+        {
+            const std::unique_lock<std::mutex> lock = LockWithoutGil(mutex);
+            py::array_t<float> result({static_cast<py::ssize_t>(manager.BoxCount()), py::ssize_t{2}, py::ssize_t{3}});
+            auto elements = result.mutable_unchecked<3>();
+            for (std::size_t box = 0; box < manager.BoxCount(); ++box)
+            {
+                const Vector3& min = manager.Box(box).GetBroadCollisionExtentMin();
+                const Vector3& max = manager.Box(box).GetBroadCollisionExtentMax();
+                const auto row = static_cast<py::ssize_t>(box);
+                for (const auto& [corner, vector] : {std::pair<py::ssize_t, const Vector3*>{0, &min}, {1, &max}})
+                {
+                    elements(row, corner, 0) = vector->x;
+                    elements(row, corner, 1) = vector->y;
+                    elements(row, corner, 2) = vector->z;
+                }
+            }
+            return result;
+        }
+
+    private:
+        std::mutex mutex;
+        BoxCollisionManager manager;
+        // The last boxes given, checked, reused from call to call.
+        std::vector<float> bounds;
+    };
+}
+
+PYBIND11_MODULE(quarn, module)
+{
+    module.doc() = "Quarn's collision core: triangle meshes placed by 4 x 4 poses, the exact triangle test, "
+                   "a sweep-and-prune broad phase over boxes and an impulse response. Coordinates are 32-bit "
+                   "floats; arrays of any float or integer dtype are taken and copied once.";
+    module.attr("__version__") = VERSION_STRING;
+
+    py::class_<Vector3>(module, "Vector3", "A point or direction of three 32-bit floats. == is tolerant "
+                                           "(every component within 0.0001).")
+        .def(py::init<>(), "The zero vector.")
+        .def(py::init([](const double x, const double y, const double z) {
+                 return Vector3(FiniteFloat(x, "x"), FiniteFloat(y, "y"), FiniteFloat(z, "z"));
+             }),
+             py::arg("x"), py::arg("y"), py::arg("z"))
+        .def(py::init([](const py::handle components) { return ToVector3(components, "components"); }),
+             py::arg("components"), "From any sequence or array of 3 numbers.")
+        .def_readwrite("x", &Vector3::x)
+        .def_readwrite("y", &Vector3::y)
+        .def_readwrite("z", &Vector3::z)
+        .def("dot", [](const Vector3& v, const py::handle other) { return v.dot(ToVector3(other, "other")); })
+        .def("cross", [](const Vector3& v, const py::handle other) { return v.cross(ToVector3(other, "other")); },
+             "Right-handed: x cross y = z.")
+        .def("norm", &Vector3::norm)
+        .def("normalized", &Vector3::normVector, "This over its norm; the zero vector stays zero.")
+        .def("__add__", [](const Vector3& v, const py::handle other) { return v + ToVector3(other, "other"); })
+        .def("__sub__", [](const Vector3& v, const py::handle other) { return v - ToVector3(other, "other"); })
+        .def("__mul__", [](const Vector3& v, const float factor) { return v * factor; })
+        .def("__rmul__", [](const Vector3& v, const float factor) { return v * factor; })
+        .def("__truediv__", [](const Vector3& v, const float divisor) { return v / divisor; })
+        .def("__neg__", [](const Vector3& v) { return -v; })
+        .def("__eq__", [](const Vector3& v, const Vector3& other) { return v == other; })
+        .def("to_numpy", [](const Vector3& v) { return PointsArray(&v, 1).reshape({3}); },
+             "A new float32 array (x, y, z).")
+        .def(
+            "__array__",
+            [](const Vector3& v, const py::object& dtype, const py::object&) {
+                return WithDtype(PointsArray(&v, 1).reshape({3}), dtype);
+            },
+            py::arg("dtype") = py::none(), py::arg("copy") = py::none())
+        .def("__repr__", &Text);
+
+    py::class_<Transformation>(module, "Transformation",
+                               "A 4 x 4 float matrix mapping model space to world space: points are columns "
+                               "multiplied on the right, the translation is the last column. As an array it is "
+                               "written row by row: element [r, c] is row r, column c. Angles are radians.")
+        .def(py::init<>(), "The identity.")
+        .def(py::init([](const py::handle matrix) { return ToTransformation(matrix, "matrix"); }),
+             py::arg("matrix"), "From a 4 x 4 array (row r, column c at [r, c]).")
+        .def_static("translation", [](const py::handle t) { return Transformation::Translation(ToVector3(t, "t")); })
+        .def_static("x_rotation", &Transformation::XRotation, py::arg("angle"))
+        .def_static("y_rotation", &Transformation::YRotation, py::arg("angle"))
+        .def_static("z_rotation", &Transformation::ZRotation, py::arg("angle"))
+        .def_static("scale", [](const py::handle s) { return Transformation::Scale(ToVector3(s, "s")); },
+                    "Diagonal (s.x, s.y, s.z, 1); a component within 0.0001 of zero scales by 1.")
+        .def("mult_vertex", [](const Transformation& m, const py::handle v) { return m.MultVertex(ToVector3(v, "v")); },
+             "The point v transformed: 3 x 3 block times v plus the translation.")
+        .def("mult_vector", [](const Transformation& m, const py::handle v) { return m.MultVector(ToVector3(v, "v")); },
+             "The direction v transformed: 3 x 3 block times v.")
+        .def("translate_by", [](Transformation& m, const py::handle t) { m.TranslateBy(ToVector3(t, "t")); },
+             "M = M x translation(t).")
+        .def("rotate_by", [](Transformation& m, const py::handle angles) { m.RotateBy(ToVector3(angles, "angles")); },
+             "M = M x y_rotation(y) x x_rotation(x) x z_rotation(z); an angle within 0.0001 of zero is skipped.")
+        .def("scale_by", [](Transformation& m, const py::handle s) { m.ScaleBy(ToVector3(s, "s")); },
+             "M = M x scale(s).")
+        .def("__matmul__", [](const Transformation& a, const Transformation& b) { return Transformation(a * b); },
+             "a @ b applies b first.")
+        .def("to_numpy", &MatrixArray, "A new (4, 4) float32 array, row by row.")
+        .def(
+            "__array__",
+            [](const Transformation& m, const py::object& dtype, const py::object&) {
+                return WithDtype(MatrixArray(m), dtype);
+            },
+            py::arg("dtype") = py::none(), py::arg("copy") = py::none())
+        .def("__repr__", [](const Transformation& m) {
+            return "Transformation(" + py::repr(MatrixArray(m).attr("tolist")()).cast<std::string>() + ")";
+        });
+
+    py::class_<Quaternion>(module, "Quaternion", "w + xi + yj + zk, scalar part first; only a unit quaternion is "
+                                                 "a rotation.")
+        .def(py::init([](const double w, const double x, const double y, const double z) {
+                 return Quaternion(FiniteFloat(w, "w"), FiniteFloat(x, "x"), FiniteFloat(y, "y"), FiniteFloat(z, "z"));
+             }),
+             py::arg("w"), py::arg("x"), py::arg("y"), py::arg("z"))
+        .def_static(
+            "from_axis_angle",
+            [](const py::handle axis, const double angle) {
+                return Quaternion(ToVector3(axis, "axis"), FiniteFloat(angle, "angle"));
+            },
+            py::arg("axis"), py::arg("angle"),
+            "The rotation by angle radians about the normalised axis, counter-clockwise seen from its tip.")
+        .def_readwrite("w", &Quaternion::w)
+        .def_readwrite("x", &Quaternion::x)
+        .def_readwrite("y", &Quaternion::y)
+        .def_readwrite("z", &Quaternion::z)
+        .def("conjugate", &Quaternion::Conjugate)
+        .def("norm", &Quaternion::Norm)
+        .def("reciprocal", &Quaternion::Reciprocal)
+        .def("normalized", &Quaternion::NormalizedQuaternion)
+        .def("to_transformation", &Quaternion::ToTransformation, "The rotation of the normalised quaternion.")
+        .def("__mul__", [](const Quaternion& a, const Quaternion& b) { return a * b; }, "Hamilton product.")
+        .def("__mul__", [](const Quaternion& q, const float factor) { return q * factor; })
+        .def("__rmul__", [](const Quaternion& q, const float factor) { return factor * q; })
+        .def("__add__", [](const Quaternion& a, const Quaternion& b) { return a + b; })
+        .def("__truediv__", [](const Quaternion& q, const float divisor) { return q / divisor; })
+        .def("to_numpy",
+             [](const Quaternion& q) {
+                 py::array_t<float> array(4);
+                 float* const target = array.mutable_data();
+                 target[0] = q.w;
+                 target[1] = q.x;
+                 target[2] = q.y;
+                 target[3] = q.z;
+                 return array;
+             },
+             "A new float32 array (w, x, y, z).")
+        .def("__repr__", [](const Quaternion& q) {
+            std::ostringstream text;
+            text << "Quaternion(" << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ')';
+            return text.str();
+        });
+
+    py::enum_<IntersectionType>(module, "IntersectionType", "How two triangles meet.")
+        .value("NONE", IntersectionType::None)
+        .value("POINT", IntersectionType::Point)
+        .value("LINE", IntersectionType::Line)
+        .value("LINE_SEGMENT", IntersectionType::LineSegment)
+        .value("OVERLAP", IntersectionType::Overlap)
+        .value("PLANE", IntersectionType::Plane)
+        .value("POLYGON", IntersectionType::Polygon);
+
+    module.def(
+        "triangle_intersection",
+        [](const py::handle a, const py::handle b) {
+            return ToTriangle(a, "a").TriangleIntersection(ToTriangle(b, "b"));
+        },
+        py::arg("a"), py::arg("b"),
+        "Whether two triangles, (3, 3) arrays of corners by row, share a point (boundaries within 0.0001).");
+    module.def(
+        "triangle_intersection_points",
+        [](const py::handle a, const py::handle b) {
+            std::vector<Vector3> points;
+            const IntersectionType type = ToTriangle(a, "a").TriangleIntersection(ToTriangle(b, "b"), points);
+            const std::size_t count = type == IntersectionType::None ? 0 : points.size();
+            return py::make_tuple(type, PointsArray(points.data(), count));
+        },
+        py::arg("a"), py::arg("b"),
+        "(type, points): how two triangles meet and where: NONE with a (0, 3) array, POINT with one point, "
+        "LINE_SEGMENT with its two ends, POLYGON with its vertices in order.");
+
+    py::enum_<MeshVolume>(module, "MeshVolume", "The bounding volume of a mesh shape's tree.")
+        .value("SPHERE", MeshVolume::Sphere)
+        .value("AXIS_ALIGNED_BOX", MeshVolume::AxisAlignedBox)
+        .value("ORIENTED_BOX", MeshVolume::OrientedBox);
+
+    py::class_<MeshShape>(module, "MeshShape",
+                          "A rigid triangle mesh prepared once for collision queries, in model space. It copies "
+                          "what it is given and never changes.")
+        .def(py::init([](const py::handle vertices, const py::handle faces, const MeshVolume volume,
+                         const py::ssize_t leafCapacity) {
+                 if (leafCapacity < 1)
+                 {
+                     throw std::invalid_argument("leaf_capacity must be at least 1");
+                 }
+                 const std::vector<Vector3> vertexList = ToVertices(vertices, "vertices");
+                 const std::vector<std::array<std::uint32_t, 3>> faceList =
+                     ToFaces(faces, "faces", vertexList.size());
+                 py::gil_scoped_release release;
+                 return std::make_unique<MeshShape>(vertexList, faceList, volume,
+                                                    static_cast<std::size_t>(leafCapacity));
+             }),
+             py::arg("vertices"), py::arg("faces"), py::kw_only(), py::arg("volume") = MeshVolume::OrientedBox,
+             py::arg("leaf_capacity") = MeshShape::DEFAULT_LEAF_CAPACITY,
+             "vertices: (N, 3) numbers; faces: (M, 3) integers in [0, N), face i becoming triangle i. "
+             "Raises TypeError for a wrong dtype, ValueError for a wrong shape, a NaN or infinite "
+             "coordinate or a face index out of range.")
+        .def_property_readonly("triangle_count", &MeshShape::TriangleCount)
+        .def_property_readonly("volume", &MeshShape::Volume)
+        .def_property_readonly("depth", &MeshShape::Depth, "Levels below the root of the deepest leaf.")
+        .def(
+            "triangle",
+            [](const MeshShape& shape, const py::ssize_t triangle) {
+                if (triangle < 0 || static_cast<std::size_t>(triangle) >= shape.TriangleCount())
+                {
+                    throw py::index_error("triangle " + std::to_string(triangle) + " of a shape with " +
+                                          std::to_string(shape.TriangleCount()) + " triangles");
+                }
+                const auto index = static_cast<std::size_t>(triangle);
+                const Vector3 corners[3] = {shape.Corner(index, 0), shape.Corner(index, 1), shape.Corner(index, 2)};
+                return PointsArray(corners, 3);
+            },
+            py::arg("index"), "Corners of triangle index as a (3, 3) array, model space.");
+
+    module.def(
+        "collide",
+        [](const MeshShape& shapeA, const py::handle poseA, const MeshShape& shapeB, const py::handle poseB) {
+            const Transformation placementA = ToTransformation(poseA, "pose_a");
+            const Transformation placementB = ToTransformation(poseB, "pose_b");
+            py::gil_scoped_release release;
+            return MeshesTouch(shapeA, placementA, shapeB, placementB, ThreadContext());
+        },
+        py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"),
+        "Whether the two shapes, placed by their poses (Transformation or 4 x 4 array), touch: whether any "
+        "two of their triangles placed in the world share a point. Runs without the GIL.");
+
+    module.def(
+        "contacts",
+        [](const MeshShape& shapeA, const py::handle poseA, const MeshShape& shapeB, const py::handle poseB,
+           const std::optional<py::ssize_t> maxContacts) {
+            const Transformation placementA = ToTransformation(poseA, "pose_a");
+            const Transformation placementB = ToTransformation(poseB, "pose_b");
+            if (maxContacts && *maxContacts < 0)
+            {
+                throw std::invalid_argument("max_contacts must not be negative");
+            }
+            MeshContactList list(maxContacts ? static_cast<std::size_t>(*maxContacts) : SIZE_MAX);
+            if (!maxContacts || *maxContacts > 0)
+            {
+                py::gil_scoped_release release;
+                FindMeshContacts(shapeA, placementA, shapeB, placementB, ThreadContext(), list);
+            }
+            const std::vector<StoredMeshContact>& found = list.Contacts();
+            py::array_t<std::int64_t> pairs({static_cast<py::ssize_t>(found.size()), py::ssize_t{2}});
+            std::int64_t* const target = pairs.mutable_data();
+            py::list points;
+            for (std::size_t contact = 0; contact < found.size(); ++contact)
+            {
+                target[2 * contact] = found[contact].triangle;
+                target[2 * contact + 1] = found[contact].otherTriangle;
+                points.append(PointsArray(found[contact].points.data(), found[contact].points.size()));
+            }
+            return py::make_tuple(pairs, points);
+        },
+        py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"), py::kw_only(),
+        py::arg("max_contacts") = py::none(),
+        "(pairs, points): every touching triangle pair (or the first max_contacts) as a (K, 2) int64 array "
+        "(triangle of shape_a, triangle of shape_b), and for each a float32 array of where they meet in world "
+        "space: (1, 3) for a point, (2, 3) for a segment's ends, (n, 3) for a polygon's vertices in order. "
+        "Runs without the GIL.");
+
+    py::class_<PythonCollisionManager>(module, "CollisionManager",
+                                       "Sweep-and-prune broad phase over axis-aligned boxes that it keeps itself.")
+        .def(py::init<>())
+        .def("update", &PythonCollisionManager::Update, py::arg("boxes"),
+             "Moves box i to boxes[i] = (lower corner, upper corner), an (N, 2, 3) array (boxes join or leave "
+             "at the end when N changes), and returns the pairs of boxes that overlap on x, y and z (touching, "
+             "or apart by at most 0.0001, counts) as a (P, 2) int64 array, each pair once. Raises ValueError "
+             "for a wrong shape, a NaN or infinite bound or a lower corner above its upper corner, and leaves "
+             "the boxes as they were.")
+        .def_property_readonly("box_count", &PythonCollisionManager::BoxCount)
+        .def_property_readonly("boxes", &PythonCollisionManager::Boxes, "A new (N, 2, 3) float32 array.");
+
+    py::class_<MotionProperties>(module, "MotionProperties",
+                                 "How a body moves: velocity direction x speed, angular velocity rotation_axis x "
+                                 "angular_speed (radians per second).")
+        .def(py::init([](const py::handle direction, const double speed, const py::handle rotationAxis,
+                         const double angularSpeed) {
+                 MotionProperties motion;
+                 motion.direction = ToVector3(direction, "direction");
+                 motion.speed = FiniteFloat(speed, "speed");
+                 motion.rotationAxis = ToVector3(rotationAxis, "rotation_axis");
+                 motion.angularSpeed = FiniteFloat(angularSpeed, "angular_speed");
+                 return motion;
+             }),
+             py::arg("direction") = Vector3(), py::arg("speed") = 0.0, py::arg("rotation_axis") = Vector3(),
+             py::arg("angular_speed") = 0.0)
+        .def_property(
+            "direction", [](const MotionProperties& motion) { return motion.direction; },
+            [](MotionProperties& motion, const py::handle v) { motion.direction = ToVector3(v, "direction"); })
+        .def_readwrite("speed", &MotionProperties::speed)
+        .def_property(
+            "rotation_axis", [](const MotionProperties& motion) { return motion.rotationAxis; },
+            [](MotionProperties& motion, const py::handle v) { motion.rotationAxis = ToVector3(v, "rotation_axis"); })
+        .def_readwrite("angular_speed", &MotionProperties::angularSpeed)
+        .def("__repr__", [](const MotionProperties& motion) {
+            std::ostringstream text;
+            text << "MotionProperties(direction=" << Text(motion.direction) << ", speed=" << motion.speed
+                 << ", rotation_axis=" << Text(motion.rotationAxis) << ", angular_speed=" << motion.angularSpeed
+                 << ')';
+            return text.str();
+        });
+
+    module.def(
+        "resolve_collision",
+        [](const double restitution, const py::handle sphere1, const py::handle sphere2, const py::handle contactPoint,
+           const py::handle contactNormal, MotionProperties motion1, MotionProperties motion2) {
+            const float elasticity = FiniteFloat(restitution, "restitution");
+            const Sphere body1 = ToSphere(sphere1, "sphere_1");
+            const Sphere body2 = ToSphere(sphere2, "sphere_2");
+            const Vector3 point = ToVector3(contactPoint, "contact_point");
+            const Vector3 normal = ToVector3(contactNormal, "contact_normal");
+            CheckMotion(motion1, "motion_1");
+            CheckMotion(motion2, "motion_2");
+            ResolveCollision(elasticity, body1, body2, point, normal, motion1, motion2);
+            return py::make_tuple(motion1, motion2);
+        },
+        py::arg("restitution"), py::arg("sphere_1"), py::arg("sphere_2"), py::arg("contact_point"),
+        py::arg("contact_normal"), py::arg("motion_1"), py::arg("motion_2"),
+        "One impulse along contact_normal at contact_point between two bodies approximated by their bounding "
+        "spheres, each a pair (centre, radius); restitution 1 is elastic. Returns the two new MotionProperties "
+        "and leaves the given ones unchanged. Speeds stay within the range of the incoming speeds.");
+}
