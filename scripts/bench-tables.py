@@ -1,175 +1,478 @@
 #!/usr/bin/env python3
 """Turns the JSON results of scripts/bench into one table per workload.
 
-Each benchmark is named <workload>/<case>/<library>. The table shows the
-median CPU time of every library per case and the ratio of Quarn's time to
-each peer's. Libraries named Quarn-X are Quarn's other variants, set only
-against a peer's variant of the same name (Quarn-OBB against FCL-OBB). A
-last column compares the libraries' answers, which must agree for the times
-to mean anything.
+Each benchmark is named <workload>/<case>/<library>/round:<r> and ran once
+per round, every library of a case one after another (benchmarks/Rounds.h).
+A library's time is the median of its CPU times over the rounds. A ratio of
+two libraries is the median of their per-round ratios, shown with the range
+those took, so that the table says how steady each comparison was. A ratio
+is only given where the two do the same work on the same inputs; the
+answers column shows what each library answered.
 
-Usage: bench-tables.py RESULTS_DIR OUTPUT_MARKDOWN MACHINE_TEXT PEERS_NOTE
+Usage: bench-tables.py RESULTS_DIR OUTPUT_MARKDOWN MACHINE_TEXT NOT_TIMED_NOTE ROUNDS
 """
 
 import json
+import statistics
 import sys
 from pathlib import Path
 
+UNIT_SCALE = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def share(value):
+    return f"{100.0 * value:.1f}%"
+
+
+def triangle_answers(entries):
+    """Share called intersecting, and pairs answered otherwise than Quarn."""
+    # The prebuilt triangles run the same test as Quarn's row; they are named
+    # only if they answer otherwise.
+    entries = {
+        lib: entry
+        for lib, entry in entries.items()
+        if lib != "Quarn-prebuilt" or int(entry.get("differing", 0)) != 0 or len(entries) == 1
+    }
+    shares = {lib: share(entry["intersecting"]) for lib, entry in entries.items()}
+    differing = {lib: int(entry.get("differing", 0)) for lib, entry in entries.items()}
+    if len(set(shares.values())) == 1 and not any(differing.values()):
+        return f"all {next(iter(shares.values()))}, the same pairs"
+    parts = []
+    for lib, value in shares.items():
+        note = f" ({differing[lib]} pairs differ from Quarn)" if differing[lib] else ""
+        parts.append(f"{lib} {value}{note}")
+    return ", ".join(parts)
+
+
+def grouped(values, suffix=""):
+    """'all v' when every library answered v, else the libraries grouped by answer."""
+    if len(set(values.values())) == 1:
+        return f"all {next(iter(values.values()))}{suffix}"
+    groups = {}
+    for lib, value in values.items():
+        groups.setdefault(value, []).append(lib)
+    return "; ".join(f"{', '.join(libs)} {value}" for value, libs in groups.items()) + suffix
+
+
+def count_answers(counter):
+    """Each library's count of counter."""
+
+    def answers(entries):
+        return grouped({lib: int(round(entry[counter])) for lib, entry in entries.items() if counter in entry})
+
+    return answers
+
+
+def mesh_answers(counter, what):
+    """Counts over the poses; what says of what, with {poses} for their number."""
+
+    def answers(entries):
+        poses = {int(entry["poses"]) for entry in entries.values() if "poses" in entry}
+        suffix = what.format(poses=next(iter(poses))) if len(poses) == 1 else ""
+        return grouped({lib: int(round(entry[counter])) for lib, entry in entries.items() if counter in entry}, suffix)
+
+    return answers
+
+
+def per_frame_answers(counter):
+    """Each library's count per frame; a whole step, which counts no contacts, gives the pairs that responded."""
+
+    def answers(entries):
+        values = {}
+        for lib, entry in entries.items():
+            if counter in entry:
+                values[lib] = f"{entry[counter]:.3f}"
+            elif "responses/step" in entry:
+                values[lib] = f"({entry['responses/step']:.3f} pairs responded)"
+        return grouped(values)
+
+    return answers
+
+
+MESH_LIBRARIES = ["Quarn-OBB", "Quarn-AABB", "Quarn-Sphere", "FCL-OBBRSS", "FCL-OBB", "Bullet-GImpact"]
+MESH_RATIOS = [
+    ("Quarn-OBB", "FCL-OBBRSS"),
+    ("Quarn-AABB", "FCL-OBBRSS"),
+    ("Quarn-Sphere", "FCL-OBBRSS"),
+    ("Quarn-OBB", "FCL-OBB"),
+    ("Quarn-OBB", "Bullet-GImpact"),
+]
+
+MESH_CASES_TEXT = (
+    "Cases: each demo shape against itself at scale 10, at 64 seeded poses (uniform random "
+    "orientations of both, the second solid on a uniform random direction from the first): just "
+    "short of contact (near miss: 1% of the sum of the bounding radii beyond the first contact along "
+    "that direction) and just past first contact (colliding: about 0.1% of that sum inside it, so that "
+    "the solids overlap by more than any library's tolerance). The real meshes "
+    "from FCL's test resources: `rob` against `env` at 64 seeded random rigid poses as FCL's own test "
+    "places them (uniform rotations, translations uniform inside env's bounding box), and the pair of "
+    "gears at their 51 recorded frames. Every pose or frame is placed exactly the same way for every "
+    "library (rigid motions checked to agree with Quarn's placements vertex by vertex). An iteration "
+    "runs one query per pose of the case; the times are per query. Quarn: `MeshShape` built once in model "
+    "space with the tree of oriented boxes (Quarn-OBB), axis-aligned boxes (Quarn-AABB) or spheres "
+    "(Quarn-Sphere) and its other settings at their defaults, queried with a reused "
+    "`MeshQueryContext`. FCL: `BVHModel` of `OBBRSS` or `OBB` "
+    "over the (scaled) triangles, `fcl::collide`. Bullet: `btGImpactMeshShape`s with zero margins "
+    "through their collision algorithm, which has no early exit."
+)
+
 WORKLOADS = [
-    (
-        "triangle",
-        "Triangle-triangle boolean test",
-        "intersecting",
-        "Time per pair over 1024 seeded pairs per class (unit size, float input; FCL computes in "
-        "double). Mix: pairs as the generator draws them, one in twenty coplanar. The answers column "
-        "gives the share of pairs each library calls intersecting: FCL's coplanar test and Bullet's "
-        "conservative clipping test do not answer exactly Quarn's question on every pair.",
-    ),
-    (
-        "mesh",
-        "Mesh against mesh, boolean",
-        "touching",
-        "Each demo shape against itself, both at scale 10, turned differently, just short of contact "
-        "(near miss) and just past first contact (colliding). Quarn: the sphere hierarchy the demo "
-        "uses, then the triangle tests of the candidates up to the first hit; Quarn-AABB and "
-        "Quarn-OBB are its other hierarchies. FCL: BVHModel with fcl::collide asking for one "
-        "contact. Bullet: GImpact mesh shapes with zero margins through their collision algorithm. "
-        "The answers column gives whether each library found the pair touching. Quarn's times are "
-        "mostly the triangle tests of every candidate of one mesh against every candidate of the "
-        "other. Quarn-OBB's separating-axis test takes the full side lengths of its boxes as their "
-        "radii (each box doubled about the mean of its points), so unlike FCL-OBB it cannot reject "
-        "the cube's near miss at the root.",
-    ),
-    (
-        "broadphase",
-        "Broad phase, one frame of coherent motion",
-        "pairs",
-        "Cubes of half size 5 to 15 moving at 10 to 20 per second at the demo's density (100 in a box "
-        "of edge 260), one 60 Hz frame per iteration: move every box, update the broad phase, visit "
-        "the overlapping pairs. Each library's pairs are counted the same way (those whose boxes "
-        "truly overlap) over the first 10 frames; the answers column gives that count. A library whose "
-        "count differs from the others' found other pairs, so its time is not for the same job. FCL's "
-        "SaPCollisionManager gets all its boxes in one registerObjects call: registered one by one "
-        "(registerObject) it records a pair twice when both ends of the other box lie within the new box "
-        "on the first axis and misses it when the other box spans the new one there, and update() keeps "
-        "those faults, so its counts then differ.",
-    ),
-    (
-        "demostep",
-        "Whole demo step",
-        "contacts/step",
-        "One 60 Hz frame of the demo's seeded world of 100 solids (20 of each shape, scales 5 to 15, "
-        "in the box of edge 260), averaged over the same 600 frames for every library. Quarn runs the "
-        "demo's real step: motion, its collision manager, the sphere hierarchies and triangle tests of "
-        "every pair out of its cool-down, and the collision response. The peers replay the poses "
-        "recorded from that world after each frame's motion and do the detection only: FCL, one "
-        "BVHModel<OBBRSS> per solid in a DynamicAABBTreeCollisionManager, fcl::collide stopping at "
-        "the first contact of every pair it reports; Bullet, a btCollisionWorld of GImpact mesh shapes "
-        "(margins zero) over btAxisSweep3, performDiscreteCollisionDetection. The answers column gives "
-        "the pairs of solids in contact per frame: for Quarn counted by its narrow phase over every "
-        "pair while recording (the timed step skips pairs in their cool-down), for the peers the pairs "
-        "with contacts.",
-    ),
+    {
+        "stem": "triangle",
+        "workload": "TriangleTriangle",
+        "title": "Triangle-triangle boolean test",
+        "unit": "ns",
+        "columns": ["Quarn", "FCL", "Bullet", "Quarn-prebuilt"],
+        "headers": {"Quarn-prebuilt": "Quarn, prebuilt triangles, not the same work"},
+        "ratios": [("Quarn", "FCL"), ("Quarn", "Bullet")],
+        "answers": triangle_answers,
+        "description": (
+            "Time per pair over 1024 seeded pairs per class (unit size, float input; FCL computes in "
+            "double). Every library starts from the same six vertices and computes what it needs from "
+            "them (normals, planes) inside the timed work; Quarn builds its two `Triangle`s, which "
+            "compute their normals, then calls `TriangleIntersection`. The column *Quarn, prebuilt "
+            "triangles* times `TriangleIntersection` alone on triangles built before the timer: not "
+            "the peers' work, shown only to split Quarn's time. Coplanar: the second triangle's "
+            "vertices are affine combinations of the first's, in a plane of general direction, so "
+            "they lie in it only up to rounding and each library's tolerance decides. CoplanarExact: "
+            "both triangles exactly in the plane z = 0, apart or overlapping by a clear margin (the "
+            "answer stays the same with the second triangle shrunk or grown by a tenth), the class "
+            "on which every library should agree. Mix: pairs as the generator draws them, one in "
+            "twenty coplanar. The answers column gives the share of pairs each library calls "
+            "intersecting and on how many pairs it answers otherwise than Quarn: FCL's and Bullet's "
+            "tolerances differ from Quarn's on nearly coplanar pairs, and Bullet's clipping test is "
+            "conservative, so only the classes where no pair differs compare the same answers."
+        ),
+    },
+    {
+        "stem": "meshmesh",
+        "workload": "MeshMesh",
+        "title": "Mesh against mesh, boolean",
+        "unit": "us",
+        "columns": MESH_LIBRARIES,
+        "ratios": MESH_RATIOS,
+        "answers": mesh_answers("touching", " of {poses} poses"),
+        "description": (
+            MESH_CASES_TEXT
+            + " Boolean: Quarn's `MeshesTouch`, which stops at the first touching triangle pair; FCL "
+            "with one wanted contact and no contact data. The answers column counts the poses each "
+            "library found touching; the triangle tests decide differently where triangles only "
+            "touch (see the triangle table), so counts may differ by a pose or two."
+        ),
+    },
+    {
+        "stem": "meshcontacts",
+        "workload": "MeshContacts",
+        "title": "Mesh against mesh, all contacts",
+        "unit": "us",
+        "columns": MESH_LIBRARIES,
+        "ratios": MESH_RATIOS,
+        "answers": mesh_answers("contacts", " pairs over {poses} poses"),
+        "description": (
+            MESH_CASES_TEXT
+            + " All contacts: Quarn's `FindMeshContacts` with a collector that keeps every touching "
+            "triangle pair and where they meet (point, segment or polygon) in reused flat arrays; FCL "
+            "with `num_max_contacts` above any count here and `enable_contact` on (every touching "
+            "pair with its contact points, normal and depth, in the result's reused vector); Bullet "
+            "with a result that records the triangle pair of every contact point it adds. The answers "
+            "column counts the touching triangle pairs over all poses (for Bullet, the distinct "
+            "triangle pairs of its contact points)."
+        ),
+    },
+    {
+        "stem": "broadphase",
+        "workload": "BroadPhase",
+        "title": "Broad phase, one frame of coherent motion",
+        "unit": "us",
+        "columns": ["Quarn", "FCL-SaP", "FCL-DynamicAABBTree", "Bullet-AxisSweep3", "Bullet-Dbvt"],
+        "ratios": [
+            ("Quarn", "FCL-SaP"),
+            ("Quarn", "FCL-DynamicAABBTree"),
+            ("Quarn", "Bullet-AxisSweep3"),
+            ("Quarn", "Bullet-Dbvt"),
+        ],
+        "answers": count_answers("pairs"),
+        "description": (
+            "Cubes of half size 5 to 15 moving at 10 to 20 per second at the demo's density (100 in a "
+            "box of edge 260), one 60 Hz frame per iteration: move every box, update the broad phase, "
+            "visit the overlapping pairs. Each library's pairs are counted the same way (those whose "
+            "boxes truly overlap) over the first 10 frames; the answers column gives that count. A "
+            "library whose count differs from the others' found other pairs, so its time is not for "
+            "the same job. FCL's SaPCollisionManager gets all its boxes in one registerObjects call: "
+            "registered one by one (registerObject) it records a pair twice when both ends of the other "
+            "box lie within the new box on the first axis and misses it when the other box spans the "
+            "new one there, and update() keeps those faults, so its counts then differ."
+        ),
+    },
+    {
+        "stem": "detection",
+        "workload": "DemoDetection",
+        "title": "Demo detection",
+        "unit": "us",
+        "by_library": True,
+        "columns": [
+            "Quarn",
+            "FCL-OBBRSS",
+            "Bullet-GImpact",
+            "FCL-Convex",
+            "Bullet-ConvexHull-Dbvt",
+            "Bullet-ConvexHull-AxisSweep3",
+            "Quarn-whole-step",
+        ],
+        "headers": {
+            "FCL-Convex": "FCL-Convex (expert's choice, answers hull overlap)",
+            "Bullet-ConvexHull-Dbvt": "Bullet-ConvexHull-Dbvt (expert's choice, answers hull overlap)",
+            "Bullet-ConvexHull-AxisSweep3": "Bullet-ConvexHull-AxisSweep3 (expert's choice, answers hull overlap)",
+            "Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)",
+        },
+        "ratios": [
+            ("Quarn", "FCL-OBBRSS"),
+            ("Quarn", "Bullet-GImpact"),
+            ("Quarn", "FCL-Convex"),
+            ("Quarn", "Bullet-ConvexHull-Dbvt"),
+            ("Quarn", "Bullet-ConvexHull-AxisSweep3"),
+        ],
+        "answers": per_frame_answers("contacts/step"),
+        "description": (
+            "The demo's seeded world of 100 solids (20 of each shape, scales 5 to 15, in the box of "
+            "edge 260) runs 600 frames of 60 Hz once, and the placement of every solid after each "
+            "frame's motion is recorded. Every library then does the same detection on those "
+            "recorded poses, one frame per iteration, the same 600 frames: set every pose, run the "
+            "broad phase, run the narrow phase on every pair it reports and count the pairs in "
+            "contact (the answers column, per frame). Quarn: its `CollisionManager` (sweep and prune "
+            "over the demo's cubes around the bounding spheres), then `MeshesTouch` on every pair, "
+            "the solids' `MeshShape`s (oriented boxes) built once per shape in model space and placed "
+            "by the demo's own model transformations. FCL: one `BVHModel<OBBRSS>` per solid in a "
+            "`DynamicAABBTreeCollisionManager`, `fcl::collide` stopping at the first contact. Bullet: "
+            "a `btCollisionWorld` of `btGImpactMeshShape`s (margins zero) over `btAxisSweep3`, "
+            "`performDiscreteCollisionDetection`, pairs with a contact point. The expert's choice "
+            "for convex solids answers another question, whether the convex hulls overlap (for the "
+            "demo's convex solids nearly the same pairs): FCL `Convex` shapes with GJK in the dynamic "
+            "AABB tree (libccd's GJK, FCL's default: FCL's own, `GST_INDEP`, took four times as long "
+            "here); Bullet `btConvexHullShape`s (margins zero) with its GJK "
+            "convex-convex algorithm over `btDbvtBroadphase` or `btAxisSweep3`, pairs with a contact "
+            "point at distance 0 or less. The last row is the demo's real step over the same 600 "
+            "frames: motion, broad phase, the narrow phase of every pair out of its 0.5 s cool-down "
+            "(the pairs still in contact are skipped) and the collision response; it is not the "
+            "peers' work, so it gets no ratio, and its answer is the pairs that responded per frame."
+        ),
+    },
+    {
+        "stem": "scaling",
+        "workload": "Scaling",
+        "title": "Scaling: N solids at the demo's density",
+        "unit": "us",
+        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step"],
+        "headers": {"Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)"},
+        "ratios": [("Quarn", "FCL-OBBRSS"), ("Quarn", "Bullet-GImpact")],
+        "answers": per_frame_answers("contacts/step"),
+        "description": (
+            "A headless world built for this benchmark from the library: N solids, a fifth of each "
+            "of the demo's five shapes, scales 5 to 15, speeds 10 to 20 per second, spins of 1 to 3 "
+            "radians per second, in a box of half edge 130 x (N / 100)^(1/3), so that N = 100 is the "
+            "demo's density, turning at the walls and answering contacts with the impulse response "
+            "and a 0.5 s cool-down per pair. Its whole step runs once and every solid's pose after "
+            "each frame's motion is recorded (600, 200 and 60 frames for N = 100, 1 000 and "
+            "10 000); then every library does the same detection "
+            "on the recorded poses, one frame per iteration, as in the demo detection table: Quarn's "
+            "`CollisionManager` and `MeshesTouch` (oriented boxes), FCL's "
+            "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
+            "GImpact meshes over `btAxisSweep3`. The last column times Quarn's whole step over the "
+            "same frames from the same start: not the peers' work, so no ratio; its answer is the pairs "
+            "that responded per frame."
+        ),
+    },
 ]
 
 
+def parse_name(name):
+    """(case, library, round) of <workload>/<case>/<library>/round:<r>[/...]."""
+    parts = name.split("/")
+    settings = [part for part in parts if ":" in part]
+    plain = [part for part in parts if ":" not in part]
+    rounds = [int(part.split(":", 1)[1]) for part in settings if part.startswith("round:")]
+    if len(plain) != 3 or len(rounds) != 1:
+        return None
+    return plain[1], plain[2], rounds[0]
+
+
 def load(path):
-    """Maps (case, library) to the median entry of each benchmark."""
+    """Maps (case, library) to {round: entry}, and gives the cases in order."""
     results = {}
     order = []
+    if not path.exists():
+        return results, order
     for entry in json.loads(path.read_text())["benchmarks"]:
-        if entry.get("aggregate_name") != "median":
+        if entry.get("run_type") != "iteration":
             continue
-        # Settings such as "iterations:600" are not part of the name.
-        parts = [part for part in entry["run_name"].split("/") if ":" not in part]
-        if len(parts) != 3:
+        parsed = parse_name(entry["run_name"])
+        if parsed is None:
             continue
-        _, case, library = parts
-        results[(case, library)] = entry
+        case, library, round_number = parsed
+        results.setdefault((case, library), {})[round_number] = entry
         if case not in order:
             order.append(case)
     return results, order
 
 
-def libraries_of(results):
-    names = []
-    for _, library in results:
-        if library not in names:
-            names.append(library)
-    quarn = [n for n in names if n == "Quarn"] + [n for n in names if n.startswith("Quarn-")]
-    return quarn, [n for n in names if not n.startswith("Quarn")]
+def valid(entry):
+    return entry is not None and not entry.get("error_occurred")
 
 
-def answer(entry, counter):
-    value = entry.get(counter)
-    if value is None:
-        return "?"
-    if counter == "intersecting":
-        return f"{100.0 * value:.1f}%"
-    if counter == "touching":
-        return "yes" if value > 0.5 else "no"
-    if counter == "contacts/step":
-        return f"{value:.3f}"
-    return f"{value:.0f}"
+def times_of(rounds, unit):
+    """Per round: the CPU time in unit, per query where an iteration ran the
+    queries of several poses."""
+    return {
+        number: entry["cpu_time"] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", 1.0)
+        for number, entry in rounds.items()
+        if valid(entry)
+    }
 
 
-def table(results, order, counter):
-    quarn, peers = libraries_of(results)
-    libraries = quarn + peers
-    unit = next(iter(results.values()))["time_unit"]
-    # Quarn-X is also set against a peer's X: the same kind of hierarchy.
-    ratios = [("Quarn", peer) for peer in peers]
-    ratios += [
-        (variant, peer)
-        for variant in quarn[1:]
-        for peer in peers
-        if peer.endswith("-" + variant.split("-", 1)[1])
-    ]
-    header = ["case"] + [f"{name} ({unit})" for name in libraries]
+def fmt_time(value):
+    return f"{value:.3g}"
+
+
+def ratio_cell(mine, peer, spreads, label):
+    """Median of the per-round ratios of two libraries, with their range;
+    spreads receives the range relative to the median, with label."""
+    shared = sorted(set(mine) & set(peer))
+    ratios = [mine[r] / peer[r] for r in shared if peer[r] > 0]
+    if not ratios:
+        return "–"
+    median = statistics.median(ratios)
+    low, high = min(ratios), max(ratios)
+    if median > 0:
+        spreads.append(((high - low) / median, label))
+    if len(ratios) == 1:
+        return f"{median:.2f}×"
+    return f"{median:.2f}× ({low:.2f}–{high:.2f})"
+
+
+def answers_of(workload, results, case, libraries):
+    """The answers of the first round, flagged when a later round differs."""
+    first = {}
+    varying = []
+    for lib in libraries:
+        rounds = results.get((case, lib), {})
+        entries = [rounds[n] for n in sorted(rounds) if valid(rounds[n])]
+        if not entries:
+            continue
+        first[lib] = entries[0]
+        if any(workload["answers"]({lib: e}) != workload["answers"]({lib: entries[0]}) for e in entries[1:]):
+            varying.append(lib)
+    if not first:
+        errors = {
+            entry.get("error_message", "")
+            for lib in libraries
+            for entry in results.get((case, lib), {}).values()
+            if entry.get("error_occurred")
+        }
+        return "skipped: " + "; ".join(sorted(errors)) if errors else "–"
+    text = workload["answers"](first)
+    if varying:
+        text += f" (varied between rounds: {', '.join(varying)})"
+    return text
+
+
+def header_of(workload, lib):
+    return workload.get("headers", {}).get(lib, lib)
+
+
+def table_by_case(workload, results, order, spreads):
+    libraries = [lib for lib in workload["columns"] if any((case, lib) in results for case in order)]
+    unit = workload["unit"]
+    ratios = [(m, p) for m, p in workload["ratios"] if m in libraries and p in libraries]
+    header = ["case"] + [f"{header_of(workload, lib)} ({unit})" for lib in libraries]
     header += [f"{mine} ÷ {peer}" for mine, peer in ratios] + ["answers"]
-    rows = [header, ["---"] + ["---:"] * (len(header) - 1)]
+    rows = [header, ["---"] + ["---:"] * (len(header) - 2) + ["---"]]
     for case in order:
+        times = {lib: times_of(results.get((case, lib), {}), unit) for lib in libraries}
         row = [case]
-        times = {}
-        for library in libraries:
-            entry = results.get((case, library))
-            if entry is None or entry.get("error_occurred"):
-                row.append("–")
-            else:
-                times[library] = entry["cpu_time"]
-                row.append(f"{entry['cpu_time']:.3g}")
+        for lib in libraries:
+            row.append(fmt_time(statistics.median(times[lib].values())) if times[lib] else "–")
         for mine, peer in ratios:
-            if mine in times and peer in times and times[peer] > 0:
-                row.append(f"{times[mine] / times[peer]:.2f}×")
-            else:
-                row.append("–")
-        answers = {lib: answer(results[(case, lib)], counter) for lib in libraries if (case, lib) in results}
-        if len(set(answers.values())) == 1:
-            row.append(f"all {next(iter(answers.values()))}")
-        else:
-            row.append(", ".join(f"{lib} {value}" for lib, value in answers.items()))
+            row.append(ratio_cell(times[mine], times[peer], spreads, f"{mine} ÷ {peer} on {case}"))
+        row.append(answers_of(workload, results, case, libraries))
         rows.append(row)
+    return rows
+
+
+def table_by_library(workload, results, order, spreads):
+    """One case: a row per library, its ratio Quarn ÷ it where it does Quarn's work."""
+    unit = workload["unit"]
+    case = order[0]
+    libraries = [lib for lib in workload["columns"] if (case, lib) in results]
+    rows = [
+        [f"{case}", f"time per frame ({unit})", "Quarn ÷ this", "contacts per frame"],
+        ["---", "---:", "---:", "---:"],
+    ]
+    quarn = times_of(results.get((case, "Quarn"), {}), unit)
+    for lib in libraries:
+        times = times_of(results[(case, lib)], unit)
+        ratio = "–"
+        if ("Quarn", lib) in workload["ratios"]:
+            ratio = ratio_cell(quarn, times, spreads, f"Quarn ÷ {lib}")
+        entry = next((e for e in results[(case, lib)].values() if valid(e)), None)
+        answer = workload["answers"]({lib: entry}).replace("all ", "") if entry else "–"
+        time = fmt_time(statistics.median(times.values())) if times else "–"
+        rows.append([header_of(workload, lib), time, ratio, answer])
+    return rows
+
+
+def markdown(rows):
     return "\n".join("| " + " | ".join(row) + " |" for row in rows)
 
 
+def steadiness(spreads, rounds):
+    if not spreads:
+        return ""
+    ordered = sorted(spreads)
+    widest, label = ordered[-1]
+    return (
+        f"Steadiness over {rounds} rounds: a ratio's range (highest minus lowest per-round ratio) was "
+        f"{100.0 * statistics.median(value for value, _ in ordered):.0f}% of its median in the median "
+        f"comparison of this table, and {100.0 * widest:.0f}% in the least steady one ({label})."
+    )
+
+
 def main():
-    results_dir, output, machine, peers_note = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3], sys.argv[4]
+    results_dir, output, machine, not_timed, rounds = (
+        Path(sys.argv[1]),
+        Path(sys.argv[2]),
+        sys.argv[3],
+        sys.argv[4],
+        int(sys.argv[5]),
+    )
     sections = []
-    for stem, title, counter, description in WORKLOADS:
-        results, order = load(results_dir / f"{stem}.json")
-        text = table(results, order, counter)
-        print(f"\n## {title}\n\n{text}")
-        sections.append(f"## {title}\n\n{description}\n\n{text}\n")
-    note = f"\n{peers_note}\n" if peers_note else ""
+    for workload in WORKLOADS:
+        results, order = load(results_dir / f"{workload['stem']}.json")
+        if not order:
+            text = "Not run."
+        else:
+            spreads = []
+            build = table_by_library if workload.get("by_library") else table_by_case
+            text = markdown(build(workload, results, order, spreads))
+            note = steadiness(spreads, rounds)
+            if note:
+                text += "\n\n" + note
+        print(f"\n## {workload['title']}\n\n{text}")
+        sections.append(f"## {workload['title']}\n\n{workload['description']}\n\n{text}\n")
+    note = f"\n{not_timed}\n" if not_timed else ""
     output.parent.mkdir(parents=True, exist_ok=True)
     output.write_text(
         "# Benchmarks against FCL and Bullet\n\n"
         "Written by `scripts/bench`, which installs the peers' Debian packages when they are missing, "
         "builds in Release and runs every library on exactly the same inputs in the same program. "
-        "Times are medians of the CPU time per iteration over the repetitions; a ratio below 1 "
-        "means Quarn is faster. The CPU time is used because the machine may be shared; even so, "
-        "medians move by some 10% between runs, so ratios within that of 1 are a tie. FCL and "
-        "Bullet are used only here: the library, its tests and the demo do not depend on them.\n\n"
+        f"Every benchmark runs once per round, {rounds} rounds, and within a round the libraries of "
+        "a case run one after another, each round starting with a different one, so that the "
+        "times compared were taken close together. A time is the median over the rounds of the "
+        "CPU time per iteration; a ratio is the median of the per-round ratios, with their lowest "
+        "and highest in brackets, and below 1 means Quarn is faster. The CPU time is used because "
+        "the machine may be shared; a ratio whose bracket contains 1 is a tie. A ratio is given "
+        "only between rows that do the same work on the same inputs; the answers column shows what "
+        "each library answered. FCL and Bullet are used only here: the library, its tests and the "
+        "demo do not depend on them.\n\n"
         f"Measured on:\n\n{machine}\n{note}\n" + "\n".join(sections)
     )
 

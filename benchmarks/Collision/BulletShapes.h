@@ -3,7 +3,10 @@
 // Conversions and the mesh shape shared by the benchmarks that time Bullet.
 // Included only by sources built when Bullet is found.
 
-#include "benchmarks/Collision/CollisionWorkloads.h"
+#include "benchmarks/Collision/RigidPlacement.h"
+
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Vector3.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -11,6 +14,7 @@
 #include <LinearMath/btTransform.h>
 
 #include <memory>
+#include <vector>
 
 namespace Quarn::Benchmarks
 {
@@ -31,7 +35,7 @@ namespace Quarn::Benchmarks
     /// that only touching counts), placed at pose.
     struct GImpactMesh
     {
-        GImpactMesh(const TriangleList& triangles, const float scale, const btTransform& pose)
+        GImpactMesh(const std::vector<Triangle<Vector3>>& triangles, const float scale, const btTransform& pose)
         {
             for (const Triangle<Vector3>& triangle : triangles)
             {

@@ -1,14 +1,18 @@
-// The narrow phase of one pair of demo solids (the two-hierarchy query plus
-// the triangle tests of its candidates, up to the first intersecting pair as
-// the demo does), the query of one solid against a world-space box, and one
-// broad-phase frame over many boxes. Peer libraries, when installed, are
-// timed on the same solids, poses and boxes by the other sources of this
-// program.
+// Mesh against mesh (whether two placed meshes touch, and all their
+// touching triangle pairs), the hierarchy query of one solid against a
+// world-space box, and one broad-phase frame over many boxes. Peer
+// libraries, when installed, are timed on the same meshes, poses and boxes
+// by the other sources of this program.
 
-#include "CollisionWorkloads.h"
+#include "benchmarks/Collision/CollisionWorkloads.h"
+#include "benchmarks/Collision/DetectionQuarn.h"
+#include "benchmarks/Collision/MeshCases.h"
+#include "benchmarks/Collision/ScaledWorld.h"
 
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Collision/CollisionManager.h"
+#include "Quarn/Collision/MeshQuery.h"
+#include "Quarn/Collision/MeshShape.h"
 
 #include "tests/Collision/TestBox.h"
 #include "tests/Support/AllocationCounter.h"
@@ -16,7 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -26,75 +32,130 @@ namespace
 {
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
-    using Testing::TriangleList;
-
-    template <typename BoundingVolume>
-    void NarrowPhase(benchmark::State& state, const MeshPair& pair)
+    // Keeps every contact and its points in flat arrays that keep their
+    // room from query to query, as FCL's result keeps its contacts.
+    class FlatContacts final : public MeshContactCollector
     {
-        const Testing::NamedSolid& first = pair.first;
-        const Testing::NamedSolid& second = pair.second;
-        const Moveable& placement = pair.placement;
-        const Moveable& otherPlacement = pair.otherPlacement;
-        const BoundingVolumeHierarchy<BoundingVolume> hierarchy(first.triangles, 6,
-                                                                Testing::DemoMaxDepth(first.triangles.size()));
-        const BoundingVolumeHierarchy<BoundingVolume> otherHierarchy(second.triangles, 6,
-                                                                     Testing::DemoMaxDepth(second.triangles.size()));
-        std::unordered_set<std::size_t> indices;
-        std::unordered_set<std::size_t> otherIndices;
-        TriangleList worldTriangles;
-        TriangleList otherWorldTriangles;
-        worldTriangles.reserve(first.triangles.size());
-        otherWorldTriangles.reserve(second.triangles.size());
-        std::size_t collisions = 0;
-        const std::size_t allocationsBefore = Testing::AllocationCount();
-        for (auto _ : state)
+    public:
+        bool AddContact(const MeshContact& contact) override
         {
-            indices.clear();
-            otherIndices.clear();
-            hierarchy.GetIntersection(placement, otherHierarchy, otherPlacement, indices, otherIndices);
-            bool touching = false;
-            if (!indices.empty() && !otherIndices.empty())
-            {
-                worldTriangles.clear();
-                otherWorldTriangles.clear();
-                const Transformation& model = placement.CurrentModelTransformation();
-                const Transformation& otherModel = otherPlacement.CurrentModelTransformation();
-                for (const std::size_t index : indices)
-                {
-                    const Triangle<Vector3>& triangle = first.triangles[index];
-                    worldTriangles.emplace_back(model.MultVertex(triangle[0]), model.MultVertex(triangle[1]),
-                                                model.MultVertex(triangle[2]));
-                }
-                for (const std::size_t index : otherIndices)
-                {
-                    const Triangle<Vector3>& triangle = second.triangles[index];
-                    otherWorldTriangles.emplace_back(otherModel.MultVertex(triangle[0]),
-                                                     otherModel.MultVertex(triangle[1]),
-                                                     otherModel.MultVertex(triangle[2]));
-                }
-                for (std::size_t i = 0; i < worldTriangles.size() && !touching; ++i)
-                {
-                    for (std::size_t j = 0; j < otherWorldTriangles.size() && !touching; ++j)
-                    {
-                        touching = worldTriangles[i].TriangleIntersection(otherWorldTriangles[j]);
-                    }
-                }
-            }
-            collisions += touching ? 1 : 0;
-            benchmark::DoNotOptimize(touching);
+            pairs.push_back({contact.triangle, contact.otherTriangle, contact.type,
+                             static_cast<std::uint32_t>(points.size()),
+                             static_cast<std::uint32_t>(contact.points->size())});
+            points.insert(points.end(), contact.points->begin(), contact.points->end());
+            return true;
         }
-        const std::size_t allocations = Testing::AllocationCount() - allocationsBefore;
-        state.counters["touching"] = static_cast<double>(collisions) / static_cast<double>(state.iterations());
-        state.counters["candidates"] = static_cast<double>(indices.size() + otherIndices.size());
-        state.counters["allocations"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+
+        void Clear()
+        {
+            pairs.clear();
+            points.clear();
+        }
+
+    private:
+        struct Pair
+        {
+            std::uint32_t triangle;
+            std::uint32_t otherTriangle;
+            IntersectionType type;
+            std::uint32_t firstPoint;
+            std::uint32_t pointCount;
+        };
+
+        std::vector<Pair> pairs;
+        std::vector<Vector3> points;
+    };
+
+    // The shapes are built once, in model space, and placed by each pose's
+    // transformations; one context serves every query.
+    template <MeshVolume volume>
+    void MeshTiming(benchmark::State& state, const MeshCase& meshCase, const MeshQuery query)
+    {
+        const MeshShape shape(meshCase.triangles, volume);
+        const MeshShape other(meshCase.otherTriangles, volume);
+        MeshQueryContext context;
+        FlatContacts contacts;
+        const auto run = [&](const std::size_t index) -> std::size_t {
+            const PosedPair& pose = meshCase.poses[index];
+            if (query == MeshQuery::Boolean)
+            {
+                return MeshesTouch(shape, pose.placement, other, pose.otherPlacement, context) ? 1 : 0;
+            }
+            contacts.Clear();
+            return FindMeshContacts(shape, pose.placement, other, pose.otherPlacement, context, contacts);
+        };
+        TimeMeshPoses(state, meshCase, query, run, run);
     }
 
-    // The demo's hierarchy is the sphere one: it is Quarn's entry in the
-    // comparison with the peers; the others are timed beside it.
-    const bool narrowPhaseRegistered = [] {
-        RegisterMeshBenchmarks("Quarn", NarrowPhase<Sphere>);
-        RegisterMeshBenchmarks("Quarn-AABB", NarrowPhase<AxisAlignedBox>);
-        RegisterMeshBenchmarks("Quarn-OBB", NarrowPhase<OrientedBox>);
+    const bool meshRegistered = [] {
+        RegisterMeshBenchmarks("Quarn-OBB", MeshTiming<MeshVolume::OrientedBox>);
+        RegisterMeshBenchmarks("Quarn-AABB", MeshTiming<MeshVolume::AxisAlignedBox>);
+        RegisterMeshBenchmarks("Quarn-Sphere", MeshTiming<MeshVolume::Sphere>);
+        return true;
+    }();
+
+    Moveable Placement(const Vector3& translation, const Vector3& angles, const float scale)
+    {
+        Moveable placement;
+        placement.Translate(translation);
+        placement.Rotate(angles);
+        placement.Scale(Vector3(scale, scale, scale));
+        return placement;
+    }
+
+    float BoundingRadius(const Testing::TriangleList& triangles)
+    {
+        float radius = 0.0f;
+        for (const Triangle<Vector3>& triangle : triangles)
+        {
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                radius = std::max(radius, triangle[corner].norm());
+            }
+        }
+        return radius;
+    }
+
+    // Detection only, on the recorded poses of each world size.
+    const bool scalingDetectionRegistered = [] {
+        RegisterScalingDetection("Quarn", [](benchmark::State& state, const RecordedSolids& recording) {
+            TimeQuarnDetection(state, recording);
+        });
+        return true;
+    }();
+
+    // The world's whole step over the recorded frames from the same start:
+    // motion, detection, response and cool-downs. Its answer is the pairs
+    // that responded per frame.
+    const bool scalingStepRegistered = [] {
+        for (const ScalingRun& run : SCALING_RUNS)
+        {
+            AddToRounds(
+                "Scaling", std::to_string(run.solids), "Quarn-whole-step",
+                [run](benchmark::State& state) {
+                    const RecordedSolids& recording = CachedScalingRecording(run);
+                    ScaledWorld world(run.solids, SCALING_SEED);
+                    for (auto _ : state)
+                    {
+                        world.Step();
+                    }
+                    const std::vector<Vector3> translations = world.Translations();
+                    for (std::size_t i = 0; i < translations.size(); ++i)
+                    {
+                        if (!translations[i].PreciselyEqualTo(recording.rigid.back()[i].translation))
+                        {
+                            state.SkipWithError("the world did not repeat the recorded frames");
+                            return;
+                        }
+                    }
+                    state.counters["responses/step"] =
+                        static_cast<double>(world.Responses()) / static_cast<double>(run.frames);
+                },
+                [run](benchmark::internal::Benchmark& settings) {
+                    settings.Iterations(static_cast<benchmark::IterationCount>(run.frames))
+                        ->Unit(benchmark::kMicrosecond);
+                });
+        }
         return true;
     }();
 
@@ -168,4 +229,3 @@ namespace
     }();
 }
 
-BENCHMARK_MAIN();

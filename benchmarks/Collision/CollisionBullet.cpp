@@ -1,9 +1,15 @@
 // Bullet on the collision workloads: mesh against mesh with GImpact mesh
-// shapes (margins zero, so that only touching counts), and the broad phase
+// shapes (margins zero, so that only touching counts), boolean and all
+// contacts, the detection of the scaled worlds with GImpact meshes over its
+// sweep and prune, and the broad phase
 // with its sweep and prune (ray-test acceleration tree off) and its dynamic
 // AABB trees. Bullet computes in single precision, as Debian ships it.
 
 #include "benchmarks/Collision/BulletShapes.h"
+#include "benchmarks/Collision/CollisionWorkloads.h"
+#include "benchmarks/Collision/DetectionBullet.h"
+#include "benchmarks/Collision/MeshCases.h"
+#include "benchmarks/Collision/ScaledWorld.h"
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -16,8 +22,10 @@
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletCollision/Gimpact/btGImpactShape.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,34 +33,74 @@ namespace
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
 
-    // The collision algorithm is found once, as a collision world keeps it
-    // for a pair; each iteration runs it and asks whether it found contacts.
-    void MeshMesh(benchmark::State& state, const MeshPair& pair)
+    // Records the triangle pair of every contact point GImpact hands to its
+    // result, then lets the result add the point to the manifold.
+    class PairRecordingResult final : public btManifoldResult
     {
-        RigidPlacement rigid{};
-        RigidPlacement otherRigid{};
-        if (!RigidPlacementsOf(pair, state, rigid, otherRigid))
+    public:
+        PairRecordingResult(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap,
+                            std::vector<std::pair<int, int>>& pairs)
+            : btManifoldResult(body0Wrap, body1Wrap)
+            , pairs(pairs)
         {
-            return;
+        }
+
+        void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld,
+                             const btScalar depth) override
+        {
+            pairs.emplace_back(m_index0, m_index1);
+            btManifoldResult::addContactPoint(normalOnBInWorld, pointInWorld, depth);
+        }
+
+    private:
+        std::vector<std::pair<int, int>>& pairs;
+    };
+
+    // The collision algorithm is found once, as a collision world keeps it
+    // for a pair; each query sets both poses and runs it. GImpact has no
+    // early exit, so the boolean query is the whole search, and its answer
+    // is whether the manifolds hold contacts. For all contacts the result
+    // also records the triangle pair of every contact point; the distinct
+    // pairs are counted apart from the timing.
+    void MeshTiming(benchmark::State& state, const MeshCase& meshCase, const MeshQuery query)
+    {
+        std::vector<std::pair<btTransform, btTransform>> transforms;
+        for (const PosedPair& pose : meshCase.poses)
+        {
+            transforms.emplace_back(ToBullet(pose.rigid), ToBullet(pose.otherRigid));
         }
         btDefaultCollisionConfiguration configuration;
         btCollisionDispatcher dispatcher(&configuration);
         btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
-        const GImpactMesh mesh(pair.first.triangles, rigid.scale, ToBullet(rigid));
-        const GImpactMesh otherMesh(pair.second.triangles, otherRigid.scale, ToBullet(otherRigid));
-        const btCollisionObjectWrapper wrapper(nullptr, mesh.shape.get(), &mesh.object,
-                                               mesh.object.getWorldTransform(), -1, -1);
-        const btCollisionObjectWrapper otherWrapper(nullptr, otherMesh.shape.get(), &otherMesh.object,
-                                                    otherMesh.object.getWorldTransform(), -1, -1);
+        GImpactMesh mesh(meshCase.triangles, meshCase.poses.front().rigid.scale, transforms.front().first);
+        GImpactMesh otherMesh(meshCase.otherTriangles, meshCase.poses.front().otherRigid.scale,
+                              transforms.front().second);
+        btTransform pose = transforms.front().first;
+        btTransform otherPose = transforms.front().second;
+        const btCollisionObjectWrapper wrapper(nullptr, mesh.shape.get(), &mesh.object, pose, -1, -1);
+        const btCollisionObjectWrapper otherWrapper(nullptr, otherMesh.shape.get(), &otherMesh.object, otherPose,
+                                                    -1, -1);
         btCollisionAlgorithm* const algorithm =
             dispatcher.findAlgorithm(&wrapper, &otherWrapper, nullptr, BT_CONTACT_POINT_ALGORITHMS);
         const btDispatcherInfo info;
         btManifoldArray manifolds;
-        std::size_t touching = 0;
-        for (auto _ : state)
-        {
-            btManifoldResult result(&wrapper, &otherWrapper);
-            algorithm->processCollision(&wrapper, &otherWrapper, info, &result);
+        std::vector<std::pair<int, int>> pairs;
+        const auto run = [&](const std::size_t index) {
+            pose = transforms[index].first;
+            otherPose = transforms[index].second;
+            mesh.object.setWorldTransform(pose);
+            otherMesh.object.setWorldTransform(otherPose);
+            pairs.clear();
+            if (query == MeshQuery::Boolean)
+            {
+                btManifoldResult result(&wrapper, &otherWrapper);
+                algorithm->processCollision(&wrapper, &otherWrapper, info, &result);
+            }
+            else
+            {
+                PairRecordingResult result(&wrapper, &otherWrapper, pairs);
+                algorithm->processCollision(&wrapper, &otherWrapper, info, &result);
+            }
             manifolds.resize(0);
             algorithm->getAllContactManifolds(manifolds);
             bool contact = false;
@@ -60,11 +108,20 @@ namespace
             {
                 contact = contact || manifolds[i]->getNumContacts() > 0;
             }
-            touching += contact ? 1 : 0;
-        }
+            return contact;
+        };
+        const auto count = [&](const std::size_t index) -> std::size_t {
+            const bool contact = run(index);
+            if (query == MeshQuery::Boolean)
+            {
+                return contact ? 1 : 0;
+            }
+            std::sort(pairs.begin(), pairs.end());
+            return static_cast<std::size_t>(std::unique(pairs.begin(), pairs.end()) - pairs.begin());
+        };
+        TimeMeshPoses(state, meshCase, query, run, count);
         algorithm->~btCollisionAlgorithm();
         dispatcher.freeCollisionAlgorithm(algorithm);
-        state.counters["touching"] = static_cast<double>(touching) / static_cast<double>(state.iterations());
     }
 
     // One frame: set every proxy's box, let the broad phase find its pairs,
@@ -116,7 +173,10 @@ namespace
     }
 
     const bool registered = [] {
-        RegisterMeshBenchmarks("Bullet-GImpact", MeshMesh);
+        RegisterMeshBenchmarks("Bullet-GImpact", MeshTiming);
+        RegisterScalingDetection("Bullet-GImpact", [](benchmark::State& state, const RecordedSolids& recording) {
+            TimeBulletDetection(state, recording, MakeGImpactSolid, MakeAxisSweep);
+        });
         RegisterBroadPhaseBenchmarks("Bullet-AxisSweep3", BroadPhase([](const MovingBoxes& boxes) {
                                          const float reach = boxes.HalfEdge() + 32.0f;
                                          return std::make_unique<btAxisSweep3>(btVector3(-reach, -reach, -reach),

@@ -1,8 +1,13 @@
-// FCL on the collision workloads: mesh against mesh with its OBB and OBBRSS
-// hierarchies, and the broad phase with its sweep and prune and its
+// FCL on the collision workloads: mesh against mesh with its OBBRSS and OBB
+// hierarchies, boolean and all contacts, the detection of the scaled worlds
+// with OBBRSS models in its dynamic AABB tree, and the broad phase with its sweep and prune and its
 // dynamic AABB tree. FCL computes in double precision, as it ships.
 
+#include "benchmarks/Collision/CollisionWorkloads.h"
+#include "benchmarks/Collision/DetectionFcl.h"
 #include "benchmarks/Collision/FclModels.h"
+#include "benchmarks/Collision/MeshCases.h"
+#include "benchmarks/Collision/ScaledWorld.h"
 
 #include <fcl/broadphase/broadphase_SaP.h>
 #include <fcl/broadphase/broadphase_dynamic_AABB_tree.h>
@@ -13,8 +18,12 @@
 #include <fcl/narrowphase/collision.h>
 #include <fcl/narrowphase/collision_object.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -22,31 +31,61 @@ namespace
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
 
-    // fcl::collide with one wanted contact and no contact data answers
-    // whether the meshes touch, stopping at the first intersecting pair.
+    // One query per pose through fcl::collide on the models and the pose's
+    // transforms. Boolean: one wanted contact, no contact data, so the
+    // traversal stops at the first intersecting pair. All contacts: room for
+    // more contacts than any case has and the contact data on, so that every
+    // touching pair comes with where it touches, as Quarn's contacts do. FCL
+    // then adds one contact per contact point, up to two per triangle pair;
+    // the pairs are counted apart from the timing.
     template <typename BoundingVolume>
-    void MeshMesh(benchmark::State& state, const MeshPair& pair)
+    void MeshTiming(benchmark::State& state, const MeshCase& meshCase, const MeshQuery query)
     {
-        RigidPlacement rigid{};
-        RigidPlacement otherRigid{};
-        if (!RigidPlacementsOf(pair, state, rigid, otherRigid))
+        const float scale = meshCase.poses.front().rigid.scale;
+        const float otherScale = meshCase.poses.front().otherRigid.scale;
+        const auto model = MakeModel<BoundingVolume>(meshCase.triangles, scale);
+        const auto otherModel = MakeModel<BoundingVolume>(meshCase.otherTriangles, otherScale);
+        std::vector<std::pair<fcl::Transform3d, fcl::Transform3d>> transforms;
+        for (const PosedPair& pose : meshCase.poses)
         {
-            return;
+            if (pose.rigid.scale != scale || pose.otherRigid.scale != otherScale)
+            {
+                state.SkipWithError("a case's meshes change scale between poses");
+                return;
+            }
+            transforms.emplace_back(ToFcl(pose.rigid), ToFcl(pose.otherRigid));
         }
-        const fcl::CollisionObjectd object(MakeModel<BoundingVolume>(pair.first.triangles, rigid.scale),
-                                           ToFcl(rigid));
-        const fcl::CollisionObjectd otherObject(MakeModel<BoundingVolume>(pair.second.triangles, otherRigid.scale),
-                                                ToFcl(otherRigid));
-        const fcl::CollisionRequestd request;
+        fcl::CollisionRequestd request;
+        if (query == MeshQuery::AllContacts)
+        {
+            request.num_max_contacts = std::numeric_limits<std::size_t>::max();
+            request.enable_contact = true;
+        }
         fcl::CollisionResultd result;
-        std::size_t touching = 0;
-        for (auto _ : state)
-        {
+        const auto run = [&](const std::size_t pose) {
             result.clear();
-            fcl::collide(&object, &otherObject, request, result);
-            touching += result.isCollision() ? 1 : 0;
-        }
-        state.counters["touching"] = static_cast<double>(touching) / static_cast<double>(state.iterations());
+            fcl::collide(model.get(), transforms[pose].first, otherModel.get(), transforms[pose].second, request,
+                         result);
+            return result.numContacts();
+        };
+        std::vector<std::pair<std::intptr_t, std::intptr_t>> touchingPairs;
+        const auto count = [&](const std::size_t pose) -> std::size_t {
+            run(pose);
+            if (query == MeshQuery::Boolean)
+            {
+                return result.isCollision() ? 1 : 0;
+            }
+            touchingPairs.clear();
+            for (std::size_t i = 0; i < result.numContacts(); ++i)
+            {
+                const fcl::Contactd& contact = result.getContact(i);
+                touchingPairs.emplace_back(contact.b1, contact.b2);
+            }
+            std::sort(touchingPairs.begin(), touchingPairs.end());
+            return static_cast<std::size_t>(std::unique(touchingPairs.begin(), touchingPairs.end()) -
+                                            touchingPairs.begin());
+        };
+        TimeMeshPoses(state, meshCase, query, run, count);
     }
 
     struct PairCount
@@ -107,8 +146,16 @@ namespace
     }
 
     const bool registered = [] {
-        RegisterMeshBenchmarks("FCL-OBB", MeshMesh<fcl::OBBd>);
-        RegisterMeshBenchmarks("FCL-OBBRSS", MeshMesh<fcl::OBBRSSd>);
+        RegisterMeshBenchmarks("FCL-OBBRSS", MeshTiming<fcl::OBBRSSd>);
+        RegisterMeshBenchmarks("FCL-OBB", MeshTiming<fcl::OBBd>);
+        RegisterScalingDetection("FCL-OBBRSS", [](benchmark::State& state, const RecordedSolids& recording) {
+            TimeFclDetection(
+                state, recording,
+                [](const std::vector<Triangle<Vector3>>& triangles, const float scale) {
+                    return MakeModel<fcl::OBBRSSd>(triangles, scale);
+                },
+                fcl::CollisionRequestd());
+        });
         RegisterBroadPhaseBenchmarks("FCL-SaP", BroadPhase<fcl::SaPCollisionManagerd>);
         RegisterBroadPhaseBenchmarks("FCL-DynamicAABBTree", BroadPhase<fcl::DynamicAABBTreeCollisionManagerd>);
         return true;

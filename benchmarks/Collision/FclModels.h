@@ -3,13 +3,17 @@
 // Conversions and mesh models shared by the benchmarks that time FCL.
 // Included only by sources built when FCL is found.
 
-#include "benchmarks/Collision/CollisionWorkloads.h"
+#include "benchmarks/Collision/RigidPlacement.h"
+
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Vector3.h"
 
 #include <fcl/geometry/bvh/BVH_model.h>
 #include <fcl/math/constants.h>
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace Quarn::Benchmarks
 {
@@ -33,7 +37,8 @@ namespace Quarn::Benchmarks
 
     /// An FCL mesh model of the triangles with scale baked in.
     template <typename BoundingVolume>
-    std::shared_ptr<fcl::BVHModel<BoundingVolume>> MakeModel(const TriangleList& triangles, const float scale)
+    std::shared_ptr<fcl::BVHModel<BoundingVolume>> MakeModel(const std::vector<Triangle<Vector3>>& triangles,
+                                                             const float scale)
     {
         auto model = std::make_shared<fcl::BVHModel<BoundingVolume>>();
         model->beginModel(static_cast<int>(triangles.size()), static_cast<int>(3 * triangles.size()));

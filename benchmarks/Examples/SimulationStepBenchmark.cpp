@@ -1,10 +1,12 @@
 // One frame of the demo's 100-solid world at 60 frames per second, seeded,
 // with the cool-down reading a clock that advances with the frames: the
-// whole step, and the time and allocations of each of its stages. The peer
-// libraries, when installed, replay the same frames' poses in the other
-// sources of this program.
+// whole step, and the time and allocations of each of its stages; and the
+// detection alone on the frames' recorded poses, which the peer libraries,
+// when installed, do in the other sources of this program.
 
-#include "DemoStepWorkload.h"
+#include "DemoRecording.h"
+
+#include "benchmarks/Collision/DetectionQuarn.h"
 
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Geometry/Sphere.h"
@@ -44,12 +46,19 @@ namespace
     }
     BENCHMARK(SimulationStep)->Unit(benchmark::kMicrosecond);
 
-    // The real step over the recorded frames, beside the peers replaying
-    // them; its answer is the contacts the recording counted with Quarn's
-    // narrow phase, since the step itself skips pairs in their cool-down.
-    void DemoStep(benchmark::State& state)
+    // Detection only on the recorded frames, beside the peers.
+    const bool detectionRegistered = [] {
+        RegisterDemoDetection("Quarn", [](benchmark::State& state, const RecordedSolids& recording) {
+            TimeQuarnDetection(state, recording);
+        });
+        return true;
+    }();
+
+    // The demo's real step over the recorded frames: motion, detection of
+    // the pairs out of their cool-down, response. Not the peers' work; its
+    // answer is the pairs that responded per frame.
+    void DemoStep(benchmark::State& state, const RecordedSolids& recording)
     {
-        const DemoRecording& recording = RecordedDemo();
         SimulatedWorld simulated;
         for (auto _ : state)
         {
@@ -58,19 +67,18 @@ namespace
         const std::vector<CollidableMesh>& solids = simulated.world.GetSolids();
         for (std::size_t i = 0; i < solids.size(); ++i)
         {
-            if (!solids[i].CurrentTranslation().PreciselyEqualTo(recording.placements.back()[i].translation))
+            if (!solids[i].CurrentTranslation().PreciselyEqualTo(recording.rigid.back()[i].translation))
             {
                 state.SkipWithError("the world did not repeat the recorded frames");
                 return;
             }
         }
-        ReportContacts(state, recording.contacts);
         state.counters["responses/step"] = static_cast<double>(TotalResponses(simulated.world)) /
                                            static_cast<double>(DEMO_STEPS);
     }
 
     const bool demoStepRegistered = [] {
-        RegisterDemoStepBenchmark("Quarn", DemoStep);
+        RegisterDemoDetection("Quarn-whole-step", DemoStep);
         return true;
     }();
 
@@ -131,4 +139,3 @@ namespace
     BENCHMARK(ImpulseResponse);
 }
 
-BENCHMARK_MAIN();

@@ -13,12 +13,13 @@ namespace
     using namespace Quarn::Benchmarks;
     using BulletPair = std::array<btPrimitiveTriangle, 2>;
 
-    btPrimitiveTriangle ToBullet(const Triangle3& triangle)
+    btPrimitiveTriangle ToBullet(const PairVertices& vertices, const std::size_t first)
     {
         btPrimitiveTriangle converted;
         for (std::size_t corner = 0; corner < 3; ++corner)
         {
-            converted.m_vertices[corner] = btVector3(triangle[corner].x, triangle[corner].y, triangle[corner].z);
+            const Quarn::Vector3& vertex = vertices[first + corner];
+            converted.m_vertices[corner] = btVector3(vertex.x, vertex.y, vertex.z);
         }
         converted.m_margin = 0.0f;
         return converted;
@@ -26,7 +27,10 @@ namespace
 
     const bool registered = [] {
         RegisterTriangleBenchmarks<BulletPair>(
-            "Bullet", [](const TrianglePair& pair) { return BulletPair{ToBullet(pair.first), ToBullet(pair.second)}; },
+            "Bullet",
+            [](const PairVertices& vertices) {
+                return BulletPair{ToBullet(vertices, 0), ToBullet(vertices, 3)};
+            },
             [](const BulletPair& pair) {
                 // The planes are part of the work: Quarn and FCL derive theirs
                 // from the vertices on every call too.

@@ -13,19 +13,20 @@ namespace
     using FclTriangle = std::array<fcl::Vector3d, 3>;
     using FclPair = std::array<FclTriangle, 2>;
 
-    FclTriangle ToFcl(const Triangle3& triangle)
+    FclTriangle ToFcl(const PairVertices& vertices, const std::size_t first)
     {
         FclTriangle converted;
         for (std::size_t corner = 0; corner < 3; ++corner)
         {
-            converted[corner] = fcl::Vector3d(triangle[corner].x, triangle[corner].y, triangle[corner].z);
+            const Quarn::Vector3& vertex = vertices[first + corner];
+            converted[corner] = fcl::Vector3d(vertex.x, vertex.y, vertex.z);
         }
         return converted;
     }
 
     const bool registered = [] {
         RegisterTriangleBenchmarks<FclPair>(
-            "FCL", [](const TrianglePair& pair) { return FclPair{ToFcl(pair.first), ToFcl(pair.second)}; },
+            "FCL", [](const PairVertices& vertices) { return FclPair{ToFcl(vertices, 0), ToFcl(vertices, 3)}; },
             [](const FclPair& pair) {
                 return fcl::detail::Intersect<double>::intersect_Triangle(pair[0][0], pair[0][1], pair[0][2],
                                                                           pair[1][0], pair[1][1], pair[1][2]);
