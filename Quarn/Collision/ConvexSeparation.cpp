@@ -8,10 +8,22 @@ namespace Quarn
 {
     namespace
     {
-        Point3d operator-(const Point3d& a, const Point3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-        Point3d operator+(const Point3d& a, const Point3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-        Point3d operator*(const double factor, const Point3d& a) { return {factor * a.x, factor * a.y, factor * a.z}; }
-        double Dot(const Point3d& a, const Point3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+        Point3d operator-(const Point3d& a, const Point3d& b)
+        {
+            return {a.x - b.x, a.y - b.y, a.z - b.z};
+        }
+        Point3d operator+(const Point3d& a, const Point3d& b)
+        {
+            return {a.x + b.x, a.y + b.y, a.z + b.z};
+        }
+        Point3d operator*(const double factor, const Point3d& a)
+        {
+            return {factor * a.x, factor * a.y, factor * a.z};
+        }
+        double Dot(const Point3d& a, const Point3d& b)
+        {
+            return a.x * b.x + a.y * b.y + a.z * b.z;
+        }
 
         struct Simplex
         {

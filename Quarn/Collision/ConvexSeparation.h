@@ -1,6 +1,5 @@
 #pragma once
 
-
 namespace Quarn
 {
     /// A point in double precision, for the separation search.

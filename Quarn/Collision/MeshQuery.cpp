@@ -135,52 +135,57 @@ namespace Quarn
         {
             const float* elements = placement.GetElements().data();
             PlacementAnalysis analysis;
+            // x * 0 is NaN exactly when x is NaN or infinite, and a sum of
+            // zeros stays zero: one test for all sixteen elements.
+            float probe = 0.0f;
             for (int index = 0; index < 16; ++index)
             {
-                if (!std::isfinite(elements[index]))
-                {
-                    analysis.finite = false;
-                    return analysis;
-                }
+                probe += elements[index] * 0.0f;
+            }
+            if (!(probe == 0.0f))
+            {
+                analysis.finite = false;
+                return analysis;
             }
             const std::array<Vector3, 3> columns{Vector3(elements[0], elements[1], elements[2]),
                                                  Vector3(elements[4], elements[5], elements[6]),
                                                  Vector3(elements[8], elements[9], elements[10])};
             analysis.translation = Vector3(elements[12], elements[13], elements[14]);
-            const float lengths[3] = {columns[0].norm(), columns[1].norm(), columns[2].norm()};
+            const float squaredLengths[3] = {columns[0].squaredNorm(), columns[1].squaredNorm(),
+                                             columns[2].squaredNorm()};
+            const float squaredSum = squaredLengths[0] + squaredLengths[1] + squaredLengths[2];
             // The Frobenius norm bounds the largest stretch of any matrix.
-            analysis.stretch = std::sqrt(lengths[0] * lengths[0] + lengths[1] * lengths[1] + lengths[2] * lengths[2]);
-            const float scale = (lengths[0] + lengths[1] + lengths[2]) / 3.0f;
-            if (!(scale > 0.0f) || !std::isfinite(analysis.stretch))
+            analysis.stretch = std::sqrt(squaredSum);
+            const float squaredScale = squaredSum / 3.0f;
+            if (!(squaredScale > 0.0f) || !std::isfinite(squaredSum))
             {
                 return analysis;
             }
-            float skew = 0.0f;
-            for (int axis = 0; axis < 3; ++axis)
+            // Departure from equal lengths and right angles, relative to the
+            // squared scale (which doubles a small length departure: the
+            // margin only grows by it).
+            float departure = 0.0f;
+            for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                skew = std::max(skew, std::fabs(lengths[axis] - scale) / scale);
-                const Vector3& next = columns[static_cast<std::size_t>((axis + 1) % 3)];
-                skew = std::max(skew, std::fabs(columns[static_cast<std::size_t>(axis)].dot(next)) / (scale * scale));
+                departure = std::max(departure, std::fabs(squaredLengths[axis] - squaredScale));
+                departure = std::max(departure, std::fabs(columns[axis].dot(columns[(axis + 1) % 3])));
             }
+            const float skew = departure / squaredScale;
             if (skew > MAX_SIMILARITY_SKEW)
             {
                 return analysis;
             }
+            const float scale = std::sqrt(squaredScale);
+            const float inverseScale = 1.0f / scale;
             analysis.similarity = true;
             analysis.scale = scale;
             analysis.skew = skew;
             analysis.stretch = scale * (1.0f + skew);
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                analysis.rotation[axis] = columns[axis] / scale;
+                analysis.rotation[axis] = columns[axis] * inverseScale;
             }
             return analysis;
-        }
-
-        // How far from the origin any vertex of the shape lies, model space.
-        float Reach(const MeshShape& shape)
-        {
-            return shape.Hull().sphereCentre.norm() + shape.Hull().sphereRadius;
         }
 
         // Two triangles that TriangleIntersection calls touching lie within a
@@ -193,7 +198,7 @@ namespace Quarn
                      const MeshShape& other)
         {
             const float magnitude = first.translation.norm() + second.translation.norm() +
-                                    first.stretch * Reach(shape) + second.stretch * Reach(other);
+                                    first.stretch * shape.Reach() + second.stretch * other.Reach();
             const float relative = 64.0f * FLT_EPSILON + 8.0f * (first.skew + second.skew);
             return 16.0f * FLOAT_BASE_TOLERANCE + relative * magnitude;
         }
@@ -221,7 +226,8 @@ namespace Quarn
             }
         };
 
-        RelativePose MakeRelativePose(const PlacementAnalysis& first, const PlacementAnalysis& second, const float margin)
+        RelativePose MakeRelativePose(const PlacementAnalysis& first, const PlacementAnalysis& second,
+                                      const float margin)
         {
             // rows = first.rotation^T second.rotation; translation =
             // first.rotation^T (t2 - t1).
@@ -292,8 +298,8 @@ namespace Quarn
                     const std::size_t j1 = (j + 1) % 3;
                     const std::size_t j2 = (j + 2) % 3;
                     const float along = t[i2] * c[i1][j] - t[i1] * c[i2][j];
-                    const float radius = a[i1] * absC[i2][j] + a[i2] * absC[i1][j] + b[j1] * absC[i][j2] +
-                                         b[j2] * absC[i][j1];
+                    const float radius =
+                        a[i1] * absC[i2][j] + a[i2] * absC[i1][j] + b[j1] * absC[i][j2] + b[j2] * absC[i][j1];
                     if (std::fabs(along) > radius)
                     {
                         return false;
@@ -327,7 +333,9 @@ namespace Quarn
         public:
             PlacedSupport(const std::vector<Vector3>& points, const std::array<Vector3, 3>& rows,
                           const Vector3& translation, const float scale)
-                : points(points), translation{translation.x, translation.y, translation.z}, scale(scale)
+                : points(points)
+                , translation{translation.x, translation.y, translation.z}
+                , scale(scale)
             {
                 for (std::size_t row = 0; row < 3; ++row)
                 {
@@ -416,8 +424,8 @@ namespace Quarn
 
             // The other node's centre and axes in this frame, placed once per
             // query: a node meets several nodes of this shape on the way down.
-            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(const Node& other,
-                                                                              MeshQueryContext::PlacedVolumes::Volume& scratch) const
+            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(
+                const Node& other, MeshQueryContext::PlacedVolumes::Volume& scratch) const
             {
                 if (otherVolumes == nullptr)
                 {
@@ -451,7 +459,8 @@ namespace Quarn
                 const Vector3& otherCentre = placed.centre;
                 if constexpr (FirstKind == Kind::Sphere && SecondKind == Kind::Sphere)
                 {
-                    const float reach = node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
+                    const float reach =
+                        node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
                     return (otherCentre - centre).squaredNorm() <= reach * reach;
                 }
                 else if constexpr (FirstKind == Kind::Sphere)
@@ -474,7 +483,8 @@ namespace Quarn
                     {
                         return false;
                     }
-                    const Vector3 widened = node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
+                    const Vector3 widened =
+                        node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
                     return BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
                                         other.halfExtents * pose.otherScale);
                 }
@@ -610,23 +620,24 @@ namespace Quarn
             const Kind secondKind = KindOf(other.Volume());
             if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                Descend(shape, other,
+                        RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
                         hullTestAfter, hullsApart);
             }
             else if (firstKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
-                        hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()},
+                        leafPair, hullTestAfter, hullsApart);
             }
             else if (secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
-                        hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()},
+                        leafPair, hullTestAfter, hullsApart);
             }
             else
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
-                        hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()},
+                        leafPair, hullTestAfter, hullsApart);
             }
         }
     }
@@ -636,7 +647,7 @@ namespace Quarn
         // Volume tests a boolean query spends before it looks for a plane
         // between the hulls: about what finding a touching pair of the
         // demo's solids takes, and a fraction of what a near miss costs.
-        constexpr std::size_t HULL_TEST_AFTER = 32;
+        constexpr std::size_t HULL_TEST_AFTER = 64;
     }
 
     bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,

@@ -57,7 +57,8 @@ namespace Quarn
                             continue;
                         }
                         const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                        const double t =
+                            (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                         const double c = 1.0 / std::sqrt(t * t + 1.0);
                         const double s = t * c;
                         for (int k = 0; k < 3; ++k)
@@ -93,7 +94,10 @@ namespace Quarn
         public:
             VertexRun(const std::vector<Corners>& corners, const std::vector<std::uint32_t>& order, std::size_t begin,
                       std::size_t end)
-                : corners(corners), order(order), begin(begin), end(end)
+                : corners(corners)
+                , order(order)
+                , begin(begin)
+                , end(end)
             {
             }
 
@@ -299,9 +303,10 @@ namespace Quarn
                 for (std::size_t index = begin; index < end; ++index)
                 {
                     const Vector3& centroid = centroids[order[index]];
-                    low = Vector3(std::min(low.x, centroid.x), std::min(low.y, centroid.y), std::min(low.z, centroid.z));
-                    high =
-                        Vector3(std::max(high.x, centroid.x), std::max(high.y, centroid.y), std::max(high.z, centroid.z));
+                    low =
+                        Vector3(std::min(low.x, centroid.x), std::min(low.y, centroid.y), std::min(low.z, centroid.z));
+                    high = Vector3(std::max(high.x, centroid.x), std::max(high.y, centroid.y),
+                                   std::max(high.z, centroid.z));
                 }
                 const Vector3 spread = high - low;
                 if (spread.x >= spread.y && spread.x >= spread.z)
@@ -389,6 +394,10 @@ namespace Quarn
         for (const Corners& triangle : corners)
         {
             supportPoints.insert(supportPoints.end(), triangle.begin(), triangle.end());
+            for (const Vector3& corner : triangle)
+            {
+                reach = std::max(reach, corner.norm());
+            }
         }
         std::sort(supportPoints.begin(), supportPoints.end());
         supportPoints.erase(std::unique(supportPoints.begin(), supportPoints.end(),

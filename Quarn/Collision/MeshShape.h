@@ -84,6 +84,8 @@ namespace Quarn
         /// Tight box around every vertex (principal axes), whatever the
         /// volume type: the first test of every query.
         [[nodiscard]] const Node& Hull() const { return hull; }
+        /// The largest distance of a vertex from the model origin.
+        [[nodiscard]] float Reach() const { return reach; }
         /// The distinct vertices (model space) when there are at most
         /// MAX_SUPPORT_POINTS of them, otherwise none: the convex hull of the
         /// mesh is theirs.
@@ -110,6 +112,7 @@ namespace Quarn
         std::vector<Node> nodes;
         std::vector<Vector3> supportPoints;
         Node hull;
+        float reach = 0.0f;
         std::size_t depth = 0;
     };
 

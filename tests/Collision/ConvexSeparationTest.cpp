@@ -100,9 +100,9 @@ namespace Quarn
                                 testCase.first.Any().y - testCase.second.Any().y,
                                 testCase.first.Any().z - testCase.second.Any().z};
             EXPECT_EQ(ConvexSetsSeparated(testCase.first, testCase.second, guess, testCase.margin), testCase.separated);
-            EXPECT_EQ(ConvexSetsSeparated(testCase.second, testCase.first, {-guess.x, -guess.y, -guess.z},
-                                          testCase.margin),
-                      testCase.separated);
+            EXPECT_EQ(
+                ConvexSetsSeparated(testCase.second, testCase.first, {-guess.x, -guess.y, -guess.z}, testCase.margin),
+                testCase.separated);
         }
     }
 }

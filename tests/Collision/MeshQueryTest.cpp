@@ -173,8 +173,8 @@ namespace Quarn
             for (std::size_t first = 0; first < solids.size(); ++first)
             {
                 const std::size_t second = (first + 2) % solids.size();
-                scenes.push_back({solids[first].name + "-" + solids[first].name, solids[first].triangles,
-                                  solids[first].triangles});
+                scenes.push_back(
+                    {solids[first].name + "-" + solids[first].name, solids[first].triangles, solids[first].triangles});
                 scenes.push_back({solids[first].name + "-" + solids[second].name, solids[first].triangles,
                                   solids[second].triangles});
             }
@@ -286,8 +286,8 @@ namespace Quarn
             for (const auto& [edge, centre] : {std::pair<float, Vector3>{1.0f, Vector3(0.0f, 0.0f, 0.0f)},
                                                std::pair<float, Vector3>{12.0f, Vector3(110.0f, -40.0f, 60.0f)}})
             {
-                for (const float gap : {0.0f, 0.5f * FLOAT_BASE_TOLERANCE, 0.9f * FLOAT_BASE_TOLERANCE,
-                                        3.0f * FLOAT_BASE_TOLERANCE})
+                for (const float gap :
+                     {0.0f, 0.5f * FLOAT_BASE_TOLERANCE, 0.9f * FLOAT_BASE_TOLERANCE, 3.0f * FLOAT_BASE_TOLERANCE})
                 {
                     SCOPED_TRACE(Name(volume) + ", edge " + std::to_string(edge) + ", gap " + std::to_string(gap));
                     Moveable placement;
@@ -363,8 +363,8 @@ namespace Quarn
     {
         // One triangle (a leaf root) against the 512 triangles of a deep
         // tree with one triangle per leaf, and a leaf root on both sides.
-        const TriangleList blade{Triangle<Vector3>(Vector3(-2.0f, 0.0f, -0.05f), Vector3(2.0f, 0.0f, -0.05f),
-                                                   Vector3(0.0f, 0.0f, 2.0f))};
+        const TriangleList blade{
+            Triangle<Vector3>(Vector3(-2.0f, 0.0f, -0.05f), Vector3(2.0f, 0.0f, -0.05f), Vector3(0.0f, 0.0f, 2.0f))};
         const TriangleList sphere = Testing::SphereTriangles(3);
         MeshQueryContext context;
         for (const MeshVolume volume : AllVolumes())
@@ -504,8 +504,8 @@ namespace Quarn
         for (const float bad : {nan, infinity, -infinity})
         {
             TriangleList triangles = Testing::CubeTriangles();
-            triangles[5] = Triangle<Vector3>(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, bad, 0.0f),
-                                             Vector3(0.0f, 1.0f, 0.0f));
+            triangles[5] =
+                Triangle<Vector3>(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, bad, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
             try
             {
                 const MeshShape shape(triangles);
