@@ -52,20 +52,38 @@ namespace Quarn
             /// Encloses every vertex of every triangle below this node.
             BoundingVolume boundingVolume;
             /// No children: the node held at most leafCapacity triangles, sat
-            /// at maxDepth or was built from no triangles.
+            /// at maxDepth, was built from no triangles, or its splitting
+            /// planes would have left all its triangles in one octant.
             bool isLeaf = true;
             /// Every triangle of the subtree, in no particular order.
             std::vector<std::size_t> triangleIndices;
             /// One slot per octant; null for an empty octant and in a leaf.
             std::array<std::unique_ptr<Node>, 8> children;
 
-            /// Splits while the node holds more than leafCapacity triangles
-            /// and depth < maxDepth.
+            /// Splits while the node holds more than leafCapacity triangles,
+            /// depth < maxDepth and the split parts the triangles: a split
+            /// that would leave them all in one octant ends the descent, as
+            /// that child would repeat this node. The stack used is the same
+            /// whatever the depth reached or maxDepth.
             Node(const TriangleInputMap& triangleMap, const BoundingVolume& boundingVolume, std::size_t leafCapacity,
                  std::size_t depth, std::size_t maxDepth);
             /// Deep copy of the subtree.
             Node(const Node& other);
             Node& operator=(const Node&) = delete;
+
+        private:
+            // A node made but not yet given its triangles.
+            struct PendingNode
+            {
+                Node* node;
+                TriangleInputMap triangleMap;
+                std::size_t depth;
+            };
+
+            // Takes the triangles and, where it splits, makes the children
+            // with their volumes and leaves filling them to the caller.
+            void Fill(const TriangleInputMap& triangleMap, std::size_t leafCapacity, std::size_t depth,
+                      std::size_t maxDepth, std::vector<PendingNode>& pending);
         };
 
         /// The nodes of one level of a descent; they belong to the trees
@@ -147,6 +165,26 @@ namespace Quarn
                                                         const std::size_t maxDepth)
         : boundingVolume(boundingVolume)
     {
+        // Depth first through a list of the nodes still to fill rather than
+        // by recursion: a chain of splits can be as deep as there are
+        // triangles. Each child is filled from its own map, so the tree does
+        // not depend on the order the list is worked off.
+        std::vector<PendingNode> pending;
+        Fill(triangleMap, leafCapacity, depth, maxDepth, pending);
+        while (!pending.empty())
+        {
+            PendingNode next = std::move(pending.back());
+            pending.pop_back();
+            next.node->Fill(next.triangleMap, leafCapacity, next.depth, maxDepth, pending);
+        }
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::Node::Fill(const TriangleInputMap& triangleMap,
+                                                             const std::size_t leafCapacity, const std::size_t depth,
+                                                             const std::size_t maxDepth,
+                                                             std::vector<PendingNode>& pending)
+    {
         if (triangleMap.empty())
         {
             return;
@@ -160,7 +198,6 @@ namespace Quarn
         {
             return;
         }
-        isLeaf = false;
 
         const Vector3 centre = Traits::SplitCentre(boundingVolume);
         const Plane xPlane(centre, Vector3::XAxis());
@@ -174,16 +211,30 @@ namespace Quarn
                                  zPlane.triangleIntersectionTest(triangle));
             octantMaps[octant].emplace(index, triangle);
         }
+        // One octant holding every triangle would be a child with this
+        // node's triangles, so its volume and its split again: a copy of
+        // this node, down to maxDepth.
+        if (std::any_of(octantMaps.begin(), octantMaps.end(),
+                        [&triangleMap](const TriangleInputMap& octantMap) {
+                            return octantMap.size() == triangleMap.size();
+                        }))
+        {
+            return;
+        }
+        isLeaf = false;
         for (std::size_t octant = 0; octant < octantMaps.size(); ++octant)
         {
-            const TriangleInputMap& octantMap = octantMaps[octant];
+            TriangleInputMap& octantMap = octantMaps[octant];
             if (octantMap.empty())
             {
                 continue;
             }
-            children[octant] = std::make_unique<Node>(octantMap,
+            // Made as an empty leaf around its volume; filled when the
+            // constructor reaches it in the pending list.
+            children[octant] = std::make_unique<Node>(TriangleInputMap(),
                                                       Traits::FromPoints(GetUniquePointsFromTriangles(octantMap)),
                                                       leafCapacity, depth + 1, maxDepth);
+            pending.push_back(PendingNode{children[octant].get(), std::move(octantMap), depth + 1});
         }
     }
 

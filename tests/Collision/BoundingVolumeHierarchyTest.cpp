@@ -916,4 +916,51 @@ namespace Quarn
         EXPECT_GT(touchingBoxes, 60u);
         EXPECT_GT(prunedBoxes, 20u);
     }
+
+    // Triangles that no splitting plane separates would otherwise descend
+    // one level per unit of maxDepth, each child a copy of its parent: a
+    // chain that exhausts the stack long before a caller's large maxDepth.
+    TYPED_TEST(BoundingVolumeHierarchyTest, TrianglesThatNoPlaneSeparatesStayInOneLeafWhateverMaxDepth)
+    {
+        const Triangle<Vector3> unit(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+        // Distinct triangles that all cross the three planes through their
+        // common centre, so that every one of them lands in octant 0.
+        TriangleList crossing;
+        for (int k = 1; k <= 9; ++k)
+        {
+            const float size = static_cast<float>(k);
+            crossing.emplace_back(Vector3(-size, -size, -size), Vector3(size, size, -size),
+                                  Vector3(size * 0.5f, -size, size));
+            crossing.emplace_back(-crossing.back()[0], -crossing.back()[1], -crossing.back()[2]);
+        }
+        struct Case
+        {
+            const char* name;
+            TriangleList triangles;
+            std::size_t leafCapacity;
+        };
+        const Case cases[] = {{"seven identical triangles, capacity 6", TriangleList(7, unit), 6},
+                              {"one triangle, capacity 0", TriangleList(1, unit), 0},
+                              {"eighteen triangles across every plane, capacity 1", crossing, 1}};
+        for (const float scale : {1.0f, 12.0f})
+        {
+            for (const Case& testCase : cases)
+            {
+                for (const std::size_t maxDepth :
+                     {std::size_t{1}, std::size_t{20'000}, std::size_t{1'000'000}, ~std::size_t{0}})
+                {
+                    SCOPED_TRACE(std::string(testCase.name) + " at scale " + std::to_string(scale) + ", maxDepth " +
+                                 std::to_string(maxDepth));
+                    const TriangleList triangles = Scaled(testCase.triangles, scale);
+                    const Hierarchy<TypeParam> hierarchy(triangles, testCase.leafCapacity, maxDepth);
+                    EXPECT_TRUE(hierarchy.Root().isLeaf);
+                    EXPECT_EQ(Sorted(hierarchy.Root().triangleIndices).size(), triangles.size());
+                    for (const auto& child : hierarchy.Root().children)
+                    {
+                        EXPECT_EQ(child, nullptr);
+                    }
+                }
+            }
+        }
+    }
 }
