@@ -36,6 +36,13 @@ namespace Quarn
     /// splitting plane goes to the +x, -y and +z side of it. The tree never
     /// changes after construction; queries place it in the world by a
     /// Moveable.
+    ///
+    /// Non-finite input touches nothing. A triangle with a NaN or infinite
+    /// coordinate is in no node, and every volume is built from the finite
+    /// triangles alone, so the rest of the mesh is split and reports exactly
+    /// as it would without that triangle. A placement or a query box with a
+    /// NaN or infinite element meets nothing: the query reports nothing for
+    /// either side.
     template <typename BoundingVolume>
     class BoundingVolumeHierarchy
     {
@@ -60,7 +67,9 @@ namespace Quarn
             /// One slot per octant; null for an empty octant and in a leaf.
             std::array<std::unique_ptr<Node>, 8> children;
 
-            /// Splits while the node holds more than leafCapacity triangles,
+            /// Takes the finite triangles of triangleMap and leaves out the
+            /// others. Splits while the node holds more than leafCapacity
+            /// triangles,
             /// depth < maxDepth and the split parts the triangles: a split
             /// that would leave them all in one octant ends the descent, as
             /// that child would repeat this node. The stack used is the same
@@ -90,10 +99,10 @@ namespace Quarn
         /// being queried.
         using Frontier = std::vector<const Node*>;
 
-        /// Builds the tree over triangles (model space), known from then on
-        /// by their positions in the list. A node holding more than
-        /// leafCapacity triangles is split unless it lies at depth maxDepth,
-        /// the root being at depth 0.
+        /// Builds the tree over the finite triangles (model space), known
+        /// from then on by their positions in the list. A node holding more
+        /// than leafCapacity triangles is split unless it lies at depth
+        /// maxDepth, the root being at depth 0.
         BoundingVolumeHierarchy(const std::vector<Triangle<Vector3>>& triangles, std::size_t leafCapacity,
                                 std::size_t maxDepth);
         /// Deep copy: shares nothing with other.
@@ -156,6 +165,18 @@ namespace Quarn
         /// splitting planes: the lowest-numbered slot its sides allow.
         [[nodiscard]] std::size_t OctantOf(TrianglePlaneRelation xRelation, TrianglePlaneRelation yRelation,
                                            TrianglePlaneRelation zRelation);
+
+        /// @name Finite input
+        /// No coordinate of the triangle, no element of the placement's model
+        /// transformation, no part of the box is NaN or infinite.
+        ///@{
+        [[nodiscard]] bool IsFinite(const Triangle<Vector3>& triangle);
+        [[nodiscard]] bool IsFinite(const Moveable& placement);
+        [[nodiscard]] bool IsFinite(const OrientedBox& box);
+        ///@}
+
+        /// The entries of triangles whose triangle is finite.
+        [[nodiscard]] TriangleInputMap MakeFiniteTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles);
     }
 
     template <typename BoundingVolume>
@@ -190,11 +211,14 @@ namespace Quarn
             return;
         }
         triangleIndices.reserve(triangleMap.size());
-        for (const auto& entry : triangleMap)
+        for (const auto& [index, triangle] : triangleMap)
         {
-            triangleIndices.push_back(entry.first);
+            if (Detail::IsFinite(triangle))
+            {
+                triangleIndices.push_back(index);
+            }
         }
-        if (triangleMap.size() <= leafCapacity || depth >= maxDepth)
+        if (triangleIndices.size() <= leafCapacity || depth >= maxDepth)
         {
             return;
         }
@@ -206,6 +230,10 @@ namespace Quarn
         std::array<TriangleInputMap, 8> octantMaps;
         for (const auto& [index, triangle] : triangleMap)
         {
+            if (!Detail::IsFinite(triangle))
+            {
+                continue;
+            }
             const std::size_t octant =
                 Detail::OctantOf(xPlane.triangleIntersectionTest(triangle), yPlane.triangleIntersectionTest(triangle),
                                  zPlane.triangleIntersectionTest(triangle));
@@ -214,9 +242,10 @@ namespace Quarn
         // One octant holding every triangle would be a child with this
         // node's triangles, so its volume and its split again: a copy of
         // this node, down to maxDepth.
+        const std::size_t triangleCount = triangleIndices.size();
         if (std::any_of(octantMaps.begin(), octantMaps.end(),
-                        [&triangleMap](const TriangleInputMap& octantMap) {
-                            return octantMap.size() == triangleMap.size();
+                        [triangleCount](const TriangleInputMap& octantMap) {
+                            return octantMap.size() == triangleCount;
                         }))
         {
             return;
@@ -280,8 +309,8 @@ namespace Quarn
     void BoundingVolumeHierarchy<BoundingVolume>::ConstructFromTriangles(
         const std::vector<Triangle<Vector3>>& triangles, const std::size_t leafCapacity, const std::size_t maxDepth)
     {
-        const TriangleInputMap triangleMap = MakeTriangleInputMap(triangles);
-        const BoundingVolume rootVolume = Traits::FromPoints(GetUniquePointsFromTriangles(triangles));
+        const TriangleInputMap triangleMap = Detail::MakeFiniteTriangleInputMap(triangles);
+        const BoundingVolume rootVolume = Traits::FromPoints(GetUniquePointsFromTriangles(triangleMap));
         root = std::make_unique<Node>(triangleMap, rootVolume, leafCapacity, 0, maxDepth);
     }
 
@@ -310,7 +339,8 @@ namespace Quarn
                                                                   const Moveable& otherPlacement, IndexSet& indices,
                                                                   IndexSet& otherIndices) const
     {
-        if (!Intersects(*root, placement, *other.root, otherPlacement))
+        if (!Detail::IsFinite(placement) || !Detail::IsFinite(otherPlacement) ||
+            !Intersects(*root, placement, *other.root, otherPlacement))
         {
             return;
         }
@@ -367,7 +397,8 @@ namespace Quarn
     void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement, const OrientedBox& box,
                                                                   IndexSet& indices) const
     {
-        if (!Traits::IntersectsBox(box, root->boundingVolume, placement))
+        if (!Detail::IsFinite(placement) || !Detail::IsFinite(box) ||
+            !Traits::IntersectsBox(box, root->boundingVolume, placement))
         {
             return;
         }
