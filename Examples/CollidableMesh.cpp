@@ -14,9 +14,10 @@ namespace Quarn::Examples
             return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
         }
 
-        std::unique_ptr<CollidableMesh::Hierarchy> CopyOf(const std::unique_ptr<CollidableMesh::Hierarchy>& source)
+        template <typename Owned>
+        std::unique_ptr<Owned> CopyOf(const std::unique_ptr<Owned>& source)
         {
-            return source ? std::make_unique<CollidableMesh::Hierarchy>(*source) : nullptr;
+            return source ? std::make_unique<Owned>(*source) : nullptr;
         }
     }
 
@@ -31,6 +32,7 @@ namespace Quarn::Examples
         , Collidable(other)
         , motion(other.motion)
         , hierarchy(CopyOf(other.hierarchy))
+        , shape(CopyOf(other.shape))
         , lastCollisionPartner(other.lastCollisionPartner)
         , lastCollisionTime(other.lastCollisionTime)
         , responseCount(other.responseCount)
@@ -46,6 +48,7 @@ namespace Quarn::Examples
             Collidable::operator=(other);
             motion = other.motion;
             hierarchy = CopyOf(other.hierarchy);
+            shape = CopyOf(other.shape);
             lastCollisionPartner = other.lastCollisionPartner;
             lastCollisionTime = other.lastCollisionTime;
             responseCount = other.responseCount;
@@ -100,6 +103,7 @@ namespace Quarn::Examples
         GrabMesh(other);
         Collidable::operator=(other);
         hierarchy = CopyOf(other.hierarchy);
+        shape = CopyOf(other.shape);
     }
 
     std::size_t CollidableMesh::HierarchyDepthFor(const std::size_t faceCount)
@@ -122,6 +126,7 @@ namespace Quarn::Examples
                                    positions[face[2].positionIndex]);
         }
         hierarchy = std::make_unique<Hierarchy>(triangles, 6, HierarchyDepthFor(faces.size()));
+        shape = std::make_unique<MeshShape>(triangles);
     }
 
     void CollidableMesh::Tick(const double dt)
@@ -193,6 +198,13 @@ namespace Quarn::Examples
         {
             return false;
         }
+        // The shapes answer exactly as the candidates' triangle tests would;
+        // only meshes that touch go on to the candidates, whose order picks
+        // the contact.
+        if (!MeshesTouch(*shape, *this, *other.shape, other, queryContext))
+        {
+            return false;
+        }
         Hierarchy::IndexSet myCandidates;
         Hierarchy::IndexSet theirCandidates;
         hierarchy->GetIntersection(*this, *other.hierarchy, other, myCandidates, theirCandidates);
@@ -201,9 +213,7 @@ namespace Quarn::Examples
             return false;
         }
 
-        // Kept between calls, per thread: every frame tests several pairs.
-        thread_local std::vector<Triangle<Vector3>> theirTriangles;
-        theirTriangles.clear();
+        std::vector<Triangle<Vector3>> theirTriangles;
         theirTriangles.reserve(theirCandidates.size());
         for (const std::size_t faceIndex : theirCandidates)
         {

@@ -3,6 +3,8 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Collision/Collidable.h"
 #include "Quarn/Collision/CollisionResponse.h"
+#include "Quarn/Collision/MeshQuery.h"
+#include "Quarn/Collision/MeshShape.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Vector3.h"
@@ -55,12 +57,14 @@ namespace Quarn::Examples
 
         /// Copies the whole Mesh part of mesh except its GPU data.
         void GrabMesh(const Mesh& mesh);
-        /// GrabMesh, the collidable type, the broad extent and a deep copy of
-        /// other's hierarchy (or none); motion, last collision and clock stay.
+        /// GrabMesh, the collidable type, the broad extent and deep copies of
+        /// other's hierarchy and collision shape (or none); motion, last
+        /// collision and clock stay.
         void GrabMeshAndCollidable(const CollidableMesh& other);
         /// Builds the hierarchy over the faces' triangles in model space:
         /// leaves of up to 6 triangles, depth the smallest d >= 1 with
-        /// 8^d >= the number of faces.
+        /// 8^d >= the number of faces; and the collision shape over the same
+        /// triangles.
         void CreateBoundingVolumeHierarchy();
         /// The depth limit for a hierarchy over faceCount faces.
         [[nodiscard]] static std::size_t HierarchyDepthFor(std::size_t faceCount);
@@ -79,7 +83,9 @@ namespace Quarn::Examples
         void ResolveCollision(CollidableMesh& other);
         /// Narrow phase in world space: candidates from both hierarchies,
         /// then the first intersecting pair of triangles. False when either
-        /// mesh has no hierarchy.
+        /// mesh has no hierarchy. The collision shapes first answer whether
+        /// any pair intersects, so meshes that do not touch cost no candidate
+        /// sets.
         bool GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine, Triangle<Vector3>& theirs);
 
     private:
@@ -88,6 +94,9 @@ namespace Quarn::Examples
 
         MotionProperties motion;
         std::unique_ptr<Hierarchy> hierarchy;
+        std::unique_ptr<MeshShape> shape;
+        /// Scratch of this mesh's shape queries; never copied.
+        MeshQueryContext queryContext;
         const Collidable* lastCollisionPartner = nullptr;
         TimePoint lastCollisionTime{};
         std::uint64_t responseCount = 0;

@@ -1,59 +1,40 @@
-// Do two placed solids touch? Bounding-sphere hierarchies, built once per mesh, narrow both meshes
-// down to the triangles that may meet; the exact triangle test decides on those alone.
-#include "Quarn/Collision/BoundingVolumeHierarchy.h"
+// Do two placed solids touch, and where? Each mesh becomes a collision shape once; a query descends
+// both shapes' trees together and runs the exact triangle test only where their leaves overlap.
+#include "Quarn/Collision/MeshQuery.h"
+#include "Quarn/Collision/MeshShape.h"
 #include "Quarn/Geometry/ModelUtility.h"
-#include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Version.h"
 
 #include <cstdio>
-#include <vector>
 
 using namespace Quarn;
-using Hierarchy = BoundingVolumeHierarchy<Sphere>;
-using Triangles = std::vector<Triangle<Vector3>>;
-
-static Triangles ModelSpaceTriangles(const PlainModel& model)
-{
-    Triangles triangles;
-    for (unsigned long face = 0; face < model.faces.size(); ++face)
-    {
-        triangles.emplace_back(model.GetVertex(face, 0).position, model.GetVertex(face, 1).position,
-                               model.GetVertex(face, 2).position);
-    }
-    return triangles;
-}
-
-static Triangle<Vector3> Placed(const Triangle<Vector3>& triangle, const Moveable& placement)
-{
-    const Transformation& model = placement.CurrentModelTransformation();
-    return {model.MultVertex(triangle[0]), model.MultVertex(triangle[1]), model.MultVertex(triangle[2])};
-}
 
 int main()
 {
-    const Triangles cube = ModelSpaceTriangles(ModelUtility::MakeCube(10.0f));
-    const Triangles sphere = ModelSpaceTriangles(ModelUtility::MakeSphere(6.0f, 3));
-    const Hierarchy cubeTree(cube, 4, 3), sphereTree(sphere, 4, 4);
+    const MeshShape cube = MakeMeshShape(ModelUtility::MakeCube(10.0f));
+    const MeshShape sphere = MakeMeshShape(ModelUtility::MakeSphere(6.0f, 3));
     std::printf("Quarn %s: cube of edge 10 (%zu triangles) at the origin, sphere of radius 6 (%zu triangles)\n",
-                VERSION_STRING, cube.size(), sphere.size());
+                VERSION_STRING, cube.TriangleCount(), sphere.TriangleCount());
     const Moveable cubePlacement;
+    // Scratch memory for the queries, reused by each.
+    MeshQueryContext context;
     for (const float x : {10.5f, 11.5f})
     {
         Moveable spherePlacement;
         spherePlacement.Translate(Vector3(x, 0.0f, 0.0f));
         spherePlacement.Rotate(Vector3(0.3f, 0.2f, 0.1f));
-        Hierarchy::IndexSet cubeCandidates, sphereCandidates;
-        cubeTree.GetIntersection(cubePlacement, sphereTree, spherePlacement, cubeCandidates, sphereCandidates);
-        bool touching = false;
-        for (const std::size_t c : cubeCandidates)
+        const bool touching = MeshesTouch(cube, cubePlacement, sphere, spherePlacement, context);
+        MeshContactList contacts;
+        FindMeshContacts(cube, cubePlacement, sphere, spherePlacement, context, contacts);
+        std::printf("sphere at x = %.1f: %s, %zu touching triangle pairs\n", static_cast<double>(x),
+                    touching ? "touching" : "apart", contacts.Contacts().size());
+        if (!contacts.Contacts().empty())
         {
-            const Triangle<Vector3> cubeTriangle = Placed(cube[c], cubePlacement);
-            for (const std::size_t s : sphereCandidates)
-            {
-                touching = touching || cubeTriangle.TriangleIntersection(Placed(sphere[s], spherePlacement));
-            }
+            const StoredMeshContact& first = contacts.Contacts().front();
+            const Vector3& point = first.points.front();
+            std::printf("  cube triangle %u meets sphere triangle %u near (%.2f, %.2f, %.2f)\n", first.triangle,
+                        first.otherTriangle, static_cast<double>(point.x), static_cast<double>(point.y),
+                        static_cast<double>(point.z));
         }
-        std::printf("sphere at x = %.1f: %zu x %zu candidate triangles, %s\n", static_cast<double>(x),
-                    cubeCandidates.size(), sphereCandidates.size(), touching ? "touching" : "apart");
     }
 }

@@ -69,11 +69,10 @@ namespace Quarn
 
             /// Takes the finite triangles of triangleMap and leaves out the
             /// others. Splits while the node holds more than leafCapacity
-            /// triangles,
-            /// depth < maxDepth and the split parts the triangles: a split
-            /// that would leave them all in one octant ends the descent, as
-            /// that child would repeat this node. The stack used is the same
-            /// whatever the depth reached or maxDepth.
+            /// triangles, depth < maxDepth and the split parts the triangles:
+            /// a split that would leave them all in one octant ends the
+            /// descent, as that child would repeat this node. The stack used
+            /// is the same whatever the depth reached or maxDepth.
             Node(const TriangleInputMap& triangleMap, const BoundingVolume& boundingVolume, std::size_t leafCapacity,
                  std::size_t depth, std::size_t maxDepth);
             /// Deep copy of the subtree.
@@ -98,6 +97,15 @@ namespace Quarn
         /// The nodes of one level of a descent; they belong to the trees
         /// being queried.
         using Frontier = std::vector<const Node*>;
+
+        /// The frontiers a query works with. A caller that keeps one and
+        /// passes it to every query lets the frontiers keep their storage,
+        /// so repeated queries stop allocating once it has grown.
+        struct QueryScratch
+        {
+            std::array<Frontier, 4> frontiers;
+            Frontier queue;
+        };
 
         /// Builds the tree over the finite triangles (model space), known
         /// from then on by their positions in the list. A node holding more
@@ -126,12 +134,19 @@ namespace Quarn
         /// cleared.
         void GetIntersection(const Moveable& placement, const BoundingVolumeHierarchy& other,
                              const Moveable& otherPlacement, IndexSet& indices, IndexSet& otherIndices) const;
+        /// The same with the caller's scratch memory.
+        void GetIntersection(const Moveable& placement, const BoundingVolumeHierarchy& other,
+                             const Moveable& otherPlacement, IndexSet& indices, IndexSet& otherIndices,
+                             QueryScratch& scratch) const;
 
         /// Candidate triangles of this hierarchy, placed in the world by
         /// placement, that may touch box, which is given in the world. The
         /// set is added to, never cleared; a box that misses the root volume
         /// leaves it unchanged.
         void GetIntersection(const Moveable& placement, const OrientedBox& box, IndexSet& indices) const;
+        /// The same with the caller's scratch memory.
+        void GetIntersection(const Moveable& placement, const OrientedBox& box, IndexSet& indices,
+                             QueryScratch& scratch) const;
 
         /// One level of the descent: every child of node that meets an entry
         /// of checkList is appended to next (once, even when it meets several
@@ -145,6 +160,11 @@ namespace Quarn
         /// every leaf reached is reported.
         static void FinalizeIntersection(const Moveable& placement, const Moveable& otherPlacement,
                                          const Frontier& nodes, const Frontier& others, IndexSet& indices);
+        /// The same with the caller's queue, which must not be nodes or
+        /// others.
+        static void FinalizeIntersection(const Moveable& placement, const Moveable& otherPlacement,
+                                         const Frontier& nodes, const Frontier& others, IndexSet& indices,
+                                         Frontier& queue);
 
     private:
         std::unique_ptr<Node> root;
@@ -339,6 +359,16 @@ namespace Quarn
                                                                   const Moveable& otherPlacement, IndexSet& indices,
                                                                   IndexSet& otherIndices) const
     {
+        QueryScratch scratch;
+        GetIntersection(placement, other, otherPlacement, indices, otherIndices, scratch);
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement,
+                                                                  const BoundingVolumeHierarchy& other,
+                                                                  const Moveable& otherPlacement, IndexSet& indices,
+                                                                  IndexSet& otherIndices, QueryScratch& scratch) const
+    {
         if (!Detail::IsFinite(placement) || !Detail::IsFinite(otherPlacement) ||
             !Intersects(*root, placement, *other.root, otherPlacement))
         {
@@ -352,10 +382,7 @@ namespace Quarn
         {
             Report(*other.root, otherIndices);
         }
-        // The frontiers keep their storage between queries, one set per
-        // thread: a query allocates for them only while they outgrow every
-        // earlier one.
-        thread_local std::array<Frontier, 4> frontiers;
+        std::array<Frontier, 4>& frontiers = scratch.frontiers;
         Frontier& frontier = frontiers[0];
         Frontier& otherFrontier = frontiers[1];
         Frontier& next = frontiers[2];
@@ -378,12 +405,13 @@ namespace Quarn
             }
             if (!refinable)
             {
-                FinalizeIntersection(otherPlacement, placement, otherFrontier, frontier, otherIndices);
+                FinalizeIntersection(otherPlacement, placement, otherFrontier, frontier, otherIndices,
+                                     scratch.queue);
                 return;
             }
             if (!otherRefinable)
             {
-                FinalizeIntersection(placement, otherPlacement, frontier, otherFrontier, indices);
+                FinalizeIntersection(placement, otherPlacement, frontier, otherFrontier, indices, scratch.queue);
                 return;
             }
             RefineFrontier(frontier, otherFrontier, placement, otherPlacement, next, indices);
@@ -397,6 +425,14 @@ namespace Quarn
     void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement, const OrientedBox& box,
                                                                   IndexSet& indices) const
     {
+        QueryScratch scratch;
+        GetIntersection(placement, box, indices, scratch);
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement, const OrientedBox& box,
+                                                                  IndexSet& indices, QueryScratch& scratch) const
+    {
         if (!Detail::IsFinite(placement) || !Detail::IsFinite(box) ||
             !Traits::IntersectsBox(box, root->boundingVolume, placement))
         {
@@ -409,10 +445,8 @@ namespace Quarn
         }
         // Breadth first, one level per pass; a leaf is reported as soon as
         // its volume meets the box, an internal node waits for the next pass.
-        // The two frontiers keep their storage between queries (per thread).
-        thread_local std::array<Frontier, 2> frontiers;
-        Frontier& frontier = frontiers[0];
-        Frontier& next = frontiers[1];
+        Frontier& frontier = scratch.frontiers[0];
+        Frontier& next = scratch.frontiers[1];
         frontier.assign(1, root.get());
         while (!frontier.empty())
         {
@@ -502,11 +536,18 @@ namespace Quarn
                                                                        const Frontier& nodes, const Frontier& others,
                                                                        IndexSet& indices)
     {
+        Frontier queue;
+        FinalizeIntersection(placement, otherPlacement, nodes, others, indices, queue);
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::FinalizeIntersection(const Moveable& placement,
+                                                                       const Moveable& otherPlacement,
+                                                                       const Frontier& nodes, const Frontier& others,
+                                                                       IndexSet& indices, Frontier& queue)
+    {
         // A first-in first-out queue: the vector only grows and `front`
-        // walks it, so the breadth-first order is kept without a deque. It
-        // keeps its storage between calls (per thread); nodes is never this
-        // queue, since only FinalizeIntersection fills it.
-        thread_local Frontier queue;
+        // walks it, so the breadth-first order is kept without a deque.
         queue.assign(nodes.begin(), nodes.end());
         for (std::size_t front = 0; front < queue.size(); ++front)
         {

@@ -680,11 +680,11 @@ namespace Quarn
         EXPECT_EQ(otherIndices.size(), otherFirstSize);
     }
 
-    // Every frame queries the same meshes again, so the frontiers keep their
-    // storage: once the sets hold every candidate and a few repetitions have
-    // grown the frontiers (which trade places level by level), the same
-    // queries (either side finishing alone, the lock step to the leaves, the
-    // box query) allocate nothing.
+    // Every frame queries the same meshes again, so a caller's scratch keeps
+    // the frontiers' storage: once the sets hold every candidate and a few
+    // repetitions have grown the frontiers (which trade places level by
+    // level), the same queries (either side finishing alone, the lock step to
+    // the leaves, the box query) allocate nothing.
     TYPED_TEST(BoundingVolumeHierarchyTest, RepeatingQueriesIntoTheirOwnResultsAllocatesNothing)
     {
         const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(2), 6, 3);
@@ -695,11 +695,12 @@ namespace Quarn
         OrientedBox box(Vector3(), 6.0f, 3.0f, 2.0f);
         box.TransformBy(Placement(Vector3(9.0f, 0.0f, 0.0f), Vector3(0.3f, 0.1f, 0.5f), 1.0f));
         std::array<IndexSet, 7> sets;
+        typename Hierarchy<TypeParam>::QueryScratch scratch;
         const auto queries = [&] {
-            sphere.GetIntersection(spherePlacement, cube, cubePlacement, sets[0], sets[1]);
-            cube.GetIntersection(cubePlacement, sphere, spherePlacement, sets[2], sets[3]);
-            sphere.GetIntersection(spherePlacement, sphere, otherSpherePlacement, sets[4], sets[5]);
-            sphere.GetIntersection(spherePlacement, box, sets[6]);
+            sphere.GetIntersection(spherePlacement, cube, cubePlacement, sets[0], sets[1], scratch);
+            cube.GetIntersection(cubePlacement, sphere, spherePlacement, sets[2], sets[3], scratch);
+            sphere.GetIntersection(spherePlacement, sphere, otherSpherePlacement, sets[4], sets[5], scratch);
+            sphere.GetIntersection(spherePlacement, box, sets[6], scratch);
         };
         for (int warmUp = 0; warmUp < 4; ++warmUp)
         {

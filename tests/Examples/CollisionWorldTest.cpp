@@ -302,4 +302,19 @@ namespace Quarn::Examples
         ASSERT_GT(TotalResponses(run.world), 0U);
         EXPECT_EQ(HashOf(run.world), HashOf(twin.world));
     }
+
+    TEST(CollisionWorld, SeededRunMatchesTheRecordedState)
+    {
+        // Recorded from the demo's world; a change to the narrow phase that
+        // keeps its answers and its choice of contact leaves both alone.
+        const std::uint32_t seed = 20261216;
+        SCOPED_TRACE(seed);
+        SimulatedRun run(seed);
+        for (int frame = 0; frame < 3'000; ++frame)
+        {
+            run.Step();
+        }
+        EXPECT_EQ(TotalResponses(run.world), 666U);
+        EXPECT_EQ(HashOf(run.world), 6724755132663360758ULL);
+    }
 }

@@ -36,8 +36,8 @@ configure() {
 expect_touching_solids_answers() {
   local output=$1
   grep -q "^Quarn $version: " <<<"$output" || fail "no version line: $output"
-  grep -q "x = 10.5: .*touching$" <<<"$output" || fail "the touching case is wrong: $output"
-  grep -q "x = 11.5: .*apart$" <<<"$output" || fail "the apart case is wrong: $output"
+  grep -q "x = 10.5: touching, [1-9][0-9]* touching triangle pairs$" <<<"$output" || fail "the touching case is wrong: $output"
+  grep -q "x = 11.5: apart, 0 touching triangle pairs$" <<<"$output" || fail "the apart case is wrong: $output"
 }
 
 echo "==> Installing into $prefix"

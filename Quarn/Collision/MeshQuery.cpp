@@ -1,0 +1,729 @@
+#include "Quarn/Collision/MeshQuery.h"
+
+#include "Quarn/Collision/ConvexSeparation.h"
+#include "Quarn/Math/Float.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace Quarn
+{
+    void MeshQueryContext::PlacedTriangles::Start(const std::size_t triangleCount, const std::uint32_t queryStamp)
+    {
+        if (triangles.size() < triangleCount)
+        {
+            triangles.resize(triangleCount);
+            stamps.resize(triangleCount, 0);
+        }
+        // The stamps wrapped around: forget every earlier placement.
+        if (queryStamp < stamp)
+        {
+            std::fill(stamps.begin(), stamps.end(), 0);
+        }
+        stamp = queryStamp;
+    }
+
+    const Triangle<Vector3>& MeshQueryContext::PlacedTriangles::Get(const MeshShape& shape, const std::size_t position,
+                                                                    const Transformation& placement)
+    {
+        if (stamps[position] != stamp)
+        {
+            const std::array<Vector3, 3>& corners = shape.LeafOrderCorners(position);
+            triangles[position] = Triangle<Vector3>(placement.MultVertex(corners[0]), placement.MultVertex(corners[1]),
+                                                    placement.MultVertex(corners[2]));
+            stamps[position] = stamp;
+        }
+        return triangles[position];
+    }
+
+    void MeshQueryContext::PlacedTriangles::Release()
+    {
+        triangles = {};
+        stamps = {};
+        stamp = 0;
+    }
+
+    void MeshQueryContext::PlacedVolumes::Start(const std::size_t nodeCount, const std::uint32_t queryStamp)
+    {
+        if (volumes.size() < nodeCount)
+        {
+            volumes.resize(nodeCount);
+            stamps.resize(nodeCount, 0);
+        }
+        if (queryStamp < stamp)
+        {
+            std::fill(stamps.begin(), stamps.end(), 0);
+        }
+        stamp = queryStamp;
+    }
+
+    void MeshQueryContext::PlacedVolumes::Release()
+    {
+        volumes = {};
+        stamps = {};
+        stamp = 0;
+    }
+
+    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount,
+                                 const std::size_t otherNodeCount)
+    {
+        ++queryStamp;
+        if (queryStamp == 0)
+        {
+            queryStamp = 1;
+        }
+        sides[0].Start(triangleCount, queryStamp);
+        sides[1].Start(otherTriangleCount, queryStamp);
+        otherVolumes.Start(otherNodeCount, queryStamp);
+    }
+
+    void MeshQueryContext::Release()
+    {
+        sides[0].Release();
+        sides[1].Release();
+        otherVolumes.Release();
+        contactPoints = {};
+        queryStamp = 0;
+    }
+
+    MeshContactList::MeshContactList(const std::size_t maxContacts)
+        : maxContacts(maxContacts)
+    {
+    }
+
+    bool MeshContactList::AddContact(const MeshContact& contact)
+    {
+        if (contacts.size() < maxContacts)
+        {
+            contacts.push_back({contact.triangle, contact.otherTriangle, contact.type, *contact.points});
+        }
+        return contacts.size() < maxContacts;
+    }
+
+    namespace
+    {
+        using Node = MeshShape::Node;
+
+        // A placement's linear part, and how far it is from a rotation
+        // times a uniform scale.
+        struct PlacementAnalysis
+        {
+            bool finite = true;
+            bool similarity = false;
+            /// The linear part's columns divided by the scale: a rotation's
+            /// columns for a similarity.
+            std::array<Vector3, 3> rotation;
+            float scale = 1.0f;
+            /// Bounds how far any unit vector is stretched.
+            float stretch = 0.0f;
+            /// Relative departure of the columns from equal lengths and right
+            /// angles.
+            float skew = 0.0f;
+            Vector3 translation;
+        };
+
+        // Similarities whose columns depart from a rotation by more than this
+        // go the general way: the fast path pays for the departure with a
+        // wider margin.
+        constexpr float MAX_SIMILARITY_SKEW = 1e-3f;
+
+        PlacementAnalysis Analyse(const Transformation& placement)
+        {
+            const float* elements = placement.GetElements().data();
+            PlacementAnalysis analysis;
+            for (int index = 0; index < 16; ++index)
+            {
+                if (!std::isfinite(elements[index]))
+                {
+                    analysis.finite = false;
+                    return analysis;
+                }
+            }
+            const std::array<Vector3, 3> columns{Vector3(elements[0], elements[1], elements[2]),
+                                                 Vector3(elements[4], elements[5], elements[6]),
+                                                 Vector3(elements[8], elements[9], elements[10])};
+            analysis.translation = Vector3(elements[12], elements[13], elements[14]);
+            const float lengths[3] = {columns[0].norm(), columns[1].norm(), columns[2].norm()};
+            // The Frobenius norm bounds the largest stretch of any matrix.
+            analysis.stretch = std::sqrt(lengths[0] * lengths[0] + lengths[1] * lengths[1] + lengths[2] * lengths[2]);
+            const float scale = (lengths[0] + lengths[1] + lengths[2]) / 3.0f;
+            if (!(scale > 0.0f) || !std::isfinite(analysis.stretch))
+            {
+                return analysis;
+            }
+            float skew = 0.0f;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                skew = std::max(skew, std::fabs(lengths[axis] - scale) / scale);
+                const Vector3& next = columns[static_cast<std::size_t>((axis + 1) % 3)];
+                skew = std::max(skew, std::fabs(columns[static_cast<std::size_t>(axis)].dot(next)) / (scale * scale));
+            }
+            if (skew > MAX_SIMILARITY_SKEW)
+            {
+                return analysis;
+            }
+            analysis.similarity = true;
+            analysis.scale = scale;
+            analysis.skew = skew;
+            analysis.stretch = scale * (1.0f + skew);
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                analysis.rotation[axis] = columns[axis] / scale;
+            }
+            return analysis;
+        }
+
+        // How far from the origin any vertex of the shape lies, model space.
+        float Reach(const MeshShape& shape)
+        {
+            return shape.Hull().sphereCentre.norm() + shape.Hull().sphereRadius;
+        }
+
+        // Two triangles that TriangleIntersection calls touching lie within a
+        // few times the base tolerance of each other (every test in it
+        // compares a distance with that tolerance). The volumes are widened
+        // by more than that, and by the rounding of placing vertices and
+        // volumes at the configuration's size, so a volume test never drops
+        // a pair the triangle test would accept.
+        float Margin(const PlacementAnalysis& first, const MeshShape& shape, const PlacementAnalysis& second,
+                     const MeshShape& other)
+        {
+            const float magnitude = first.translation.norm() + second.translation.norm() +
+                                    first.stretch * Reach(shape) + second.stretch * Reach(other);
+            const float relative = 64.0f * FLT_EPSILON + 8.0f * (first.skew + second.skew);
+            return 16.0f * FLOAT_BASE_TOLERANCE + relative * magnitude;
+        }
+
+        // The other shape's model space seen from this shape's placement
+        // without its scale: rotation and translation of the relative motion,
+        // with both scales kept apart. Lengths in this frame are world
+        // lengths.
+        struct RelativePose
+        {
+            std::array<Vector3, 3> rows;
+            Vector3 translation;
+            float scale = 1.0f;
+            float otherScale = 1.0f;
+            float margin = 0.0f;
+
+            [[nodiscard]] Vector3 Rotate(const Vector3& v) const
+            {
+                return Vector3(rows[0].dot(v), rows[1].dot(v), rows[2].dot(v));
+            }
+
+            [[nodiscard]] Vector3 Place(const Vector3& otherModelPoint) const
+            {
+                return translation + Rotate(otherModelPoint * otherScale);
+            }
+        };
+
+        RelativePose MakeRelativePose(const PlacementAnalysis& first, const PlacementAnalysis& second, const float margin)
+        {
+            // rows = first.rotation^T second.rotation; translation =
+            // first.rotation^T (t2 - t1).
+            RelativePose pose;
+            const Vector3 offset = second.translation - first.translation;
+            for (std::size_t row = 0; row < 3; ++row)
+            {
+                const Vector3& axis = first.rotation[row];
+                pose.rows[row] =
+                    Vector3(axis.dot(second.rotation[0]), axis.dot(second.rotation[1]), axis.dot(second.rotation[2]));
+                pose.translation[static_cast<Vector3::Coordinate>(row)] = axis.dot(offset);
+            }
+            pose.scale = first.scale;
+            pose.otherScale = second.scale;
+            pose.margin = margin;
+            return pose;
+        }
+
+        float Coordinate(const Vector3& v, const std::size_t axis)
+        {
+            return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+        }
+
+        // Separating-axis test of two boxes given by centre offset d (from
+        // the first box's centre), the first box's axes, the second box's
+        // axes and their half extents: the fifteen axes of Gottschalk, Lin
+        // and Manocha's OBBTree. Cross-product axes are left unnormalised,
+        // which scales both sides of each comparison alike; a small term on
+        // every |c_ij| keeps near-parallel edges from producing a false
+        // separation out of rounding.
+        bool BoxesOverlap(const Vector3& d, const std::array<Vector3, 3>& axes, const Vector3& extents,
+                          const std::array<Vector3, 3>& otherAxes, const Vector3& otherExtents)
+        {
+            float c[3][3];
+            float absC[3][3];
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                for (std::size_t j = 0; j < 3; ++j)
+                {
+                    c[i][j] = axes[i].dot(otherAxes[j]);
+                    absC[i][j] = std::fabs(c[i][j]) + 1e-6f;
+                }
+            }
+            const float t[3] = {d.dot(axes[0]), d.dot(axes[1]), d.dot(axes[2])};
+            const float a[3] = {extents.x, extents.y, extents.z};
+            const float b[3] = {otherExtents.x, otherExtents.y, otherExtents.z};
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                if (std::fabs(t[i]) > a[i] + b[0] * absC[i][0] + b[1] * absC[i][1] + b[2] * absC[i][2])
+                {
+                    return false;
+                }
+            }
+            for (std::size_t j = 0; j < 3; ++j)
+            {
+                const float along = t[0] * c[0][j] + t[1] * c[1][j] + t[2] * c[2][j];
+                if (std::fabs(along) > b[j] + a[0] * absC[0][j] + a[1] * absC[1][j] + a[2] * absC[2][j])
+                {
+                    return false;
+                }
+            }
+            for (std::size_t i = 0; i < 3; ++i)
+            {
+                const std::size_t i1 = (i + 1) % 3;
+                const std::size_t i2 = (i + 2) % 3;
+                for (std::size_t j = 0; j < 3; ++j)
+                {
+                    const std::size_t j1 = (j + 1) % 3;
+                    const std::size_t j2 = (j + 2) % 3;
+                    const float along = t[i2] * c[i1][j] - t[i1] * c[i2][j];
+                    const float radius = a[i1] * absC[i2][j] + a[i2] * absC[i1][j] + b[j1] * absC[i][j2] +
+                                         b[j2] * absC[i][j1];
+                    if (std::fabs(along) > radius)
+                    {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+
+        // Distance test of a sphere against a box (centre, axes, extents).
+        bool SphereMeetsBox(const Vector3& centre, const float radius, const Vector3& boxCentre,
+                            const std::array<Vector3, 3>& axes, const Vector3& extents)
+        {
+            const Vector3 offset = centre - boxCentre;
+            float squaredDistance = 0.0f;
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                const float outside = std::fabs(offset.dot(axes[axis])) - Coordinate(extents, axis);
+                if (outside > 0.0f)
+                {
+                    squaredDistance += outside * outside;
+                }
+            }
+            return squaredDistance <= radius * radius;
+        }
+
+        // A shape's support points in this shape's unscaled frame: scaled,
+        // turned by rows and moved by translation.
+        class PlacedSupport final : public ConvexSupport
+        {
+        public:
+            PlacedSupport(const std::vector<Vector3>& points, const std::array<Vector3, 3>& rows,
+                          const Vector3& translation, const float scale)
+                : points(points), translation{translation.x, translation.y, translation.z}, scale(scale)
+            {
+                for (std::size_t row = 0; row < 3; ++row)
+                {
+                    this->rows[row] = {rows[row].x, rows[row].y, rows[row].z};
+                }
+            }
+
+            [[nodiscard]] Point3d Support(const Point3d& direction) const override
+            {
+                // Farthest along the direction is farthest along its
+                // preimage rows^T direction in model space.
+                const Point3d local{rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
+                                    rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
+                                    rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
+                const Vector3* farthest = &points.front();
+                double farthestAlong = -std::numeric_limits<double>::infinity();
+                for (const Vector3& point : points)
+                {
+                    const double along = local.x * point.x + local.y * point.y + local.z * point.z;
+                    if (along > farthestAlong)
+                    {
+                        farthestAlong = along;
+                        farthest = &point;
+                    }
+                }
+                return Place(*farthest);
+            }
+
+            [[nodiscard]] Point3d Place(const Vector3& point) const
+            {
+                const double x = scale * point.x;
+                const double y = scale * point.y;
+                const double z = scale * point.z;
+                return {translation[0] + rows[0][0] * x + rows[0][1] * y + rows[0][2] * z,
+                        translation[1] + rows[1][0] * x + rows[1][1] * y + rows[1][2] * z,
+                        translation[2] + rows[2][0] * x + rows[2][1] * y + rows[2][2] * z};
+            }
+
+        private:
+            const std::vector<Vector3>& points;
+            std::array<std::array<double, 3>, 3> rows;
+            std::array<double, 3> translation;
+            double scale;
+        };
+
+        // Both surfaces lie inside the convex hulls of their vertices, so a
+        // plane between the hulls with a gap wider than the margin settles
+        // the query. Only small shapes keep the vertices it needs.
+        bool HullsSeparated(const MeshShape& shape, const MeshShape& other, const RelativePose& pose)
+        {
+            if (shape.SupportPoints().empty() || other.SupportPoints().empty())
+            {
+                return false;
+            }
+            const std::array<Vector3, 3> identity{Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                                  Vector3(0.0f, 0.0f, 1.0f)};
+            const PlacedSupport first(shape.SupportPoints(), identity, Vector3(), pose.scale);
+            const PlacedSupport second(other.SupportPoints(), pose.rows, pose.translation, pose.otherScale);
+            // The difference of the hull boxes' centres starts the search
+            // pointing the way the shapes lie apart.
+            const Point3d a = first.Place(shape.Hull().sphereCentre);
+            const Point3d b = second.Place(other.Hull().sphereCentre);
+            return ConvexSetsSeparated(first, second, {a.x - b.x, a.y - b.y, a.z - b.z}, pose.margin);
+        }
+
+        enum class Kind
+        {
+            Sphere,
+            Box
+        };
+
+        Kind KindOf(const MeshVolume volume)
+        {
+            return volume == MeshVolume::Sphere ? Kind::Sphere : Kind::Box;
+        }
+
+        // Volume tests in this shape's unscaled frame (RelativePose).
+        template <Kind FirstKind, Kind SecondKind>
+        struct RelativeTest
+        {
+            const RelativePose& pose;
+            /// The other shape's volumes placed so far, by node index; none
+            /// for the hull test.
+            MeshQueryContext::PlacedVolumes* otherVolumes = nullptr;
+            const Node* otherNodes = nullptr;
+
+            // The other node's centre and axes in this frame, placed once per
+            // query: a node meets several nodes of this shape on the way down.
+            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(const Node& other,
+                                                                              MeshQueryContext::PlacedVolumes::Volume& scratch) const
+            {
+                if (otherVolumes == nullptr)
+                {
+                    Fill(other, scratch);
+                    return scratch;
+                }
+                bool fresh = false;
+                MeshQueryContext::PlacedVolumes::Volume& volume =
+                    otherVolumes->Slot(static_cast<std::size_t>(&other - otherNodes), fresh);
+                if (fresh)
+                {
+                    Fill(other, volume);
+                }
+                return volume;
+            }
+
+            void Fill(const Node& other, MeshQueryContext::PlacedVolumes::Volume& volume) const
+            {
+                volume.centre = pose.Place(other.sphereCentre);
+                if constexpr (SecondKind == Kind::Box)
+                {
+                    volume.axes = OtherAxes(other);
+                }
+            }
+
+            [[nodiscard]] bool operator()(const Node& node, const Node& other) const
+            {
+                MeshQueryContext::PlacedVolumes::Volume scratch;
+                const MeshQueryContext::PlacedVolumes::Volume& placed = Placed(other, scratch);
+                const Vector3 centre = node.sphereCentre * pose.scale;
+                const Vector3& otherCentre = placed.centre;
+                if constexpr (FirstKind == Kind::Sphere && SecondKind == Kind::Sphere)
+                {
+                    const float reach = node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
+                    return (otherCentre - centre).squaredNorm() <= reach * reach;
+                }
+                else if constexpr (FirstKind == Kind::Sphere)
+                {
+                    return SphereMeetsBox(centre, node.sphereRadius * pose.scale + pose.margin, otherCentre,
+                                          placed.axes, other.halfExtents * pose.otherScale);
+                }
+                else if constexpr (SecondKind == Kind::Sphere)
+                {
+                    return SphereMeetsBox(otherCentre, other.sphereRadius * pose.otherScale + pose.margin, centre,
+                                          node.axes, node.halfExtents * pose.scale);
+                }
+                else
+                {
+                    // Every box keeps its bounding sphere: spheres apart
+                    // settle most pairs for a fraction of the axes' cost.
+                    const float reach =
+                        node.sphereRadius * pose.scale + other.sphereRadius * pose.otherScale + pose.margin;
+                    if ((otherCentre - centre).squaredNorm() > reach * reach)
+                    {
+                        return false;
+                    }
+                    const Vector3 widened = node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
+                    return BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
+                                        other.halfExtents * pose.otherScale);
+                }
+            }
+
+            [[nodiscard]] std::array<Vector3, 3> OtherAxes(const Node& other) const
+            {
+                return {pose.Rotate(other.axes[0]), pose.Rotate(other.axes[1]), pose.Rotate(other.axes[2])};
+            }
+
+            [[nodiscard]] bool SplitFirst(const Node& node, const Node& other) const
+            {
+                return node.sphereRadius * pose.scale >= other.sphereRadius * pose.otherScale;
+            }
+        };
+
+        // The general way, for placements that are not similarities: every
+        // node's bounding sphere placed in the world, its radius stretched by
+        // the most the placement can stretch.
+        struct WorldSphereTest
+        {
+            const Transformation& placement;
+            const Transformation& otherPlacement;
+            float stretch;
+            float otherStretch;
+            float margin;
+
+            [[nodiscard]] bool operator()(const Node& node, const Node& other) const
+            {
+                const float reach = node.sphereRadius * stretch + other.sphereRadius * otherStretch + margin;
+                const Vector3 offset =
+                    otherPlacement.MultVertex(other.sphereCentre) - placement.MultVertex(node.sphereCentre);
+                return offset.squaredNorm() <= reach * reach;
+            }
+
+            [[nodiscard]] bool SplitFirst(const Node& node, const Node& other) const
+            {
+                return node.sphereRadius * stretch >= other.sphereRadius * otherStretch;
+            }
+        };
+
+        // Depth-first descent of both trees together down to pairs of
+        // overlapping leaves. Each step replaces a pair by the two pairs of
+        // the larger node's children, so the stack never holds more than one
+        // pair per level of either tree. After budget volume tests without an
+        // answer, proveApart() gets one chance to end the search.
+        template <typename Test, typename LeafPair, typename ProveApart>
+        bool Descend(const MeshShape& shape, const MeshShape& other, const Test& overlaps, LeafPair& leafPair,
+                     const std::size_t budget, const ProveApart& proveApart)
+        {
+            struct NodePair
+            {
+                std::uint32_t node;
+                std::uint32_t otherNode;
+            };
+            std::array<NodePair, 2 * MeshShape::MAX_DEPTH + 2> stack;
+            std::size_t size = 0;
+            stack[size++] = {0, 0};
+            const std::vector<Node>& nodes = shape.Nodes();
+            const std::vector<Node>& otherNodes = other.Nodes();
+            std::size_t tests = 0;
+            while (size > 0)
+            {
+                if (tests++ == budget && proveApart())
+                {
+                    return false;
+                }
+                const NodePair pair = stack[--size];
+                const Node& node = nodes[pair.node];
+                const Node& otherNode = otherNodes[pair.otherNode];
+                if (!overlaps(node, otherNode))
+                {
+                    continue;
+                }
+                if (node.isLeaf && otherNode.isLeaf)
+                {
+                    if (leafPair(node, otherNode))
+                    {
+                        return true;
+                    }
+                    continue;
+                }
+                if (!node.isLeaf && (otherNode.isLeaf || overlaps.SplitFirst(node, otherNode)))
+                {
+                    stack[size++] = {node.firstOrSecondChild, pair.otherNode};
+                    stack[size++] = {pair.node + 1, pair.otherNode};
+                }
+                else
+                {
+                    stack[size++] = {pair.node, otherNode.firstOrSecondChild};
+                    stack[size++] = {pair.node, pair.otherNode + 1};
+                }
+            }
+            return false;
+        }
+
+        // Runs the descent with the volume tests the placements and the
+        // shapes' volume types call for; leafPair(node, otherNode) returns
+        // true to end the query. The hulls' separation is sought once the
+        // descent has spent hullTestAfter volume tests: a pair that touches
+        // is often found sooner, a near miss is settled by the hulls.
+        template <typename LeafPair>
+        void Query(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                   const Transformation& otherPlacement, MeshQueryContext::PlacedVolumes& otherVolumes,
+                   LeafPair& leafPair, const std::size_t hullTestAfter)
+        {
+            if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
+            {
+                return;
+            }
+            const PlacementAnalysis first = Analyse(placement);
+            const PlacementAnalysis second = Analyse(otherPlacement);
+            if (!first.finite || !second.finite)
+            {
+                return;
+            }
+            const float margin = Margin(first, shape, second, other);
+            if (!first.similarity || !second.similarity)
+            {
+                const WorldSphereTest test{placement, otherPlacement, first.stretch, second.stretch, margin};
+                Descend(shape, other, test, leafPair, 0, [] { return false; });
+                return;
+            }
+            const RelativePose pose = MakeRelativePose(first, second, margin);
+            // Both surfaces lie inside their tight hull boxes: boxes apart,
+            // shapes apart, whatever the volume type.
+            if (!RelativeTest<Kind::Box, Kind::Box>{pose}(shape.Hull(), other.Hull()))
+            {
+                return;
+            }
+            const auto hullsApart = [&] { return HullsSeparated(shape, other, pose); };
+            const Kind firstKind = KindOf(shape.Volume());
+            const Kind secondKind = KindOf(other.Volume());
+            if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
+            {
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
+            }
+            else if (firstKind == Kind::Sphere)
+            {
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
+            }
+            else if (secondKind == Kind::Sphere)
+            {
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
+            }
+            else
+            {
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
+                        hullTestAfter, hullsApart);
+            }
+        }
+    }
+
+    namespace
+    {
+        // Volume tests a boolean query spends before it looks for a plane
+        // between the hulls: about what finding a touching pair of the
+        // demo's solids takes, and a fraction of what a near miss costs.
+        constexpr std::size_t HULL_TEST_AFTER = 32;
+    }
+
+    bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                     const Transformation& otherPlacement, MeshQueryContext& context)
+    {
+        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
+        MeshQueryContext::PlacedTriangles& mine = context.Side(0);
+        MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
+        bool touching = false;
+        auto leafPair = [&](const Node& node, const Node& otherNode) {
+            const std::size_t end = node.firstOrSecondChild + node.triangleCount;
+            const std::size_t otherEnd = otherNode.firstOrSecondChild + otherNode.triangleCount;
+            for (std::size_t position = node.firstOrSecondChild; position < end; ++position)
+            {
+                const Triangle<Vector3>& triangle = mine.Get(shape, position, placement);
+                for (std::size_t otherPosition = otherNode.firstOrSecondChild; otherPosition < otherEnd;
+                     ++otherPosition)
+                {
+                    if (triangle.TriangleIntersection(theirs.Get(other, otherPosition, otherPlacement)))
+                    {
+                        touching = true;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, HULL_TEST_AFTER);
+        return touching;
+    }
+
+    bool MeshesTouch(const MeshShape& shape, const Moveable& placement, const MeshShape& other,
+                     const Moveable& otherPlacement, MeshQueryContext& context)
+    {
+        return MeshesTouch(shape, placement.CurrentModelTransformation(), other,
+                           otherPlacement.CurrentModelTransformation(), context);
+    }
+
+    std::size_t FindMeshContacts(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                                 const Transformation& otherPlacement, MeshQueryContext& context,
+                                 MeshContactCollector& collector)
+    {
+        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
+        MeshQueryContext::PlacedTriangles& mine = context.Side(0);
+        MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
+        std::vector<Vector3>& points = context.ContactPoints();
+        std::size_t delivered = 0;
+        auto leafPair = [&](const Node& node, const Node& otherNode) {
+            const std::size_t end = node.firstOrSecondChild + node.triangleCount;
+            const std::size_t otherEnd = otherNode.firstOrSecondChild + otherNode.triangleCount;
+            for (std::size_t position = node.firstOrSecondChild; position < end; ++position)
+            {
+                const Triangle<Vector3>& triangle = mine.Get(shape, position, placement);
+                for (std::size_t otherPosition = otherNode.firstOrSecondChild; otherPosition < otherEnd;
+                     ++otherPosition)
+                {
+                    const Triangle<Vector3>& otherTriangle = theirs.Get(other, otherPosition, otherPlacement);
+                    if (!triangle.TriangleIntersection(otherTriangle))
+                    {
+                        continue;
+                    }
+                    points.clear();
+                    MeshContact contact;
+                    contact.triangle = shape.InputIndex(position);
+                    contact.otherTriangle = other.InputIndex(otherPosition);
+                    contact.type = triangle.TriangleIntersection(otherTriangle, points);
+                    contact.points = &points;
+                    ++delivered;
+                    if (!collector.AddContact(contact))
+                    {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        // Every contact is wanted, so the descent would run to its end: the
+        // hulls go first.
+        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, 0);
+        return delivered;
+    }
+
+    std::size_t FindMeshContacts(const MeshShape& shape, const Moveable& placement, const MeshShape& other,
+                                 const Moveable& otherPlacement, MeshQueryContext& context,
+                                 MeshContactCollector& collector)
+    {
+        return FindMeshContacts(shape, placement.CurrentModelTransformation(), other,
+                                otherPlacement.CurrentModelTransformation(), context, collector);
+    }
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Quarn/Collision/MeshShape.h"
+#include "Quarn/Geometry/IntersectionType.h"
+#include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Moveable.h"
+#include "Quarn/Math/Transformation.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Quarn
+{
+    /// Scratch memory of mesh queries, owned by the caller and reused from
+    /// query to query: the triangles placed in the world so far. It grows
+    /// to the triangle counts of the largest shapes queried and then stays,
+    /// so repeated queries allocate nothing. One context serves one thread
+    /// at a time.
+    class MeshQueryContext
+    {
+    public:
+        MeshQueryContext() = default;
+
+        /// Gives the memory back; the next query grows it again.
+        void Release();
+
+        /// Internal to the queries: the world triangle of one side, placed
+        /// at most once per query.
+        class PlacedTriangles
+        {
+        public:
+            void Start(std::size_t triangleCount, std::uint32_t stamp);
+            /// The triangle at leaf-order position position, placed by
+            /// placement on first use in this query.
+            [[nodiscard]] const Triangle<Vector3>& Get(const MeshShape& shape, std::size_t position,
+                                                       const Transformation& placement);
+            void Release();
+
+        private:
+            std::vector<Triangle<Vector3>> triangles;
+            std::vector<std::uint32_t> stamps;
+            std::uint32_t stamp = 0;
+        };
+
+        /// Internal to the queries: the other shape's node volumes seen from
+        /// the first shape, each placed at most once per query.
+        class PlacedVolumes
+        {
+        public:
+            struct Volume
+            {
+                Vector3 centre;
+                std::array<Vector3, 3> axes;
+            };
+
+            void Start(std::size_t nodeCount, std::uint32_t stamp);
+            /// The slot of node index; fresh says it was not filled yet in
+            /// this query.
+            [[nodiscard]] Volume& Slot(std::size_t index, bool& fresh)
+            {
+                fresh = stamps[index] != stamp;
+                stamps[index] = stamp;
+                return volumes[index];
+            }
+            void Release();
+
+        private:
+            std::vector<Volume> volumes;
+            std::vector<std::uint32_t> stamps;
+            std::uint32_t stamp = 0;
+        };
+
+        /// Starts one query over shapes of these triangle counts, the second
+        /// with otherNodeCount nodes.
+        void Start(std::size_t triangleCount, std::size_t otherTriangleCount, std::size_t otherNodeCount);
+        [[nodiscard]] PlacedTriangles& Side(std::size_t which) { return sides[which]; }
+        [[nodiscard]] PlacedVolumes& OtherVolumes() { return otherVolumes; }
+        /// Receives the points of one contact.
+        [[nodiscard]] std::vector<Vector3>& ContactPoints() { return contactPoints; }
+
+    private:
+        PlacedTriangles sides[2];
+        PlacedVolumes otherVolumes;
+        std::vector<Vector3> contactPoints;
+        std::uint32_t queryStamp = 0;
+    };
+
+    /// Two touching triangles, one of each shape, numbered as in the input
+    /// of their shapes, and where they meet in world space: the result of
+    /// Triangle<Vector3>::TriangleIntersection's point form on the two
+    /// placed triangles (a point, a segment's two ends, or a polygon's
+    /// vertices in order).
+    struct MeshContact
+    {
+        std::uint32_t triangle = 0;
+        std::uint32_t otherTriangle = 0;
+        IntersectionType type = IntersectionType::None;
+        /// Valid only during the call that delivers the contact.
+        const std::vector<Vector3>* points = nullptr;
+    };
+
+    /// Receives the contacts of FindMeshContacts one at a time, as Jolt's
+    /// collectors and Box2D's query callbacks do.
+    class MeshContactCollector
+    {
+    public:
+        virtual ~MeshContactCollector() = default;
+        /// Returns false to end the query after this contact.
+        virtual bool AddContact(const MeshContact& contact) = 0;
+    };
+
+    /// A contact with its points copied, for collectors that keep them.
+    struct StoredMeshContact
+    {
+        std::uint32_t triangle = 0;
+        std::uint32_t otherTriangle = 0;
+        IntersectionType type = IntersectionType::None;
+        std::vector<Vector3> points;
+    };
+
+    /// Keeps every contact (or the first maxContacts) in the order found.
+    class MeshContactList final : public MeshContactCollector
+    {
+    public:
+        explicit MeshContactList(std::size_t maxContacts = SIZE_MAX);
+        bool AddContact(const MeshContact& contact) override;
+        [[nodiscard]] const std::vector<StoredMeshContact>& Contacts() const { return contacts; }
+        void Clear() { contacts.clear(); }
+
+    private:
+        std::size_t maxContacts;
+        std::vector<StoredMeshContact> contacts;
+    };
+
+    /// Do the two placed shapes touch? Placements map model space to world
+    /// space; any affine map is accepted, and rigid motions with a uniform
+    /// scale (every Moveable with equal scale components) take the fast
+    /// path. Two triangles touch exactly when
+    /// Triangle<Vector3>::TriangleIntersection says so for the triangles
+    /// placed in the world by Transformation::MultVertex of their corners,
+    /// tolerance included. Stops at the first touching pair. A placement
+    /// with a NaN or infinite element touches nothing.
+    [[nodiscard]] bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                                   const Transformation& otherPlacement, MeshQueryContext& context);
+    /// The same, placed by the Moveables' model transformations.
+    [[nodiscard]] bool MeshesTouch(const MeshShape& shape, const Moveable& placement, const MeshShape& other,
+                                   const Moveable& otherPlacement, MeshQueryContext& context);
+
+    /// Hands every touching triangle pair (touching as for MeshesTouch) to
+    /// collector, each pair once, until the collector returns false.
+    /// Returns the number of contacts delivered.
+    std::size_t FindMeshContacts(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                                 const Transformation& otherPlacement, MeshQueryContext& context,
+                                 MeshContactCollector& collector);
+    /// The same, placed by the Moveables' model transformations.
+    std::size_t FindMeshContacts(const MeshShape& shape, const Moveable& placement, const MeshShape& other,
+                                 const Moveable& otherPlacement, MeshQueryContext& context,
+                                 MeshContactCollector& collector);
+}

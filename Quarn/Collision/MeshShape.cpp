@@ -1,0 +1,372 @@
+#include "Quarn/Collision/MeshShape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace Quarn
+{
+    namespace
+    {
+        using Corners = std::array<Vector3, 3>;
+        using Symmetric3 = std::array<std::array<double, 3>, 3>;
+
+        bool IsFinite(const Vector3& v)
+        {
+            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        }
+
+        void RequireFinite(const Corners& corners, const std::size_t triangle)
+        {
+            if (!IsFinite(corners[0]) || !IsFinite(corners[1]) || !IsFinite(corners[2]))
+            {
+                throw std::invalid_argument("MeshShape: triangle " + std::to_string(triangle) +
+                                            " has a NaN or infinite coordinate");
+            }
+        }
+
+        float Component(const Vector3& v, const int axis)
+        {
+            return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+        }
+
+        // Eigenvectors of a symmetric 3 x 3 matrix by cyclic Jacobi rotations
+        // (Golub and Van Loan, section 8.5): returned as the columns of the
+        // accumulated rotation, orthonormal to double precision.
+        Symmetric3 EigenVectors(Symmetric3 a)
+        {
+            Symmetric3 v{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+            for (int sweep = 0; sweep < 50; ++sweep)
+            {
+                const double offDiagonal = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+                const double diagonal = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
+                if (offDiagonal <= 1e-30 * diagonal || offDiagonal == 0.0)
+                {
+                    break;
+                }
+                for (int p = 0; p < 2; ++p)
+                {
+                    for (int q = p + 1; q < 3; ++q)
+                    {
+                        if (a[p][q] == 0.0)
+                        {
+                            continue;
+                        }
+                        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                        const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                        const double c = 1.0 / std::sqrt(t * t + 1.0);
+                        const double s = t * c;
+                        for (int k = 0; k < 3; ++k)
+                        {
+                            const double akp = a[k][p];
+                            const double akq = a[k][q];
+                            a[k][p] = c * akp - s * akq;
+                            a[k][q] = s * akp + c * akq;
+                        }
+                        for (int k = 0; k < 3; ++k)
+                        {
+                            const double apk = a[p][k];
+                            const double aqk = a[q][k];
+                            a[p][k] = c * apk - s * aqk;
+                            a[q][k] = s * apk + c * aqk;
+                        }
+                        for (int k = 0; k < 3; ++k)
+                        {
+                            const double vkp = v[k][p];
+                            const double vkq = v[k][q];
+                            v[k][p] = c * vkp - s * vkq;
+                            v[k][q] = s * vkp + c * vkq;
+                        }
+                    }
+                }
+            }
+            return v;
+        }
+
+        // The vertices of a run of triangles, visited without copying.
+        class VertexRun
+        {
+        public:
+            VertexRun(const std::vector<Corners>& corners, const std::vector<std::uint32_t>& order, std::size_t begin,
+                      std::size_t end)
+                : corners(corners), order(order), begin(begin), end(end)
+            {
+            }
+
+            template <typename Visit>
+            void ForEach(const Visit& visit) const
+            {
+                for (std::size_t index = begin; index < end; ++index)
+                {
+                    for (const Vector3& vertex : corners[order[index]])
+                    {
+                        visit(vertex);
+                    }
+                }
+            }
+
+        private:
+            const std::vector<Corners>& corners;
+            const std::vector<std::uint32_t>& order;
+            std::size_t begin;
+            std::size_t end;
+        };
+
+        // Box along the given axes around every vertex, and its bounding
+        // sphere; computed in double and rounded to float.
+        void FitBox(const VertexRun& run, const std::array<std::array<double, 3>, 3>& axes, MeshShape::Node& node)
+        {
+            double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::max()};
+            double high[3] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max()};
+            run.ForEach([&](const Vector3& vertex) {
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const double along = axes[axis][0] * vertex.x + axes[axis][1] * vertex.y + axes[axis][2] * vertex.z;
+                    low[axis] = std::min(low[axis], along);
+                    high[axis] = std::max(high[axis], along);
+                }
+            });
+            if (low[0] > high[0])
+            {
+                return;
+            }
+            double centre[3] = {0.0, 0.0, 0.0};
+            double half[3];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const double middle = 0.5 * (low[axis] + high[axis]);
+                half[axis] = 0.5 * (high[axis] - low[axis]);
+                for (int k = 0; k < 3; ++k)
+                {
+                    centre[k] += middle * axes[axis][k];
+                }
+                node.axes[static_cast<std::size_t>(axis)] =
+                    Vector3(static_cast<float>(axes[axis][0]), static_cast<float>(axes[axis][1]),
+                            static_cast<float>(axes[axis][2]));
+            }
+            node.sphereCentre =
+                Vector3(static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]));
+            node.halfExtents =
+                Vector3(static_cast<float>(half[0]), static_cast<float>(half[1]), static_cast<float>(half[2]));
+            double squaredRadius = 0.0;
+            run.ForEach([&](const Vector3& vertex) {
+                const double dx = vertex.x - centre[0];
+                const double dy = vertex.y - centre[1];
+                const double dz = vertex.z - centre[2];
+                squaredRadius = std::max(squaredRadius, dx * dx + dy * dy + dz * dz);
+            });
+            node.sphereRadius = static_cast<float>(std::sqrt(squaredRadius));
+        }
+
+        std::array<std::array<double, 3>, 3> ModelAxes()
+        {
+            return {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+        }
+
+        // The principal axes of the vertices: eigenvectors of their
+        // covariance, so the box hugs a mesh turned any way.
+        std::array<std::array<double, 3>, 3> PrincipalAxes(const VertexRun& run)
+        {
+            double mean[3] = {0.0, 0.0, 0.0};
+            double count = 0.0;
+            run.ForEach([&](const Vector3& vertex) {
+                mean[0] += vertex.x;
+                mean[1] += vertex.y;
+                mean[2] += vertex.z;
+                count += 1.0;
+            });
+            if (count == 0.0)
+            {
+                return ModelAxes();
+            }
+            for (double& component : mean)
+            {
+                component /= count;
+            }
+            Symmetric3 covariance{};
+            run.ForEach([&](const Vector3& vertex) {
+                const double offset[3] = {vertex.x - mean[0], vertex.y - mean[1], vertex.z - mean[2]};
+                for (int row = 0; row < 3; ++row)
+                {
+                    for (int column = 0; column < 3; ++column)
+                    {
+                        covariance[row][column] += offset[row] * offset[column];
+                    }
+                }
+            });
+            const Symmetric3 vectors = EigenVectors(covariance);
+            std::array<std::array<double, 3>, 3> axes{};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                for (int k = 0; k < 3; ++k)
+                {
+                    axes[axis][k] = vectors[k][axis];
+                }
+            }
+            return axes;
+        }
+
+        struct Builder
+        {
+            const std::vector<Corners>& corners;
+            std::vector<Vector3> centroids;
+            std::vector<std::uint32_t> order;
+            std::vector<MeshShape::Node>& nodes;
+            MeshVolume volume;
+            std::size_t leafCapacity;
+            std::size_t depth = 0;
+
+            void FitNode(MeshShape::Node& node, const std::size_t begin, const std::size_t end) const
+            {
+                const VertexRun run(corners, order, begin, end);
+                FitBox(run, volume == MeshVolume::AxisAlignedBox ? ModelAxes() : PrincipalAxes(run), node);
+            }
+
+            // Builds the subtree over order[begin, end) and returns its
+            // node's index; recursion is as deep as the tree.
+            std::size_t BuildNode(const std::size_t begin, const std::size_t end, const std::size_t level)
+            {
+                depth = std::max(depth, level);
+                const std::size_t index = nodes.size();
+                nodes.emplace_back();
+                FitNode(nodes[index], begin, end);
+                const std::size_t count = end - begin;
+                if (count <= leafCapacity)
+                {
+                    nodes[index].firstOrSecondChild = static_cast<std::uint32_t>(begin);
+                    nodes[index].triangleCount = static_cast<std::uint32_t>(count);
+                    return index;
+                }
+                const int axis = WidestCentroidAxis(begin, end);
+                const std::size_t middle = begin + count / 2;
+                std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                                 order.begin() + static_cast<std::ptrdiff_t>(middle),
+                                 order.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [&](const std::uint32_t left, const std::uint32_t right) {
+                                     return Component(centroids[left], axis) < Component(centroids[right], axis);
+                                 });
+                nodes[index].isLeaf = false;
+                BuildNode(begin, middle, level + 1);
+                const std::size_t second = BuildNode(middle, end, level + 1);
+                nodes[index].firstOrSecondChild = static_cast<std::uint32_t>(second);
+                return index;
+            }
+
+            int WidestCentroidAxis(const std::size_t begin, const std::size_t end) const
+            {
+                Vector3 low = centroids[order[begin]];
+                Vector3 high = low;
+                for (std::size_t index = begin; index < end; ++index)
+                {
+                    const Vector3& centroid = centroids[order[index]];
+                    low = Vector3(std::min(low.x, centroid.x), std::min(low.y, centroid.y), std::min(low.z, centroid.z));
+                    high =
+                        Vector3(std::max(high.x, centroid.x), std::max(high.y, centroid.y), std::max(high.z, centroid.z));
+                }
+                const Vector3 spread = high - low;
+                if (spread.x >= spread.y && spread.x >= spread.z)
+                {
+                    return 0;
+                }
+                return spread.y >= spread.z ? 1 : 2;
+            }
+        };
+    }
+
+    MeshShape::MeshShape(const std::vector<Triangle<Vector3>>& triangles, const MeshVolume volume,
+                         const std::size_t leafCapacity)
+        : volume(volume)
+    {
+        corners.reserve(triangles.size());
+        for (const Triangle<Vector3>& triangle : triangles)
+        {
+            corners.push_back({triangle[0], triangle[1], triangle[2]});
+            RequireFinite(corners.back(), corners.size() - 1);
+        }
+        Build(leafCapacity);
+    }
+
+    MeshShape::MeshShape(const std::vector<Vector3>& vertices, const std::vector<std::array<std::uint32_t, 3>>& faces,
+                         const MeshVolume volume, const std::size_t leafCapacity)
+        : volume(volume)
+    {
+        corners.reserve(faces.size());
+        for (const std::array<std::uint32_t, 3>& face : faces)
+        {
+            for (const std::uint32_t vertex : face)
+            {
+                if (vertex >= vertices.size())
+                {
+                    throw std::invalid_argument("MeshShape: face " + std::to_string(corners.size()) +
+                                                " refers to vertex " + std::to_string(vertex) + " of " +
+                                                std::to_string(vertices.size()));
+                }
+            }
+            corners.push_back({vertices[face[0]], vertices[face[1]], vertices[face[2]]});
+            RequireFinite(corners.back(), corners.size() - 1);
+        }
+        Build(leafCapacity);
+    }
+
+    const Vector3& MeshShape::Corner(const std::size_t triangle, const std::size_t corner) const
+    {
+        return corners[positions[triangle]][corner];
+    }
+
+    void MeshShape::Build(const std::size_t leafCapacity)
+    {
+        if (corners.size() >= std::numeric_limits<std::uint32_t>::max())
+        {
+            throw std::invalid_argument("MeshShape: more triangles than 32-bit numbers can name");
+        }
+        Builder builder{corners, {}, {}, nodes, volume, std::max<std::size_t>(leafCapacity, 1)};
+        builder.centroids.reserve(corners.size());
+        for (const Corners& triangle : corners)
+        {
+            builder.centroids.push_back((triangle[0] + triangle[1] + triangle[2]) / 3.0f);
+        }
+        builder.order.resize(corners.size());
+        std::iota(builder.order.begin(), builder.order.end(), 0U);
+        // Median splits halve the triangles at every level.
+        nodes.reserve(2 * corners.size() + 1);
+        builder.BuildNode(0, corners.size(), 0);
+        depth = builder.depth;
+
+        const VertexRun everything(corners, builder.order, 0, corners.size());
+        FitBox(everything, PrincipalAxes(everything), hull);
+
+        std::vector<Corners> leafOrder;
+        leafOrder.reserve(corners.size());
+        positions.resize(corners.size());
+        for (std::size_t position = 0; position < builder.order.size(); ++position)
+        {
+            leafOrder.push_back(corners[builder.order[position]]);
+            positions[builder.order[position]] = static_cast<std::uint32_t>(position);
+        }
+        corners = std::move(leafOrder);
+        inputIndices = std::move(builder.order);
+
+        for (const Corners& triangle : corners)
+        {
+            supportPoints.insert(supportPoints.end(), triangle.begin(), triangle.end());
+        }
+        std::sort(supportPoints.begin(), supportPoints.end());
+        supportPoints.erase(std::unique(supportPoints.begin(), supportPoints.end(),
+                                        [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
+                            supportPoints.end());
+        if (supportPoints.size() > MAX_SUPPORT_POINTS)
+        {
+            supportPoints = {};
+        }
+        else
+        {
+            supportPoints.shrink_to_fit();
+        }
+    }
+}

@@ -1,0 +1,537 @@
+#include "Quarn/Collision/MeshQuery.h"
+
+#include "Quarn/Collision/BoundingVolumeHierarchy.h"
+#include "Quarn/Geometry/Sphere.h"
+#include "tests/Support/AllocationCounter.h"
+#include "tests/Support/GeneratedSolids.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quarn
+{
+    namespace
+    {
+        using Testing::TriangleList;
+        using TrianglePair = std::pair<std::uint32_t, std::uint32_t>;
+
+        const std::vector<MeshVolume>& AllVolumes()
+        {
+            static const std::vector<MeshVolume> volumes{MeshVolume::Sphere, MeshVolume::AxisAlignedBox,
+                                                         MeshVolume::OrientedBox};
+            return volumes;
+        }
+
+        std::string Name(const MeshVolume volume)
+        {
+            switch (volume)
+            {
+            case MeshVolume::Sphere:
+                return "sphere";
+            case MeshVolume::AxisAlignedBox:
+                return "axis-aligned box";
+            case MeshVolume::OrientedBox:
+                return "oriented box";
+            }
+            return "?";
+        }
+
+        /// Every pair of the double loop that TriangleIntersection calls
+        /// touching, with the triangles placed as a user would place them.
+        std::vector<TrianglePair> BruteForcePairs(const TriangleList& triangles, const Transformation& placement,
+                                                  const TriangleList& others, const Transformation& otherPlacement)
+        {
+            TriangleList placed;
+            for (const Triangle<Vector3>& triangle : triangles)
+            {
+                placed.emplace_back(placement.MultVertex(triangle[0]), placement.MultVertex(triangle[1]),
+                                    placement.MultVertex(triangle[2]));
+            }
+            std::vector<TrianglePair> pairs;
+            for (std::uint32_t otherIndex = 0; otherIndex < others.size(); ++otherIndex)
+            {
+                const Triangle<Vector3>& other = others[otherIndex];
+                const Triangle<Vector3> otherPlaced(otherPlacement.MultVertex(other[0]),
+                                                    otherPlacement.MultVertex(other[1]),
+                                                    otherPlacement.MultVertex(other[2]));
+                for (std::uint32_t index = 0; index < placed.size(); ++index)
+                {
+                    if (placed[index].TriangleIntersection(otherPlaced))
+                    {
+                        pairs.emplace_back(index, otherIndex);
+                    }
+                }
+            }
+            std::sort(pairs.begin(), pairs.end());
+            return pairs;
+        }
+
+        /// The answer of the sphere hierarchies' two candidate sets followed
+        /// by the triangle tests of every candidate pair.
+        bool TwoSetAnswer(const TriangleList& triangles, const Moveable& placement, const TriangleList& others,
+                          const Moveable& otherPlacement)
+        {
+            const BoundingVolumeHierarchy<Sphere> tree(triangles, 6, Testing::DemoMaxDepth(triangles.size()));
+            const BoundingVolumeHierarchy<Sphere> otherTree(others, 6, Testing::DemoMaxDepth(others.size()));
+            BoundingVolumeHierarchy<Sphere>::IndexSet candidates;
+            BoundingVolumeHierarchy<Sphere>::IndexSet otherCandidates;
+            tree.GetIntersection(placement, otherTree, otherPlacement, candidates, otherCandidates);
+            const TriangleList placed = Testing::Placed(triangles, placement);
+            const TriangleList otherPlaced = Testing::Placed(others, otherPlacement);
+            for (const std::size_t index : candidates)
+            {
+                for (const std::size_t otherIndex : otherCandidates)
+                {
+                    if (placed[index].TriangleIntersection(otherPlaced[otherIndex]))
+                    {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        }
+
+        std::vector<TrianglePair> QueryPairs(const MeshShape& shape, const Transformation& placement,
+                                             const MeshShape& other, const Transformation& otherPlacement,
+                                             MeshQueryContext& context)
+        {
+            MeshContactList list;
+            const std::size_t delivered = FindMeshContacts(shape, placement, other, otherPlacement, context, list);
+            EXPECT_EQ(delivered, list.Contacts().size());
+            std::vector<TrianglePair> pairs;
+            for (const StoredMeshContact& contact : list.Contacts())
+            {
+                pairs.emplace_back(contact.triangle, contact.otherTriangle);
+            }
+            std::sort(pairs.begin(), pairs.end());
+            EXPECT_EQ(std::adjacent_find(pairs.begin(), pairs.end()), pairs.end()) << "a pair reported twice";
+            return pairs;
+        }
+
+        float Draw(std::mt19937& engine, const float low, const float high)
+        {
+            return std::uniform_real_distribution<float>(low, high)(engine);
+        }
+
+        Vector3 DrawVector(std::mt19937& engine, const float low, const float high)
+        {
+            const float x = Draw(engine, low, high);
+            const float y = Draw(engine, low, high);
+            const float z = Draw(engine, low, high);
+            return Vector3(x, y, z);
+        }
+
+        Vector3 DrawDirection(std::mt19937& engine)
+        {
+            while (true)
+            {
+                const Vector3 v = DrawVector(engine, -1.0f, 1.0f);
+                const float length = v.norm();
+                if (length > 0.1f && length <= 1.0f)
+                {
+                    return v / length;
+                }
+            }
+        }
+
+        /// Triangles of sizes 0.05 to 0.5 inside the unit cube about the
+        /// origin, some of them slivers.
+        TriangleList RandomSoup(std::mt19937& engine, const std::size_t count)
+        {
+            TriangleList soup;
+            for (std::size_t index = 0; index < count; ++index)
+            {
+                const Vector3 anchor = DrawVector(engine, -0.5f, 0.5f);
+                const float size = Draw(engine, 0.05f, 0.5f);
+                const Vector3 b = anchor + DrawDirection(engine) * size;
+                const Vector3 c = index % 7 == 0 ? anchor + (b - anchor) * 0.5f + DrawDirection(engine) * 1e-5f
+                                                 : anchor + DrawDirection(engine) * size;
+                soup.emplace_back(anchor, b, c);
+            }
+            return soup;
+        }
+
+        struct Scene
+        {
+            std::string name;
+            TriangleList triangles;
+            TriangleList others;
+        };
+
+        std::vector<Scene> Scenes(std::mt19937& engine)
+        {
+            std::vector<Scene> scenes;
+            const std::vector<Testing::NamedSolid> solids = Testing::DemoSolids();
+            for (std::size_t first = 0; first < solids.size(); ++first)
+            {
+                const std::size_t second = (first + 2) % solids.size();
+                scenes.push_back({solids[first].name + "-" + solids[first].name, solids[first].triangles,
+                                  solids[first].triangles});
+                scenes.push_back({solids[first].name + "-" + solids[second].name, solids[first].triangles,
+                                  solids[second].triangles});
+            }
+            scenes.push_back({"soup-soup", RandomSoup(engine, 60), RandomSoup(engine, 45)});
+            return scenes;
+        }
+
+        /// Two placements whose bounding spheres (radius 1 before scaling)
+        /// overlap, at a centre distance between 0.5 and 1.05 of the sum of
+        /// their radii: touching about half the time. Every fifth pose scales
+        /// one solid unevenly.
+        std::pair<Moveable, Moveable> DrawPoses(std::mt19937& engine, const float minScale, const float maxScale,
+                                                const float spread, const int poseIndex)
+        {
+            Moveable first;
+            Moveable second;
+            const float scale = Draw(engine, minScale, maxScale);
+            const float otherScale = Draw(engine, minScale, maxScale);
+            const Vector3 centre = DrawVector(engine, -spread, spread);
+            const Vector3 angles = DrawVector(engine, -3.1f, 3.1f);
+            const Vector3 otherAngles = DrawVector(engine, -3.1f, 3.1f);
+            const float distance = Draw(engine, 0.5f, 1.05f) * (scale + otherScale);
+            first.Translate(centre);
+            first.Rotate(angles);
+            first.Scale(Vector3(scale, scale, scale));
+            second.Translate(centre + DrawDirection(engine) * distance);
+            second.Rotate(otherAngles);
+            if (poseIndex % 5 == 4)
+            {
+                const float stretchY = Draw(engine, 0.5f, 1.5f);
+                second.Scale(Vector3(otherScale, otherScale * stretchY, otherScale));
+            }
+            else
+            {
+                second.Scale(Vector3(otherScale, otherScale, otherScale));
+            }
+            return {first, second};
+        }
+
+        struct Size
+        {
+            std::string name;
+            float minScale;
+            float maxScale;
+            float spread;
+        };
+    }
+
+    TEST(MeshQuery, ReportsExactlyTheTouchingPairsOfABruteForceDoubleLoop)
+    {
+        const std::vector<Size> sizes{{"unit", 0.8f, 1.2f, 1.0f}, {"demo", 5.0f, 15.0f, 115.0f}};
+        const std::vector<std::pair<MeshVolume, MeshVolume>> volumePairs{
+            {MeshVolume::Sphere, MeshVolume::Sphere},
+            {MeshVolume::AxisAlignedBox, MeshVolume::AxisAlignedBox},
+            {MeshVolume::OrientedBox, MeshVolume::OrientedBox},
+            {MeshVolume::Sphere, MeshVolume::OrientedBox},
+            {MeshVolume::AxisAlignedBox, MeshVolume::Sphere}};
+        const std::uint32_t seed = 1912;
+        std::mt19937 engine(seed);
+        MeshQueryContext context;
+        std::size_t touchingPoses = 0;
+        std::size_t poses = 0;
+        for (const Scene& scene : Scenes(engine))
+        {
+            for (const auto& [volume, otherVolume] : volumePairs)
+            {
+                const MeshShape shape(scene.triangles, volume, 1 + poses % 3);
+                const MeshShape other(scene.others, otherVolume, 2);
+                for (const Size& size : sizes)
+                {
+                    for (int poseIndex = 0; poseIndex < 5; ++poseIndex)
+                    {
+                        const auto [placement, otherPlacement] =
+                            DrawPoses(engine, size.minScale, size.maxScale, size.spread, poseIndex);
+                        SCOPED_TRACE("seed " + std::to_string(seed) + ", " + scene.name + ", " + Name(volume) +
+                                     " against " + Name(otherVolume) + ", " + size.name + " size, pose " +
+                                     std::to_string(poseIndex));
+                        const Transformation& model = placement.CurrentModelTransformation();
+                        const Transformation& otherModel = otherPlacement.CurrentModelTransformation();
+                        const std::vector<TrianglePair> expected =
+                            BruteForcePairs(scene.triangles, model, scene.others, otherModel);
+                        ASSERT_EQ(QueryPairs(shape, model, other, otherModel, context), expected);
+                        const bool touching = MeshesTouch(shape, placement, other, otherPlacement, context);
+                        ASSERT_EQ(touching, !expected.empty());
+                        ASSERT_EQ(touching, TwoSetAnswer(scene.triangles, placement, scene.others, otherPlacement));
+                        touchingPoses += touching ? 1 : 0;
+                        ++poses;
+                    }
+                }
+            }
+        }
+        // Both answers must be well represented for the comparison to mean
+        // anything.
+        EXPECT_GT(touchingPoses, poses / 5);
+        EXPECT_LT(touchingPoses, poses * 4 / 5);
+    }
+
+    TEST(MeshQuery, FacesWithinTheToleranceOfEachOtherTouchAsTheTriangleTestSays)
+    {
+        // Two cubes face to face along x with a gap of 0 to 3 tolerances,
+        // the second one slid and turned about x so no vertex meets a
+        // vertex, at unit size by the origin and at the demo's size near
+        // the box's wall.
+        const TriangleList cube = Testing::CubeTriangles();
+        MeshQueryContext context;
+        for (const MeshVolume volume : AllVolumes())
+        {
+            const MeshShape shape(cube, volume);
+            for (const auto& [edge, centre] : {std::pair<float, Vector3>{1.0f, Vector3(0.0f, 0.0f, 0.0f)},
+                                               std::pair<float, Vector3>{12.0f, Vector3(110.0f, -40.0f, 60.0f)}})
+            {
+                for (const float gap : {0.0f, 0.5f * FLOAT_BASE_TOLERANCE, 0.9f * FLOAT_BASE_TOLERANCE,
+                                        3.0f * FLOAT_BASE_TOLERANCE})
+                {
+                    SCOPED_TRACE(Name(volume) + ", edge " + std::to_string(edge) + ", gap " + std::to_string(gap));
+                    Moveable placement;
+                    placement.Translate(centre);
+                    placement.Scale(Vector3(edge, edge, edge));
+                    Moveable otherPlacement;
+                    otherPlacement.Translate(centre + Vector3(edge + gap, 0.3f * edge, 0.2f * edge));
+                    otherPlacement.Rotate(Vector3(0.4f, 0.0f, 0.0f));
+                    otherPlacement.Scale(Vector3(edge, edge, edge));
+                    const Transformation& model = placement.CurrentModelTransformation();
+                    const Transformation& otherModel = otherPlacement.CurrentModelTransformation();
+                    const std::vector<TrianglePair> expected = BruteForcePairs(cube, model, cube, otherModel);
+                    if (gap < FLOAT_BASE_TOLERANCE)
+                    {
+                        ASSERT_FALSE(expected.empty()) << "the fixture no longer touches";
+                    }
+                    EXPECT_EQ(QueryPairs(shape, model, shape, otherModel, context), expected);
+                    EXPECT_EQ(MeshesTouch(shape, placement, shape, otherPlacement, context), !expected.empty());
+                }
+            }
+        }
+    }
+
+    TEST(MeshQuery, ContactsCarryWhereTheTrianglesMeet)
+    {
+        // A cube of edge 2 resting a hair inside another along x: the faces
+        // at x = 1 of one and x = -1 of the other are coplanar.
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape shape(cube, MeshVolume::OrientedBox);
+        Moveable placement;
+        placement.Scale(Vector3(2.0f, 2.0f, 2.0f));
+        Moveable otherPlacement;
+        otherPlacement.Translate(Vector3(1.5f, 0.5f, 0.25f));
+        otherPlacement.Rotate(Vector3(0.0f, 0.0f, 0.3f));
+        MeshQueryContext context;
+        MeshContactList list;
+        FindMeshContacts(shape, placement, shape, otherPlacement, context, list);
+        ASSERT_FALSE(list.Contacts().empty());
+        const TriangleList placed = Testing::Placed(cube, placement);
+        const TriangleList otherPlaced = Testing::Placed(cube, otherPlacement);
+        for (const StoredMeshContact& contact : list.Contacts())
+        {
+            std::vector<Vector3> expected;
+            const IntersectionType type =
+                placed[contact.triangle].TriangleIntersection(otherPlaced[contact.otherTriangle], expected);
+            EXPECT_EQ(contact.type, type);
+            ASSERT_EQ(contact.points.size(), expected.size());
+            for (std::size_t index = 0; index < expected.size(); ++index)
+            {
+                EXPECT_TRUE(contact.points[index].PreciselyEqualTo(expected[index]));
+            }
+        }
+    }
+
+    TEST(MeshQuery, CollectorEndsTheQueryWhenItSaysSo)
+    {
+        const TriangleList sphere = Testing::SphereTriangles(2);
+        const MeshShape shape(sphere, MeshVolume::OrientedBox, 1);
+        Moveable placement;
+        Moveable otherPlacement;
+        otherPlacement.Translate(Vector3(0.6f, 0.3f, 0.0f));
+        MeshQueryContext context;
+        MeshContactList everything;
+        FindMeshContacts(shape, placement, shape, otherPlacement, context, everything);
+        ASSERT_GT(everything.Contacts().size(), 3U);
+
+        MeshContactList firstTwo(2);
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 2U);
+        EXPECT_EQ(firstTwo.Contacts().size(), 2U);
+    }
+
+    TEST(MeshQuery, LopsidedTreesAndLeafRootsMeetEveryDeepTriangle)
+    {
+        // One triangle (a leaf root) against the 512 triangles of a deep
+        // tree with one triangle per leaf, and a leaf root on both sides.
+        const TriangleList blade{Triangle<Vector3>(Vector3(-2.0f, 0.0f, -0.05f), Vector3(2.0f, 0.0f, -0.05f),
+                                                   Vector3(0.0f, 0.0f, 2.0f))};
+        const TriangleList sphere = Testing::SphereTriangles(3);
+        MeshQueryContext context;
+        for (const MeshVolume volume : AllVolumes())
+        {
+            SCOPED_TRACE(Name(volume));
+            const MeshShape bladeShape(blade, volume);
+            const MeshShape deep(sphere, volume, 1);
+            ASSERT_EQ(bladeShape.Nodes().size(), 1U);
+            ASSERT_GE(deep.Depth(), 9U);
+            Moveable bladePlacement;
+            bladePlacement.Rotate(Vector3(0.2f, 0.1f, 0.0f));
+            const Moveable sphereAtOrigin;
+            const Transformation& bladeModel = bladePlacement.CurrentModelTransformation();
+            const Transformation& sphereModel = sphereAtOrigin.CurrentModelTransformation();
+            const std::vector<TrianglePair> expected = BruteForcePairs(blade, bladeModel, sphere, sphereModel);
+            ASSERT_GT(expected.size(), 16U);
+            EXPECT_EQ(QueryPairs(bladeShape, bladeModel, deep, sphereModel, context), expected);
+
+            std::vector<TrianglePair> swapped;
+            for (const TrianglePair& pair : QueryPairs(deep, sphereModel, bladeShape, bladeModel, context))
+            {
+                swapped.emplace_back(pair.second, pair.first);
+            }
+            std::sort(swapped.begin(), swapped.end());
+            EXPECT_EQ(swapped, expected);
+
+            Moveable crossing;
+            crossing.Rotate(Vector3(0.0f, 0.0f, 1.5707964f));
+            EXPECT_TRUE(MeshesTouch(bladeShape, bladePlacement, bladeShape, crossing, context));
+            crossing.Translate(Vector3(0.0f, 0.0f, 2.1f));
+            EXPECT_FALSE(MeshesTouch(bladeShape, bladePlacement, bladeShape, crossing, context));
+        }
+    }
+
+    TEST(MeshQuery, TreeHoldsEveryTriangleOnceInsideEveryVolumeAboveIt)
+    {
+        std::mt19937 engine(77);
+        const TriangleList soup = RandomSoup(engine, 333);
+        for (const MeshVolume volume : AllVolumes())
+        {
+            for (const std::size_t leafCapacity : {1U, 2U, 7U})
+            {
+                SCOPED_TRACE(Name(volume) + ", leaf capacity " + std::to_string(leafCapacity));
+                const MeshShape shape(soup, volume, leafCapacity);
+                // Median splits: depth at most ceil(log2(n / capacity)) + 1.
+                EXPECT_LE(shape.Depth(), static_cast<std::size_t>(std::ceil(std::log2(333.0 / leafCapacity))) + 1);
+                std::vector<int> seen(soup.size(), 0);
+                // Walk every root-to-leaf path, checking each node on it
+                // encloses the leaf's corners.
+                std::vector<std::vector<std::uint32_t>> paths{{0}};
+                while (!paths.empty())
+                {
+                    const std::vector<std::uint32_t> path = paths.back();
+                    paths.pop_back();
+                    const MeshShape::Node& node = shape.Nodes()[path.back()];
+                    if (!node.isLeaf)
+                    {
+                        for (const std::uint32_t child : {path.back() + 1, node.firstOrSecondChild})
+                        {
+                            std::vector<std::uint32_t> longer = path;
+                            longer.push_back(child);
+                            paths.push_back(longer);
+                        }
+                        continue;
+                    }
+                    EXPECT_LE(node.triangleCount, leafCapacity);
+                    for (std::uint32_t position = node.firstOrSecondChild;
+                         position < node.firstOrSecondChild + node.triangleCount; ++position)
+                    {
+                        const std::uint32_t input = shape.InputIndex(position);
+                        ++seen[input];
+                        for (const Vector3& corner : shape.LeafOrderCorners(position))
+                        {
+                            EXPECT_TRUE(corner.PreciselyEqualTo(soup[input][0]) ||
+                                        corner.PreciselyEqualTo(soup[input][1]) ||
+                                        corner.PreciselyEqualTo(soup[input][2]));
+                            for (const std::uint32_t above : path)
+                            {
+                                const MeshShape::Node& volumeNode = shape.Nodes()[above];
+                                const Vector3 offset = corner - volumeNode.sphereCentre;
+                                EXPECT_LE(offset.norm(), volumeNode.sphereRadius * (1.0f + 1e-6f) + 1e-6f);
+                                for (std::size_t axis = 0; axis < 3; ++axis)
+                                {
+                                    const float extent = axis == 0   ? volumeNode.halfExtents.x
+                                                         : axis == 1 ? volumeNode.halfExtents.y
+                                                                     : volumeNode.halfExtents.z;
+                                    EXPECT_LE(std::fabs(offset.dot(volumeNode.axes[axis])), extent + 1e-5f);
+                                }
+                            }
+                        }
+                    }
+                }
+                EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const int count) { return count == 1; }));
+            }
+        }
+    }
+
+    TEST(MeshQuery, RepeatedQueriesAllocateNothingOnceTheContextHasGrown)
+    {
+        const TriangleList sphere = Testing::SphereTriangles(2);
+        const MeshShape shape(sphere, MeshVolume::OrientedBox);
+        const MeshShape other(sphere, MeshVolume::Sphere);
+        Moveable placement;
+        placement.Scale(Vector3(10.0f, 10.0f, 10.0f));
+        Moveable otherPlacement;
+        otherPlacement.Scale(Vector3(8.0f, 8.0f, 8.0f));
+        otherPlacement.Translate(Vector3(15.0f, 3.0f, 0.0f));
+        MeshQueryContext context;
+
+        class Counter final : public MeshContactCollector
+        {
+        public:
+            bool AddContact(const MeshContact& contact) override
+            {
+                count += contact.points->empty() ? 0 : 1;
+                return true;
+            }
+            std::size_t count = 0;
+        } counter;
+        auto queries = [&] {
+            for (int round = 0; round < 10; ++round)
+            {
+                otherPlacement.Rotate(Vector3(0.1f, 0.05f, 0.0f));
+                EXPECT_TRUE(MeshesTouch(shape, placement, other, otherPlacement, context));
+                FindMeshContacts(shape, placement, other, otherPlacement, context, counter);
+            }
+        };
+        queries();
+        ASSERT_GT(counter.count, 0U);
+        EXPECT_EQ(Testing::AllocationsOf(queries), 0U);
+    }
+
+    TEST(MeshQuery, RefusesNonFiniteOrDanglingInputAndNonFinitePlacementsTouchNothing)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        for (const float bad : {nan, infinity, -infinity})
+        {
+            TriangleList triangles = Testing::CubeTriangles();
+            triangles[5] = Triangle<Vector3>(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, bad, 0.0f),
+                                             Vector3(0.0f, 1.0f, 0.0f));
+            try
+            {
+                const MeshShape shape(triangles);
+                ADD_FAILURE() << "a non-finite corner was accepted";
+            }
+            catch (const std::invalid_argument& error)
+            {
+                EXPECT_NE(std::string(error.what()).find("triangle 5"), std::string::npos) << error.what();
+            }
+        }
+        const std::vector<Vector3> vertices{Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f),
+                                            Vector3(0.0f, 1.0f, 0.0f)};
+        EXPECT_THROW(MeshShape(vertices, {{0, 1, 2}, {0, 2, 3}}), std::invalid_argument);
+        EXPECT_NO_THROW(MeshShape(vertices, {{0, 1, 2}}));
+
+        const MeshShape cube(Testing::CubeTriangles());
+        const MeshShape empty(TriangleList{});
+        MeshQueryContext context;
+        Transformation broken = Transformation::Identity();
+        broken(1, 3) = nan;
+        EXPECT_TRUE(MeshesTouch(cube, Transformation::Identity(), cube, Transformation::Identity(), context));
+        EXPECT_FALSE(MeshesTouch(cube, Transformation::Identity(), cube, broken, context));
+        EXPECT_FALSE(MeshesTouch(cube, broken, cube, Transformation::Identity(), context));
+        EXPECT_FALSE(MeshesTouch(empty, Transformation::Identity(), cube, Transformation::Identity(), context));
+        MeshContactList list;
+        EXPECT_EQ(FindMeshContacts(cube, broken, cube, Transformation::Identity(), context, list), 0U);
+        EXPECT_TRUE(list.Contacts().empty());
+    }
+}
