@@ -87,7 +87,7 @@ namespace Quarn::Examples
 
     void CollisionScene::InitializeBoundary()
     {
-        const float h = CollisionWorld::BOX_HALF_SIZE;
+        const float h = world->GetBoxHalfSize();
         const std::array<Vector3, 8> corners = {Vector3(-h, -h, -h), Vector3(h, -h, -h), Vector3(h, h, -h),
                                                 Vector3(-h, h, -h),  Vector3(-h, -h, h), Vector3(h, -h, h),
                                                 Vector3(h, h, h),    Vector3(-h, h, h)};

@@ -41,29 +41,33 @@ namespace Quarn::Examples
         }
     }
 
-    CollisionWorld::CollisionWorld()
+    CollisionWorld::CollisionWorld(const std::size_t numberOfSolids, const float boxHalfSize)
+        : boxHalfSize(boxHalfSize)
     {
         Random random;
-        InitializeCollidableMeshes(random);
+        InitializeCollidableMeshes(random, numberOfSolids);
     }
 
-    CollisionWorld::CollisionWorld(const std::uint32_t seed, CollidableMesh::WallClock clock)
+    CollisionWorld::CollisionWorld(const std::uint32_t seed, CollidableMesh::WallClock clock,
+                                   const std::size_t numberOfSolids, const float boxHalfSize)
+        : boxHalfSize(boxHalfSize)
     {
         Random random(seed);
-        InitializeCollidableMeshes(random);
+        InitializeCollidableMeshes(random, numberOfSolids);
         for (CollidableMesh& solid : collidableMeshes)
         {
             solid.SetWallClock(clock);
         }
     }
 
-    void CollisionWorld::InitializeCollidableMeshes(Random& random)
+    void CollisionWorld::InitializeCollidableMeshes(Random& random, const std::size_t numberOfSolids)
     {
         const std::array<CollidableMesh, 5> templates = MakeTemplates();
         const std::array<Color, 3> palette = {Color::Red(), Color::Yellow(), Color::Blue()};
+        const double startLimit = static_cast<double>(boxHalfSize) - START_MARGIN;
 
         collisionManager.StartAddRemoveBatch();
-        collidableMeshes.resize(NUMBER_OF_SOLIDS);
+        collidableMeshes.resize(numberOfSolids);
         for (std::size_t k = 0; k < collidableMeshes.size(); ++k)
         {
             CollidableMesh& solid = collidableMeshes[k];
@@ -77,7 +81,7 @@ namespace Quarn::Examples
 
             const auto scale = static_cast<float>(random.RandomDouble(MIN_SCALE, MAX_SCALE));
             solid.Scale(Vector3(scale, scale, scale));
-            solid.Translate(DrawVector(random, -START_POSITION_LIMIT, START_POSITION_LIMIT));
+            solid.Translate(DrawVector(random, -startLimit, startLimit));
             solid.SetColor(palette[static_cast<std::size_t>(random.RandomInt(0, 2))]);
 
             solid.UpdateMaxDistanceToCenter();
@@ -105,7 +109,7 @@ namespace Quarn::Examples
             // wall by up to its size before it turns.
             for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
             {
-                if (std::fabs(predictedCentre[axis]) >= BOX_HALF_SIZE)
+                if (std::fabs(predictedCentre[axis]) >= boxHalfSize)
                 {
                     motion.direction[axis] = -motion.direction[axis];
                 }
@@ -134,5 +138,10 @@ namespace Quarn::Examples
     const std::vector<CollidableMesh>& CollisionWorld::GetSolids() const
     {
         return collidableMeshes;
+    }
+
+    float CollisionWorld::GetBoxHalfSize() const
+    {
+        return boxHalfSize;
     }
 }

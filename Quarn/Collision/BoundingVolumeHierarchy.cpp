@@ -1,6 +1,7 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quarn
 {
@@ -61,6 +62,38 @@ namespace Quarn
 
     namespace Detail
     {
+        bool IsFinite(const Triangle<Vector3>& triangle)
+        {
+            return triangle[0].isFinite() && triangle[1].isFinite() && triangle[2].isFinite();
+        }
+
+        bool IsFinite(const Moveable& placement)
+        {
+            const auto& elements = placement.CurrentModelTransformation().GetElements();
+            return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
+        }
+
+        bool IsFinite(const OrientedBox& box)
+        {
+            const auto& elements = box.rotationInverse.GetElements();
+            return box.center.isFinite() && box.localBox.min.isFinite() && box.localBox.max.isFinite() &&
+                   std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
+        }
+
+        TriangleInputMap MakeFiniteTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles)
+        {
+            TriangleInputMap triangleMap;
+            triangleMap.reserve(triangles.size());
+            for (std::size_t index = 0; index < triangles.size(); ++index)
+            {
+                if (IsFinite(triangles[index]))
+                {
+                    triangleMap.emplace(index, triangles[index]);
+                }
+            }
+            return triangleMap;
+        }
+
         std::size_t OctantOf(const TrianglePlaneRelation xRelation, const TrianglePlaneRelation yRelation,
                              const TrianglePlaneRelation zRelation)
         {

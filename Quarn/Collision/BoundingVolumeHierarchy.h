@@ -36,6 +36,13 @@ namespace Quarn
     /// splitting plane goes to the +x, -y and +z side of it. The tree never
     /// changes after construction; queries place it in the world by a
     /// Moveable.
+    ///
+    /// Non-finite input touches nothing. A triangle with a NaN or infinite
+    /// coordinate is in no node, and every volume is built from the finite
+    /// triangles alone, so the rest of the mesh is split and reports exactly
+    /// as it would without that triangle. A placement or a query box with a
+    /// NaN or infinite element meets nothing: the query reports nothing for
+    /// either side.
     template <typename BoundingVolume>
     class BoundingVolumeHierarchy
     {
@@ -52,20 +59,39 @@ namespace Quarn
             /// Encloses every vertex of every triangle below this node.
             BoundingVolume boundingVolume;
             /// No children: the node held at most leafCapacity triangles, sat
-            /// at maxDepth or was built from no triangles.
+            /// at maxDepth, was built from no triangles, or its splitting
+            /// planes would have left all its triangles in one octant.
             bool isLeaf = true;
             /// Every triangle of the subtree, in no particular order.
             std::vector<std::size_t> triangleIndices;
             /// One slot per octant; null for an empty octant and in a leaf.
             std::array<std::unique_ptr<Node>, 8> children;
 
-            /// Splits while the node holds more than leafCapacity triangles
-            /// and depth < maxDepth.
+            /// Takes the finite triangles of triangleMap and leaves out the
+            /// others. Splits while the node holds more than leafCapacity
+            /// triangles, depth < maxDepth and the split parts the triangles:
+            /// a split that would leave them all in one octant ends the
+            /// descent, as that child would repeat this node. The stack used
+            /// is the same whatever the depth reached or maxDepth.
             Node(const TriangleInputMap& triangleMap, const BoundingVolume& boundingVolume, std::size_t leafCapacity,
                  std::size_t depth, std::size_t maxDepth);
             /// Deep copy of the subtree.
             Node(const Node& other);
             Node& operator=(const Node&) = delete;
+
+        private:
+            // A node made but not yet given its triangles.
+            struct PendingNode
+            {
+                Node* node;
+                TriangleInputMap triangleMap;
+                std::size_t depth;
+            };
+
+            // Takes the triangles and, where it splits, makes the children
+            // with their volumes and leaves filling them to the caller.
+            void Fill(const TriangleInputMap& triangleMap, std::size_t leafCapacity, std::size_t depth,
+                      std::size_t maxDepth, std::vector<PendingNode>& pending);
         };
 
         /// The nodes of one level of a descent; they belong to the trees
@@ -81,10 +107,10 @@ namespace Quarn
             Frontier queue;
         };
 
-        /// Builds the tree over triangles (model space), known from then on
-        /// by their positions in the list. A node holding more than
-        /// leafCapacity triangles is split unless it lies at depth maxDepth,
-        /// the root being at depth 0.
+        /// Builds the tree over the finite triangles (model space), known
+        /// from then on by their positions in the list. A node holding more
+        /// than leafCapacity triangles is split unless it lies at depth
+        /// maxDepth, the root being at depth 0.
         BoundingVolumeHierarchy(const std::vector<Triangle<Vector3>>& triangles, std::size_t leafCapacity,
                                 std::size_t maxDepth);
         /// Deep copy: shares nothing with other.
@@ -159,6 +185,18 @@ namespace Quarn
         /// splitting planes: the lowest-numbered slot its sides allow.
         [[nodiscard]] std::size_t OctantOf(TrianglePlaneRelation xRelation, TrianglePlaneRelation yRelation,
                                            TrianglePlaneRelation zRelation);
+
+        /// @name Finite input
+        /// No coordinate of the triangle, no element of the placement's model
+        /// transformation, no part of the box is NaN or infinite.
+        ///@{
+        [[nodiscard]] bool IsFinite(const Triangle<Vector3>& triangle);
+        [[nodiscard]] bool IsFinite(const Moveable& placement);
+        [[nodiscard]] bool IsFinite(const OrientedBox& box);
+        ///@}
+
+        /// The entries of triangles whose triangle is finite.
+        [[nodiscard]] TriangleInputMap MakeFiniteTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles);
     }
 
     template <typename BoundingVolume>
@@ -168,20 +206,42 @@ namespace Quarn
                                                         const std::size_t maxDepth)
         : boundingVolume(boundingVolume)
     {
+        // Depth first through a list of the nodes still to fill rather than
+        // by recursion: a chain of splits can be as deep as there are
+        // triangles. Each child is filled from its own map, so the tree does
+        // not depend on the order the list is worked off.
+        std::vector<PendingNode> pending;
+        Fill(triangleMap, leafCapacity, depth, maxDepth, pending);
+        while (!pending.empty())
+        {
+            PendingNode next = std::move(pending.back());
+            pending.pop_back();
+            next.node->Fill(next.triangleMap, leafCapacity, next.depth, maxDepth, pending);
+        }
+    }
+
+    template <typename BoundingVolume>
+    void BoundingVolumeHierarchy<BoundingVolume>::Node::Fill(const TriangleInputMap& triangleMap,
+                                                             const std::size_t leafCapacity, const std::size_t depth,
+                                                             const std::size_t maxDepth,
+                                                             std::vector<PendingNode>& pending)
+    {
         if (triangleMap.empty())
         {
             return;
         }
         triangleIndices.reserve(triangleMap.size());
-        for (const auto& entry : triangleMap)
+        for (const auto& [index, triangle] : triangleMap)
         {
-            triangleIndices.push_back(entry.first);
+            if (Detail::IsFinite(triangle))
+            {
+                triangleIndices.push_back(index);
+            }
         }
-        if (triangleMap.size() <= leafCapacity || depth >= maxDepth)
+        if (triangleIndices.size() <= leafCapacity || depth >= maxDepth)
         {
             return;
         }
-        isLeaf = false;
 
         const Vector3 centre = Traits::SplitCentre(boundingVolume);
         const Plane xPlane(centre, Vector3::XAxis());
@@ -190,21 +250,40 @@ namespace Quarn
         std::array<TriangleInputMap, 8> octantMaps;
         for (const auto& [index, triangle] : triangleMap)
         {
+            if (!Detail::IsFinite(triangle))
+            {
+                continue;
+            }
             const std::size_t octant =
                 Detail::OctantOf(xPlane.triangleIntersectionTest(triangle), yPlane.triangleIntersectionTest(triangle),
                                  zPlane.triangleIntersectionTest(triangle));
             octantMaps[octant].emplace(index, triangle);
         }
+        // One octant holding every triangle would be a child with this
+        // node's triangles, so its volume and its split again: a copy of
+        // this node, down to maxDepth.
+        const std::size_t triangleCount = triangleIndices.size();
+        if (std::any_of(octantMaps.begin(), octantMaps.end(),
+                        [triangleCount](const TriangleInputMap& octantMap) {
+                            return octantMap.size() == triangleCount;
+                        }))
+        {
+            return;
+        }
+        isLeaf = false;
         for (std::size_t octant = 0; octant < octantMaps.size(); ++octant)
         {
-            const TriangleInputMap& octantMap = octantMaps[octant];
+            TriangleInputMap& octantMap = octantMaps[octant];
             if (octantMap.empty())
             {
                 continue;
             }
-            children[octant] = std::make_unique<Node>(octantMap,
+            // Made as an empty leaf around its volume; filled when the
+            // constructor reaches it in the pending list.
+            children[octant] = std::make_unique<Node>(TriangleInputMap(),
                                                       Traits::FromPoints(GetUniquePointsFromTriangles(octantMap)),
                                                       leafCapacity, depth + 1, maxDepth);
+            pending.push_back(PendingNode{children[octant].get(), std::move(octantMap), depth + 1});
         }
     }
 
@@ -250,8 +329,8 @@ namespace Quarn
     void BoundingVolumeHierarchy<BoundingVolume>::ConstructFromTriangles(
         const std::vector<Triangle<Vector3>>& triangles, const std::size_t leafCapacity, const std::size_t maxDepth)
     {
-        const TriangleInputMap triangleMap = MakeTriangleInputMap(triangles);
-        const BoundingVolume rootVolume = Traits::FromPoints(GetUniquePointsFromTriangles(triangles));
+        const TriangleInputMap triangleMap = Detail::MakeFiniteTriangleInputMap(triangles);
+        const BoundingVolume rootVolume = Traits::FromPoints(GetUniquePointsFromTriangles(triangleMap));
         root = std::make_unique<Node>(triangleMap, rootVolume, leafCapacity, 0, maxDepth);
     }
 
@@ -290,7 +369,8 @@ namespace Quarn
                                                                   const Moveable& otherPlacement, IndexSet& indices,
                                                                   IndexSet& otherIndices, QueryScratch& scratch) const
     {
-        if (!Intersects(*root, placement, *other.root, otherPlacement))
+        if (!Detail::IsFinite(placement) || !Detail::IsFinite(otherPlacement) ||
+            !Intersects(*root, placement, *other.root, otherPlacement))
         {
             return;
         }
@@ -353,7 +433,8 @@ namespace Quarn
     void BoundingVolumeHierarchy<BoundingVolume>::GetIntersection(const Moveable& placement, const OrientedBox& box,
                                                                   IndexSet& indices, QueryScratch& scratch) const
     {
-        if (!Traits::IntersectsBox(box, root->boundingVolume, placement))
+        if (!Detail::IsFinite(placement) || !Detail::IsFinite(box) ||
+            !Traits::IntersectsBox(box, root->boundingVolume, placement))
         {
             return;
         }

@@ -20,6 +20,9 @@ namespace Quarn
             CollisionInterval x;
             CollisionInterval y;
             CollisionInterval z;
+            // No bound is NaN or infinite. Only such extents are swept; the
+            // others sort after all of them.
+            bool finite = true;
         };
 
         using Pair = std::pair<Collidable*, Collidable*>;
@@ -186,6 +189,20 @@ namespace Quarn
             extent.x = CollisionInterval{collidable, min.x, max.x};
             extent.y = CollisionInterval{collidable, min.y, max.y};
             extent.z = CollisionInterval{collidable, min.z, max.z};
+            extent.finite = min.isFinite() && max.isFinite();
+        }
+
+        // Finite extents first; of two non-finite ones neither comes first,
+        // so that with `before` ordering the finite ones this stays a strict
+        // weak order whatever NaN the others hold.
+        template <typename FiniteOrder>
+        static bool FiniteFirst(const Extent* a, const Extent* b, const FiniteOrder& before)
+        {
+            if (!a->finite || !b->finite)
+            {
+                return a->finite && !b->finite;
+            }
+            return before(a->z, b->z);
         }
 
         void RebuildIfImmediate()
@@ -208,8 +225,11 @@ namespace Quarn
             // An exact order: the tolerant comparator is no strict weak
             // order, which std::sort requires. The exact order is also
             // sorted under the tolerant one.
-            std::sort(sortedZ.begin(), sortedZ.end(),
-                      [](const Extent* a, const Extent* b) { return a->z.min < b->z.min; });
+            std::sort(sortedZ.begin(), sortedZ.end(), [](const Extent* a, const Extent* b) {
+                return FiniteFirst(a, b, [](const CollisionInterval& first, const CollisionInterval& second) {
+                    return first.min < second.min;
+                });
+            });
             active.Reserve(extents.size());
         }
 
@@ -240,11 +260,18 @@ namespace Quarn
                 return;
             }
             InsertionSort(sortedZ, [](const Extent* a, const Extent* b) {
-                return CollisionIntervalComparator()(a->z, b->z);
+                return FiniteFirst(a, b, CollisionIntervalComparator());
             });
             active.Clear();
+            // A NaN bound would pass every overlap test of the sweep; the
+            // extents with a non-finite bound, all at the end, pair with
+            // nothing.
             for (const Extent* current : sortedZ)
             {
+                if (!current->finite)
+                {
+                    break;
+                }
                 active.Sweep(*current, collisions);
             }
         }

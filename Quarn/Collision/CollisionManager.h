@@ -75,7 +75,10 @@ namespace Quarn
     /// Broad phase by sweep and prune over the objects' broad collision
     /// extents. Two objects collide when their extents overlap on x, y and z,
     /// intervals that touch or are at most 0.0001 apart counting as
-    /// overlapping. The manager never owns the objects.
+    /// overlapping. An object whose extent has a NaN or infinite bound
+    /// overlaps nothing: it is in no pair until an Update gives it a finite
+    /// extent, and the others pair as they would without it. The manager
+    /// never owns the objects.
     ///
     /// Each frame: let every moved object recompute its extent and Update
     /// it, then UpdateCollisions, then TransmitCollisions.

@@ -80,16 +80,28 @@ namespace Quarn
         const float impulse = ((-(1.0f + restitution)) * relativeVelocity).dot(contactNormal) / denominator;
         const Vector3 impulseVector = impulse * contactNormal;
 
+        const Vector3 newVelocity1 = velocity1 - impulseVector / mass1;
+        const Vector3 newVelocity2 = velocity2 + impulseVector / mass2;
+        const Vector3 newAngularVelocity1 = angularVelocity1 - impulse * angularResponse1;
+        const Vector3 newAngularVelocity2 = angularVelocity2 + impulse * angularResponse2;
+        // Finite spheres can still overflow here: below a radius of about
+        // 1e-8 the inverse inertia is infinite although the volume is not
+        // zero. The motions then stay as they were, as for a body without
+        // volume.
+        if (!std::isfinite(impulse) || !newVelocity1.isFinite() || !newVelocity2.isFinite() ||
+            !newAngularVelocity1.isFinite() || !newAngularVelocity2.isFinite())
+        {
+            return;
+        }
+
         const float slowest = std::min(motion2.speed, motion1.speed);
         const float fastest = std::max(motion2.speed, motion1.speed);
         const float slowestSpin = std::min(motion2.angularSpeed, motion1.angularSpeed);
         const float fastestSpin = std::max(motion2.angularSpeed, motion1.angularSpeed);
 
-        StoreClamped(velocity1 - impulseVector / mass1, slowest, fastest, motion1.direction, motion1.speed);
-        StoreClamped(velocity2 + impulseVector / mass2, slowest, fastest, motion2.direction, motion2.speed);
-        StoreClamped(angularVelocity1 - impulse * angularResponse1, slowestSpin, fastestSpin, motion1.rotationAxis,
-                     motion1.angularSpeed);
-        StoreClamped(angularVelocity2 + impulse * angularResponse2, slowestSpin, fastestSpin, motion2.rotationAxis,
-                     motion2.angularSpeed);
+        StoreClamped(newVelocity1, slowest, fastest, motion1.direction, motion1.speed);
+        StoreClamped(newVelocity2, slowest, fastest, motion2.direction, motion2.speed);
+        StoreClamped(newAngularVelocity1, slowestSpin, fastestSpin, motion1.rotationAxis, motion1.angularSpeed);
+        StoreClamped(newAngularVelocity2, slowestSpin, fastestSpin, motion2.rotationAxis, motion2.angularSpeed);
     }
 }

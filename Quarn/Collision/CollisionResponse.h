@@ -28,8 +28,9 @@ namespace Quarn
     /// clamped into the range of the two incoming speeds and every angular
     /// speed into that of the incoming angular speeds, each with 0.0001
     /// slack. A body's spin adds to its contact velocity only while its
-    /// linear speed exceeds 0.0001. Spheres without volume leave both
-    /// motions unchanged.
+    /// linear speed exceeds 0.0001. Whenever the impulse or the velocities it
+    /// gives are not finite (a sphere without volume, a radius so small that
+    /// the inverse inertia overflows), both motions are left unchanged.
     void ResolveCollision(float restitution, const Sphere& sphere1, const Sphere& sphere2, const Vector3& contactPoint,
                           const Vector3& contactNormal, MotionProperties& motion1, MotionProperties& motion2);
 }

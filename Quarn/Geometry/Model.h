@@ -84,7 +84,10 @@ namespace Quarn
     /// nearly coincident positions (every component within 0.0001) are
     /// merged, degenerate faces are dropped, the positions are centred on
     /// the origin (centroid keeps the mean that was subtracted) and every
-    /// distinct edge is numbered with its neighbours along the faces.
+    /// distinct edge is numbered with its neighbours along the faces. The
+    /// mean of finite corners is finite, and so is every centred position
+    /// whose distance from it fits a float (always when no coordinate
+    /// exceeds half the float limit).
     ///
     /// The face and edge lists are open so generators can fill them
     /// directly; whoever does so keeps totalFaceVertices at 3 x the number

@@ -33,7 +33,11 @@ namespace Quarn
         /// Adds to the translation (world space).
         virtual void Translate(const Vector3& translation);
         /// Rotation.RotateBy(angles): radians about x, y and z, applied in the
-        /// object's own frame; angles within 0.0001 of zero are skipped.
+        /// object's own frame; angles within 0.0001 of zero are skipped. The
+        /// accumulated rotation is then made orthonormal again (Gram-Schmidt
+        /// on its columns, x first, in double precision), so that any number
+        /// of turns leaves it a rotation to within float rounding; a rotation
+        /// with a zero or non-finite column is kept as it is.
         virtual void Rotate(const Vector3& angles);
         /// Multiplies the scale component-wise.
         virtual void Scale(const Vector3& scale);

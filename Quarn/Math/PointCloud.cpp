@@ -43,12 +43,20 @@ namespace Quarn
 
     Vector3 PointCloud::ComputeCentroid(const std::vector<Vector3>& points)
     {
-        Vector3 sum;
+        // Summed in double: the sum of finite floats can pass the float
+        // limit, their mean cannot.
+        double sumX = 0.0;
+        double sumY = 0.0;
+        double sumZ = 0.0;
         for (const Vector3& point : points)
         {
-            sum += point;
+            sumX += point.x;
+            sumY += point.y;
+            sumZ += point.z;
         }
-        return sum / static_cast<float>(points.size());
+        const auto count = static_cast<double>(points.size());
+        return Vector3(static_cast<float>(sumX / count), static_cast<float>(sumY / count),
+                       static_cast<float>(sumZ / count));
     }
 
     Vector3 PointCloud::ComputeCentroid()

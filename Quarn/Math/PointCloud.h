@@ -37,7 +37,8 @@ namespace Quarn
         /// largest distance keeps its last value.
         virtual void Clear();
 
-        /// Component-wise mean; an empty list gives NaN components (0 / 0).
+        /// Component-wise mean, summed in double so that finite points
+        /// give a finite mean; an empty list gives NaN components (0 / 0).
         [[nodiscard]] static Vector3 ComputeCentroid(const std::vector<Vector3>& points);
         /// Sets the centroid to the mean of the model-space positions and
         /// returns it.

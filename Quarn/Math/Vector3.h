@@ -3,6 +3,7 @@
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"
 
+#include <cmath>
 #include <type_traits>
 #include <vector>
 
@@ -137,6 +138,8 @@ namespace Quarn
         [[nodiscard]] bool ApproximatelyEqualTo(const Vector3& v, float factor = DEFAULT_TOLERANCE) const;
         /// Every component exactly equal (a NaN is never equal).
         [[nodiscard]] bool PreciselyEqualTo(const Vector3& v) const;
+        /// No component is NaN or infinite.
+        [[nodiscard]] bool isFinite() const;
     };
 
     /// Tolerant: every component within 0.0001.
@@ -250,6 +253,11 @@ namespace Quarn
             y /= length;
             z /= length;
         }
+    }
+
+    inline bool Vector3::isFinite() const
+    {
+        return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
     }
 
     inline float Vector3::dot(const Vector3& v) const

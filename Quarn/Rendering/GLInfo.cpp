@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <climits>
+#include <cstddef>
+#include <string_view>
 
 namespace
 {
@@ -15,6 +17,80 @@ namespace
     {
         const GLubyte* text = glGetString(name);
         return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+    }
+
+    /// A version number as a driver writes it, "<major>.<minor>".
+    struct VersionNumber
+    {
+        int major;
+        int minor;
+    };
+
+    bool IsDecimalDigit(const char character)
+    {
+        return character >= '0' && character <= '9';
+    }
+
+    /// The position just past the run of decimal digits that starts at
+    /// `position`.
+    std::size_t EndOfDigits(const std::string_view text, std::size_t position)
+    {
+        while (position < text.size() && IsDecimalDigit(text[position]))
+        {
+            ++position;
+        }
+        return position;
+    }
+
+    /// The value of a run of decimal digits; empty when it does not fit an
+    /// int. Leading zeros count for nothing, however many there are.
+    std::optional<int> DecimalValue(const std::string_view digits)
+    {
+        int value = 0;
+        for (const char digit : digits)
+        {
+            const int digitValue = digit - '0';
+            if (value > (INT_MAX - digitValue) / 10)
+            {
+                return std::nullopt;
+            }
+            value = value * 10 + digitValue;
+        }
+        return value;
+    }
+
+    /// The first "<digits>.<digits>" in text: the first run of digits that
+    /// a full stop and another digit follow, and the whole run of digits
+    /// after that full stop. One pass over the text, so its time is linear
+    /// in the length and its stack fixed. Empty when there is no such number
+    /// or when either part does not fit an int.
+    std::optional<VersionNumber> FirstVersionNumber(const std::string_view text)
+    {
+        std::size_t position = 0;
+        while (position < text.size())
+        {
+            if (!IsDecimalDigit(text[position]))
+            {
+                ++position;
+                continue;
+            }
+            const std::size_t majorBegin = position;
+            const std::size_t majorEnd = EndOfDigits(text, position);
+            position = majorEnd;
+            if (majorEnd + 1 < text.size() && text[majorEnd] == '.' && IsDecimalDigit(text[majorEnd + 1]))
+            {
+                const std::size_t minorBegin = majorEnd + 1;
+                const std::size_t minorEnd = EndOfDigits(text, minorBegin);
+                const std::optional<int> major = DecimalValue(text.substr(majorBegin, majorEnd - majorBegin));
+                const std::optional<int> minor = DecimalValue(text.substr(minorBegin, minorEnd - minorBegin));
+                if (!major || !minor)
+                {
+                    return std::nullopt;
+                }
+                return VersionNumber{*major, *minor};
+            }
+        }
+        return std::nullopt;
     }
 
     bool IsAsciiLetter(char character)
@@ -102,19 +178,16 @@ namespace Quarn
         // A search, not a whole-string match: embedded-profile strings put
         // text before the number ("OpenGL ES GLSL ES 1.00") and desktop
         // drivers put vendor text after it ("4.50 NVIDIA").
-        static const std::regex versionPattern(R"((\d+?)\.(\d+))", std::regex::ECMAScript);
-        std::smatch match;
-        if (!std::regex_search(versionString, match, versionPattern))
+        const std::optional<VersionNumber> number = FirstVersionNumber(versionString);
+        if (!number)
         {
             return std::nullopt;
         }
-        const int major = std::stoi(match[1].str());
-        const int minor = std::stoi(match[2].str());
-        if (major > 1 || minor > 29)
+        if (number->major > 1 || number->minor > 29)
         {
             return V_1_30;
         }
-        if (minor >= 20)
+        if (number->minor >= 20)
         {
             return V_1_20;
         }

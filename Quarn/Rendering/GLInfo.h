@@ -33,9 +33,9 @@ namespace Quarn
         };
 
         /// Needs a current OpenGL context. Throws Exception "Failed to read
-        /// GLSL version" when the driver's version string holds no
-        /// "<digits>.<digits>", and "Required GLSL version is unsupported"
-        /// when the version found is below `required`.
+        /// GLSL version" when GLSLVersionFromString cannot read the driver's
+        /// version string, and "Required GLSL version is unsupported" when
+        /// the version found is below `required`.
         explicit GLInfo(GLSLVersion required);
 
         [[nodiscard]] Vendor GetVendor() const;
@@ -51,8 +51,9 @@ namespace Quarn
 
         /// The first "<digits>.<digits>" anywhere in `versionString`, mapped:
         /// major > 1 or minor >= 30 gives V_1_30, minor >= 20 V_1_20, anything
-        /// else V_1_10. Empty when no such number exists. Numbers too large
-        /// for a 32-bit int throw std::out_of_range.
+        /// else V_1_10. Empty when no such number exists or when its major or
+        /// minor part is too large for a 32-bit int. Time linear in the
+        /// length of the string, stack independent of it.
         [[nodiscard]] static std::optional<GLSLVersion> GLSLVersionFromString(const std::string& versionString);
 
         /// V_ES_1_00 when `versionString` names the ES shading language: the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -112,6 +113,41 @@ namespace Quarn
                     ExpectSameTree<BoundingVolume>(*a.children[slot], *b.children[slot]);
                 }
             }
+        }
+
+        // The same tree as `expected`, up to the numbering of the triangles:
+        // an index i of `expected` stands for renumbered[i] in `actual`.
+        template <typename BoundingVolume>
+        void ExpectSameTreeRenumbered(const Node<BoundingVolume>& actual, const Node<BoundingVolume>& expected,
+                                      const std::vector<std::size_t>& renumbered)
+        {
+            EXPECT_TRUE(SameVolume(actual.boundingVolume, expected.boundingVolume));
+            EXPECT_EQ(actual.isLeaf, expected.isLeaf);
+            std::vector<std::size_t> expectedIndices;
+            for (const std::size_t index : expected.triangleIndices)
+            {
+                expectedIndices.push_back(renumbered[index]);
+            }
+            EXPECT_EQ(Sorted(actual.triangleIndices), Sorted(expectedIndices));
+            for (std::size_t slot = 0; slot < 8; ++slot)
+            {
+                ASSERT_EQ(actual.children[slot] == nullptr, expected.children[slot] == nullptr) << "slot " << slot;
+                if (actual.children[slot])
+                {
+                    ExpectSameTreeRenumbered<BoundingVolume>(*actual.children[slot], *expected.children[slot],
+                                                             renumbered);
+                }
+            }
+        }
+
+        IndexSet Renumbered(const IndexSet& indices, const std::vector<std::size_t>& renumbered)
+        {
+            IndexSet result;
+            for (const std::size_t index : indices)
+            {
+                result.insert(renumbered[index]);
+            }
+            return result;
         }
 
         // Children partition their parent's indices, leaves have no
@@ -916,5 +952,215 @@ namespace Quarn
         }
         EXPECT_GT(touchingBoxes, 60u);
         EXPECT_GT(prunedBoxes, 20u);
+    }
+
+    // Triangles that no splitting plane separates would otherwise descend
+    // one level per unit of maxDepth, each child a copy of its parent: a
+    // chain that exhausts the stack long before a caller's large maxDepth.
+    TYPED_TEST(BoundingVolumeHierarchyTest, TrianglesThatNoPlaneSeparatesStayInOneLeafWhateverMaxDepth)
+    {
+        const Triangle<Vector3> unit(Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f));
+        // Distinct triangles that all cross the three planes through their
+        // common centre, so that every one of them lands in octant 0.
+        TriangleList crossing;
+        for (int k = 1; k <= 9; ++k)
+        {
+            const float size = static_cast<float>(k);
+            crossing.emplace_back(Vector3(-size, -size, -size), Vector3(size, size, -size),
+                                  Vector3(size * 0.5f, -size, size));
+            crossing.emplace_back(-crossing.back()[0], -crossing.back()[1], -crossing.back()[2]);
+        }
+        struct Case
+        {
+            const char* name;
+            TriangleList triangles;
+            std::size_t leafCapacity;
+        };
+        const Case cases[] = {{"seven identical triangles, capacity 6", TriangleList(7, unit), 6},
+                              {"one triangle, capacity 0", TriangleList(1, unit), 0},
+                              {"eighteen triangles across every plane, capacity 1", crossing, 1}};
+        for (const float scale : {1.0f, 12.0f})
+        {
+            for (const Case& testCase : cases)
+            {
+                for (const std::size_t maxDepth :
+                     {std::size_t{1}, std::size_t{20'000}, std::size_t{1'000'000}, ~std::size_t{0}})
+                {
+                    SCOPED_TRACE(std::string(testCase.name) + " at scale " + std::to_string(scale) + ", maxDepth " +
+                                 std::to_string(maxDepth));
+                    const TriangleList triangles = Scaled(testCase.triangles, scale);
+                    const Hierarchy<TypeParam> hierarchy(triangles, testCase.leafCapacity, maxDepth);
+                    EXPECT_TRUE(hierarchy.Root().isLeaf);
+                    EXPECT_EQ(Sorted(hierarchy.Root().triangleIndices).size(), triangles.size());
+                    for (const auto& child : hierarchy.Root().children)
+                    {
+                        EXPECT_EQ(child, nullptr);
+                    }
+                }
+            }
+        }
+    }
+
+    // A triangle with a NaN or infinite coordinate touches nothing and
+    // changes nothing: the hierarchy over a mesh with such triangles is the
+    // one over its finite triangles alone (renumbered), and reports exactly
+    // what that one reports, so the valid part of a mesh is never silently
+    // lost.
+    TYPED_TEST(BoundingVolumeHierarchyTest, NonFiniteTrianglesTouchNothingAndTheRestReportsAsAlone)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        const Vector3 corner(0.1f, 0.2f, 0.3f);
+        struct BadTriangle
+        {
+            const char* name;
+            Triangle<Vector3> triangle;
+        };
+        const BadTriangle badTriangles[] = {
+            {"NaN x", Triangle<Vector3>(Vector3(nan, 0.0f, 0.0f), corner, Vector3(0.0f, 1.0f, 0.0f))},
+            {"+inf y", Triangle<Vector3>(corner, Vector3(0.0f, infinity, 0.0f), Vector3(1.0f, 0.0f, 0.0f))},
+            {"-inf z", Triangle<Vector3>(corner, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -infinity))},
+            {"every coordinate NaN", Triangle<Vector3>(Vector3(nan, nan, nan), Vector3(nan, nan, nan),
+                                                       Vector3(nan, nan, nan))},
+        };
+        const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 2);
+        for (const float scale : {1.0f, 12.0f})
+        {
+            const TriangleList finite = Scaled(Testing::SphereTriangles(2), scale);
+            const std::size_t maxDepth = Testing::DemoMaxDepth(finite.size());
+            const Hierarchy<TypeParam> alone(finite, 6, maxDepth);
+            // A sphere of radius 10 whose +x side the cube and the box reach
+            // into.
+            const Moveable placement = Placement(Vector3(), Vector3(0.3f, 0.2f, 0.1f), 10.0f / scale);
+            const Moveable cubePlacement = Placement(Vector3(14.0f, 3.0f, 0.0f), Vector3(0.0f, 0.4f, 0.0f), 8.0f);
+            OrientedBox box(Vector3(), 6.0f, 4.0f, 3.0f);
+            box.TransformBy(Placement(Vector3(10.0f, 0.0f, 1.0f), Vector3(0.2f, 0.5f, 0.1f), 1.0f));
+
+            IndexSet aloneIndices;
+            IndexSet aloneCubeIndices;
+            alone.GetIntersection(placement, cube, cubePlacement, aloneIndices, aloneCubeIndices);
+            IndexSet aloneBoxIndices;
+            alone.GetIntersection(placement, box, aloneBoxIndices);
+            ASSERT_FALSE(aloneIndices.empty());
+            ASSERT_FALSE(aloneBoxIndices.empty());
+            ASSERT_LT(aloneIndices.size(), finite.size());
+            ASSERT_LT(aloneBoxIndices.size(), finite.size());
+
+            for (const BadTriangle& bad : badTriangles)
+            {
+                // Bad triangles first, in the middle and last.
+                TriangleList mixed;
+                std::vector<std::size_t> renumbered;
+                std::vector<std::size_t> badIndices;
+                for (std::size_t index = 0; index <= finite.size(); ++index)
+                {
+                    if (index == 0 || index == finite.size() / 2 || index == finite.size())
+                    {
+                        badIndices.push_back(mixed.size());
+                        mixed.push_back(Scaled({bad.triangle}, scale).front());
+                    }
+                    if (index < finite.size())
+                    {
+                        renumbered.push_back(mixed.size());
+                        mixed.push_back(finite[index]);
+                    }
+                }
+                SCOPED_TRACE(std::string(bad.name) + " at scale " + std::to_string(scale));
+                const Hierarchy<TypeParam> hierarchy(mixed, 6, maxDepth);
+                ExpectSameTreeRenumbered<TypeParam>(hierarchy.Root(), alone.Root(), renumbered);
+
+                IndexSet indices;
+                IndexSet cubeIndices;
+                hierarchy.GetIntersection(placement, cube, cubePlacement, indices, cubeIndices);
+                EXPECT_EQ(indices, Renumbered(aloneIndices, renumbered));
+                EXPECT_EQ(cubeIndices, aloneCubeIndices);
+                IndexSet exchangedCube;
+                IndexSet exchanged;
+                cube.GetIntersection(cubePlacement, hierarchy, placement, exchangedCube, exchanged);
+                EXPECT_EQ(exchanged, Renumbered(aloneIndices, renumbered));
+                EXPECT_EQ(exchangedCube, aloneCubeIndices);
+                IndexSet boxIndices;
+                hierarchy.GetIntersection(placement, box, boxIndices);
+                EXPECT_EQ(boxIndices, Renumbered(aloneBoxIndices, renumbered));
+
+                // Even a placement that holds every triangle finds none of
+                // the bad ones.
+                const OrientedBox everywhere(Vector3(), 1e6f, 1e6f, 1e6f);
+                IndexSet all;
+                hierarchy.GetIntersection(placement, everywhere, all);
+                EXPECT_EQ(all.size(), finite.size());
+                for (const std::size_t badIndex : badIndices)
+                {
+                    EXPECT_EQ(all.count(badIndex), 0u) << "bad triangle " << badIndex;
+                }
+            }
+        }
+    }
+
+    // A placement with a NaN or infinite element puts the mesh nowhere: it
+    // touches nothing, on either side of a query and in the box query.
+    TYPED_TEST(BoundingVolumeHierarchyTest, NonFinitePlacementTouchesNothing)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(2), 6, 3);
+        const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 2);
+        struct Case
+        {
+            const char* name;
+            Moveable placement;
+        };
+        // Rotate skips a NaN angle like a zero one; Reset takes any matrix.
+        Moveable turnedByNaN;
+        Transformation rotation = Transformation::YRotation(0.3f);
+        rotation(0, 2) = nan;
+        turnedByNaN.Reset(Vector3(), rotation, Vector3(10.0f, 10.0f, 10.0f));
+        const Case cases[] = {
+            {"NaN translation", Placement(Vector3(nan, 0.0f, 0.0f), Vector3(), 10.0f)},
+            {"infinite translation", Placement(Vector3(0.0f, -infinity, 0.0f), Vector3(), 10.0f)},
+            {"NaN in the rotation", turnedByNaN},
+            {"infinite scale", Placement(Vector3(), Vector3(0.1f, 0.2f, 0.3f), infinity)},
+            {"NaN scale", Placement(Vector3(), Vector3(), nan)},
+        };
+        const Moveable sane = Placement(Vector3(2.0f, 1.0f, 0.0f), Vector3(0.3f, 0.0f, 0.2f), 10.0f);
+        OrientedBox box(Vector3(), 30.0f, 30.0f, 30.0f);
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            IndexSet indices;
+            IndexSet otherIndices;
+            sphere.GetIntersection(testCase.placement, cube, sane, indices, otherIndices);
+            EXPECT_TRUE(indices.empty());
+            EXPECT_TRUE(otherIndices.empty());
+            cube.GetIntersection(sane, sphere, testCase.placement, otherIndices, indices);
+            EXPECT_TRUE(indices.empty());
+            EXPECT_TRUE(otherIndices.empty());
+            sphere.GetIntersection(testCase.placement, box, indices);
+            EXPECT_TRUE(indices.empty());
+        }
+        // A world box with a NaN or infinite part is nowhere as well.
+        OrientedBox nanBox = box;
+        nanBox.center.y = nan;
+        OrientedBox infiniteBox = box;
+        infiniteBox.localBox.max.z = infinity;
+        OrientedBox nanTurnedBox = box;
+        nanTurnedBox.rotationInverse(1, 0) = nan;
+        for (const auto& [name, nowhere] : {std::pair("NaN centre", nanBox), std::pair("infinite side", infiniteBox),
+                                            std::pair("NaN in the rotation", nanTurnedBox)})
+        {
+            SCOPED_TRACE(name);
+            IndexSet indices;
+            sphere.GetIntersection(sane, nowhere, indices);
+            EXPECT_TRUE(indices.empty());
+        }
+        // The same sane placements do touch.
+        IndexSet indices;
+        IndexSet otherIndices;
+        sphere.GetIntersection(Placement(Vector3(), Vector3(), 10.0f), cube, sane, indices, otherIndices);
+        EXPECT_FALSE(indices.empty());
+        EXPECT_FALSE(otherIndices.empty());
+        IndexSet boxIndices;
+        sphere.GetIntersection(sane, box, boxIndices);
+        EXPECT_FALSE(boxIndices.empty());
     }
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -389,6 +392,106 @@ namespace Quarn
             pairsSeen += calls.size();
         }
         EXPECT_GT(pairsSeen, 1000u);
+    }
+
+    // An extent with a NaN or infinite bound never pairs with anything, and
+    // the others pair exactly as they would without it: each frame some
+    // boxes jump to a non-finite centre and back, two have a half size that
+    // is infinite or NaN throughout.
+    TEST(CollisionManager, NonFiniteExtentsNeverPairAndTheRestPairAsAlone)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        const Vector3 nowhere[] = {Vector3(nan, nan, nan), Vector3(nan, 0.0f, 0.0f), Vector3(0.0f, 0.0f, infinity),
+                                   Vector3(-infinity, 10.0f, 0.0f), Vector3(0.0f, nan, -infinity)};
+        const unsigned seed = 5150u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> position(-60.0f, 60.0f);
+        std::uniform_real_distribution<float> velocity(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> halfSize(5.0f, 15.0f);
+        struct Body
+        {
+            std::unique_ptr<TestBox> box;
+            Vector3 velocity;
+            Vector3 center;
+        };
+        CallLog log;
+        std::vector<Body> bodies;
+        for (int i = 0; i < 40; ++i)
+        {
+            const float x = position(engine);
+            const float y = position(engine);
+            const float z = position(engine);
+            const float vx = velocity(engine);
+            const float vy = velocity(engine);
+            const float vz = velocity(engine);
+            const float half = halfSize(engine);
+            bodies.push_back(Body{std::make_unique<TestBox>(Vector3(x, y, z), half), Vector3(vx, vy, vz),
+                                  Vector3(x, y, z)});
+        }
+        bodies.push_back(Body{std::make_unique<TestBox>(Vector3(), infinity), Vector3(), Vector3()});
+        bodies.push_back(Body{std::make_unique<TestBox>(Vector3(1.0f, 2.0f, 3.0f), nan), Vector3(), Vector3()});
+        CollisionManager manager;
+        manager.StartAddRemoveBatch();
+        for (Body& body : bodies)
+        {
+            log.Attach(*body.box);
+            manager.Add(body.box.get());
+        }
+        manager.FinishAddRemoveBatch();
+
+        const auto finiteExtent = [](const Collidable& collidable) {
+            return collidable.GetBroadCollisionExtentMin().isFinite() &&
+                   collidable.GetBroadCollisionExtentMax().isFinite();
+        };
+        std::size_t pairsSeen = 0;
+        std::size_t framesWithNonFinite = 0;
+        for (int frame = 0; frame < 300; ++frame)
+        {
+            for (std::size_t i = 0; i < 40; ++i)
+            {
+                Body& body = bodies[i];
+                body.center += body.velocity;
+                for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                {
+                    if (std::abs(body.center[axis]) > 60.0f)
+                    {
+                        body.velocity[axis] = -body.velocity[axis];
+                    }
+                }
+                // Every fifth frame a few boxes are nowhere until the next.
+                const bool lost = frame % 5 == 2 && i % 7 == static_cast<std::size_t>(frame) % 7;
+                body.box->MoveTo(lost ? nowhere[(i + static_cast<std::size_t>(frame)) % std::size(nowhere)]
+                                      : body.center);
+                manager.Update(body.box.get());
+            }
+
+            std::set<std::pair<const Collidable*, const Collidable*>> expected;
+            for (std::size_t i = 0; i < bodies.size(); ++i)
+            {
+                for (std::size_t j = i + 1; j < bodies.size(); ++j)
+                {
+                    const TestBox& a = *bodies[i].box;
+                    const TestBox& b = *bodies[j].box;
+                    if (finiteExtent(a) && finiteExtent(b) && BoxesOverlap(a, b))
+                    {
+                        expected.emplace(std::min<const Collidable*>(&a, &b), std::max<const Collidable*>(&a, &b));
+                    }
+                }
+            }
+            const std::vector<Call> calls = Transmitted(manager, log);
+            std::set<std::pair<const Collidable*, const Collidable*>> reported;
+            for (const Call& call : calls)
+            {
+                reported.emplace(std::min(call.first, call.second), std::max(call.first, call.second));
+            }
+            ASSERT_EQ(reported.size(), calls.size()) << "seed " << seed << ", frame " << frame << ": a pair twice";
+            ASSERT_EQ(reported, expected) << "seed " << seed << ", frame " << frame;
+            pairsSeen += calls.size();
+            framesWithNonFinite += frame % 5 == 2 ? 1 : 0;
+        }
+        EXPECT_GT(pairsSeen, 300u);
+        EXPECT_EQ(framesWithNonFinite, 60u);
     }
 
     TEST(CollisionManager, SteadyStateFramesAllocateNothing)

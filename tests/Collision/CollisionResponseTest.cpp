@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace Quarn
 {
@@ -130,17 +131,51 @@ namespace Quarn
         EXPECT_TRUE(second.direction.PreciselyEqualTo(Vector3::ZeroVector())) << Describe(second);
     }
 
-    TEST(ResolveCollision, SphereWithoutVolumeLeavesTheMotionsAlone)
+    // Whenever the impulse cannot be computed as a finite number both
+    // motions stay exactly as they were: a sphere without volume, and a
+    // radius so small that the inverse inertia 5 / (2 m R^2) overflows
+    // although the volume is still above zero.
+    TEST(ResolveCollision, ImpulseThatIsNotFiniteLeavesTheMotionsAlone)
     {
-        const Sphere point(Vector3(-1.0f, 0.0f, 0.0f), 0.0f);
-        const Sphere body(Vector3(1.0f, 0.0f, 0.0f), 1.0f);
-        MotionProperties first = Moving(Vector3::XAxis(), 5.0f);
-        MotionProperties second = Moving(Vector3::NegativeXAxis(), 3.0f);
-        ResolveCollision(1.0f, point, body, Vector3(), Vector3::XAxis(), first, second);
-        EXPECT_TRUE(first.direction.PreciselyEqualTo(Vector3::XAxis()));
-        EXPECT_EQ(first.speed, 5.0f);
-        EXPECT_TRUE(second.direction.PreciselyEqualTo(Vector3::NegativeXAxis()));
-        EXPECT_EQ(second.speed, 3.0f);
+        struct Case
+        {
+            const char* name;
+            float radius1;
+            float radius2;
+        };
+        const Case cases[] = {
+            {"first sphere without volume", 0.0f, 1.0f},
+            {"second sphere without volume", 1.0f, 0.0f},
+            {"first radius 1e-15", 1e-15f, 1.0f},
+            {"second radius 1e-12", 1.0f, 1e-12f},
+            {"first radius 1e-9", 1e-9f, 10.0f},
+            {"second radius 1.5e-8", 10.0f, 1.5e-8f},
+            {"both radii 1e-10", 1e-10f, 1e-10f},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            // The contact lies off the line of centres, so that both lever
+            // arms turn the impulse into spin.
+            const Sphere first(Vector3(-1.0f, 0.0f, 0.0f), testCase.radius1);
+            const Sphere second(Vector3(1.0f, 0.0f, 0.0f), testCase.radius2);
+            MotionProperties motion1 = Moving(Vector3::XAxis(), 5.0f);
+            motion1.rotationAxis = Vector3(0.0f, 0.0f, 1.0f);
+            motion1.angularSpeed = 2.0f;
+            MotionProperties motion2 = Moving(Vector3::NegativeXAxis(), 3.0f);
+            motion2.rotationAxis = Vector3(0.0f, 0.6f, 0.8f);
+            motion2.angularSpeed = 1.0f;
+            const MotionProperties before1 = motion1;
+            const MotionProperties before2 = motion2;
+            ResolveCollision(1.0f, first, second, Vector3(0.0f, 0.3f, 0.2f), Vector3::XAxis(), motion1, motion2);
+            for (const auto& [after, before] : {std::pair(&motion1, &before1), std::pair(&motion2, &before2)})
+            {
+                EXPECT_TRUE(after->direction.PreciselyEqualTo(before->direction)) << Describe(*after);
+                EXPECT_EQ(after->speed, before->speed) << Describe(*after);
+                EXPECT_TRUE(after->rotationAxis.PreciselyEqualTo(before->rotationAxis)) << Describe(*after);
+                EXPECT_EQ(after->angularSpeed, before->angularSpeed) << Describe(*after);
+            }
+        }
     }
 
     TEST(ResolveCollision, OutgoingSpeedsStayInTheIncomingRangeAndDirectionsAreUnitOrZero)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <string>
 
 namespace Quarn::Examples
 {
@@ -28,8 +29,10 @@ namespace Quarn::Examples
             CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
             CollisionWorld world;
 
-            explicit SimulatedRun(const std::uint32_t seed)
-                : world(seed, [this] { return now; })
+            explicit SimulatedRun(const std::uint32_t seed,
+                                  const std::size_t numberOfSolids = CollisionWorld::NUMBER_OF_SOLIDS,
+                                  const float boxHalfSize = CollisionWorld::BOX_HALF_SIZE)
+                : world(seed, [this] { return now; }, numberOfSolids, boxHalfSize)
             {
             }
 
@@ -153,6 +156,72 @@ namespace Quarn::Examples
         EXPECT_NE(solids[0].GetBoundingVolumeHierarchy(), solids[5].GetBoundingVolumeHierarchy());
     }
 
+    // The number of solids and the box are the world's to choose: a small
+    // world, the demo's, and a thousand solids at the demo's density (ten
+    // times the volume). The defaults are the demo's values.
+    TEST(CollisionWorld, NumberOfSolidsAndBoxSizeAreParameters)
+    {
+        struct Case
+        {
+            std::size_t numberOfSolids;
+            float boxHalfSize;
+            int frames;
+        };
+        const Case cases[] = {{7, 40.0f, 600}, {100, 130.0f, 120}, {1000, 280.0f, 30}};
+        const std::uint32_t seed = 4711;
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(std::to_string(testCase.numberOfSolids) + " solids in +-" +
+                         std::to_string(testCase.boxHalfSize) + ", seed " + std::to_string(seed));
+            SimulatedRun run(seed, testCase.numberOfSolids, testCase.boxHalfSize);
+            const CollisionWorld& world = run.world;
+            ASSERT_EQ(world.GetSolids().size(), testCase.numberOfSolids);
+            EXPECT_EQ(world.GetBoxHalfSize(), testCase.boxHalfSize);
+            std::map<std::size_t, std::size_t> solidsPerFaceCount;
+            const float startLimit = testCase.boxHalfSize - 5.0f;
+            for (const CollidableMesh& solid : world.GetSolids())
+            {
+                ++solidsPerFaceCount[solid.faces.size()];
+                for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                {
+                    EXPECT_GE(solid.Position()[axis], -startLimit);
+                    EXPECT_LT(solid.Position()[axis], startLimit);
+                }
+            }
+            // The five shapes in turn.
+            for (const auto& [faceCount, count] : solidsPerFaceCount)
+            {
+                EXPECT_GE(count, testCase.numberOfSolids / 5) << faceCount << " faces";
+                EXPECT_LE(count, testCase.numberOfSolids / 5 + 1) << faceCount << " faces";
+            }
+            EXPECT_EQ(solidsPerFaceCount.size(), std::min<std::size_t>(5, testCase.numberOfSolids));
+
+            for (int frame = 0; frame < testCase.frames; ++frame)
+            {
+                run.Step();
+                for (const CollidableMesh& solid : world.GetSolids())
+                {
+                    const Vector3 centre = solid.Position();
+                    ASSERT_TRUE(std::fabs(centre.x) < testCase.boxHalfSize &&
+                                std::fabs(centre.y) < testCase.boxHalfSize &&
+                                std::fabs(centre.z) < testCase.boxHalfSize)
+                        << "frame " << frame << ": centre " << Testing::Describe(centre);
+                }
+            }
+            // The solids meet each other as well as the walls.
+            EXPECT_GT(TotalResponses(world), 0U);
+        }
+        SimulatedRun demo(seed);
+        SimulatedRun explicitDemo(seed, 100, 130.0f);
+        EXPECT_EQ(HashOf(demo.world), HashOf(explicitDemo.world));
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            demo.Step();
+            explicitDemo.Step();
+        }
+        EXPECT_EQ(HashOf(demo.world), HashOf(explicitDemo.world));
+    }
+
     TEST(CollisionWorld, CentreReachingAWallTurnsBeforeItMoves)
     {
         SimulatedRun run(7);
@@ -245,7 +314,7 @@ namespace Quarn::Examples
         {
             run.Step();
         }
-        EXPECT_EQ(TotalResponses(run.world), 868U);
-        EXPECT_EQ(HashOf(run.world), 6951679782770929136ULL);
+        EXPECT_EQ(TotalResponses(run.world), 666U);
+        EXPECT_EQ(HashOf(run.world), 6724755132663360758ULL);
     }
 }

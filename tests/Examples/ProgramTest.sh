@@ -1,33 +1,54 @@
 #!/usr/bin/env bash
-# Runs the built demo as a user meets it and checks what it prints and its
-# exit status. Usage: ProgramTest.sh <demo> <close-request helper> <case>
+# Runs the built demo as a user meets it and checks what it prints on
+# standard output and standard error, byte for byte, and its exit status.
+# Usage: ProgramTest.sh <demo> <close-request helper> <GLSL version shim> <case>
 set -uo pipefail
 
 demo=$1
 send_close_request=$2
-case_name=$3
+glsl_version_shim=$3
+case_name=$4
 title="Quarn Collisions Example"
 output=$(mktemp)
+errors=$(mktemp)
 shots=$(mktemp -d)
-trap 'rm -rf "$output" "$shots"' EXIT
+trap 'rm -rf "$output" "$errors" "$shots"' EXIT
 
 fail() {
   echo "FAIL: $*"
-  echo "--- program output ---"
-  cat "$output"
+  echo "--- standard output ---"
+  head -c 2000 "$output"
+  echo "--- standard error ---"
+  head -c 2000 "$errors"
   exit 1
 }
 
+# Standard output must be exactly $1 and standard error exactly $2 (empty when
+# not given).
 expect_exact_output() {
   local expected=$1
-  local actual
+  local expected_errors=${2:-}
+  local actual actual_errors
+  # The x keeps the trailing newlines that command substitution would drop.
   actual=$(cat "$output"; echo x)
-  [[ "${actual%x}" == "$expected" ]] || fail "expected output $(printf %q "$expected"), got $(printf %q "${actual%x}")"
+  actual=${actual%x}
+  actual_errors=$(cat "$errors"; echo x)
+  actual_errors=${actual_errors%x}
+  [[ "$actual" == "$expected" ]] || fail "expected output $(printf %q "$expected"), got $(printf %q "$actual")"
+  [[ "$actual_errors" == "$expected_errors" ]] ||
+    fail "expected standard error $(printf %q "$expected_errors"), got $(printf %q "$actual_errors")"
+}
+
+# Makes the driver's GLSL version string read as $1 (see GLSLVersionShim.cpp),
+# keeping whatever else is preloaded (the sanitizers' helper).
+fake_glsl_version() {
+  export QUARN_GLSL_VERSION_STRING=$1
+  export LD_PRELOAD="$glsl_version_shim${LD_PRELOAD:+:$LD_PRELOAD}"
 }
 
 # Starts the demo in the background and waits for its window to be mapped.
 start_demo() {
-  "$demo" >"$output" 2>/dev/null &
+  "$demo" >"$output" 2>"$errors" &
   demo_pid=$!
   window_id=$(timeout 20 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1)
   [[ -n "$window_id" ]] || fail "no visible window titled \"$title\" appeared"
@@ -75,18 +96,77 @@ expect_changed_picture() {
   [[ "$differing" =~ ^[0-9]+$ && "$differing" -gt 0 ]] || fail "$3: $1 and $2 are the same picture ($differing)"
 }
 
+# From the start at the box's centre only a few solids are in view; the
+# camera backs out to its limit at z = 390, from where most of the box is.
+# Saves the screenshot `overview` and checks that the green box and red,
+# yellow and blue solids are on it.
+expect_overview_of_the_box() {
+  xdotool keydown s
+  sleep 5.5
+  xdotool keyup s
+  screenshot overview
+  for colour in 00FF00:green FF0000:red FFFF00:yellow 0000FF:blue; do
+    count=$(pixels_of overview "${colour%%:*}")
+    [[ $count -gt 100 ]] || fail "only $count ${colour#*:} pixels on the screen"
+  done
+}
+
+# Escape ends the demo with status 0 and nothing printed.
+expect_escape_to_end_quietly() {
+  xdotool key Escape
+  wait_for_demo
+  [[ $status -eq 0 ]] || fail "exit status $status after Escape, expected 0"
+  expect_exact_output ""
+}
+
 case "$case_name" in
   no-display)
-    env -u DISPLAY -u WAYLAND_DISPLAY "$demo" >"$output" 2>/dev/null
+    env -u DISPLAY -u WAYLAND_DISPLAY "$demo" >"$output" 2>"$errors"
     status=$?
     [[ $status -eq 1 ]] || fail "exit status $status, expected 1"
     expect_exact_output $'Fatal Error: Failed to initialize GLFW\n'
     ;;
   no-opengl-2)
-    MESA_GL_VERSION_OVERRIDE=1.5 "$demo" >"$output" 2>/dev/null
+    MESA_GL_VERSION_OVERRIDE=1.5 "$demo" >"$output" 2>"$errors"
     status=$?
     [[ $status -eq 1 ]] || fail "exit status $status, expected 1"
     expect_exact_output $'Fatal Error: OpenGL 2.0 is required to run this application\n'
+    ;;
+  unreadable-glsl-version)
+    # No version in it, nothing at all, a number of 60 000 digits (which
+    # once exhausted the stack of the version search) and numbers too large
+    # for an int: each is the one fatal error, with nothing on standard error.
+    long_minor=$(printf '7%.0s' $(seq 60000))
+    for version in "OpenGL Shading Language" "" "1.$long_minor" "99999999999.5" "1.2147483648"; do
+      (
+        fake_glsl_version "$version"
+        "$demo" >"$output" 2>"$errors"
+        status=$?
+        [[ $status -eq 1 ]] || fail "version string of ${#version} characters: exit status $status, expected 1"
+        expect_exact_output $'Fatal Error: Failed to read GLSL version\n'
+      ) || exit 1
+    done
+    ;;
+  gl21-picture)
+    # Mesa offering OpenGL 2.1 with GLSL 1.20: the 1.20 shaders and the
+    # fixed-function matrices draw the box and the solids.
+    export MESA_GL_VERSION_OVERRIDE=2.1 MESA_GLSL_VERSION_OVERRIDE=120
+    start_demo
+    expect_overview_of_the_box
+    expect_escape_to_end_quietly
+    ;;
+  glsl110-picture)
+    # Mesa's own GLSL 1.10 setting leaves its version string unreadable, so
+    # OpenGL 2.0 with GLSL 1.20 reports 1.10 through the shim: the demo
+    # writes 1.10 shaders, which the real driver compiles and runs.
+    export MESA_GL_VERSION_OVERRIDE=2.0 MESA_GLSL_VERSION_OVERRIDE=120
+    export QUARN_GLSL_VERSION_LOG="$shots/asked"
+    fake_glsl_version "1.10"
+    start_demo
+    expect_overview_of_the_box
+    expect_escape_to_end_quietly
+    [[ "$(head -n 1 "$QUARN_GLSL_VERSION_LOG" 2>/dev/null)" == "1.10" ]] ||
+      fail "the demo never read the GLSL version the shim gives"
     ;;
   escape)
     start_demo
@@ -110,16 +190,7 @@ case "$case_name" in
     ;;
   picture)
     start_demo
-    # From the start at the box's centre only a few solids are in view; the
-    # camera backs out to its limit at z = 390, from where most of the box is.
-    xdotool keydown s
-    sleep 5.5
-    xdotool keyup s
-    screenshot overview
-    for colour in 00FF00:green FF0000:red FFFF00:yellow 0000FF:blue; do
-      count=$(pixels_of overview "${colour%%:*}")
-      [[ $count -gt 100 ]] || fail "only $count ${colour#*:} pixels on the screen"
-    done
+    expect_overview_of_the_box
 
     xdotool key p
     sleep 0.5

@@ -6,6 +6,7 @@
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,10 @@ namespace Quarn::Fuzzing
             {
                 withinCheckedRange = false;
             }
+            if (std::isfinite(value))
+            {
+                largestFiniteMagnitude = std::max(largestFiniteMagnitude, std::abs(value));
+            }
             return value;
         }
 
@@ -109,10 +114,17 @@ namespace Quarn::Fuzzing
             return withinCheckedRange;
         }
 
+        /// The largest size of a finite coordinate read so far.
+        [[nodiscard]] float LargestFiniteMagnitude() const
+        {
+            return largestFiniteMagnitude;
+        }
+
     private:
         const std::uint8_t* data;
         std::size_t size;
         std::size_t offset = 0;
         bool withinCheckedRange = true;
+        float largestFiniteMagnitude = 0.0f;
     };
 }

@@ -1,17 +1,22 @@
-// Hierarchy construction over arbitrary triangles and the two-hierarchy
-// candidate query, for spheres and for boxes.
+// Hierarchy construction over arbitrary triangles, NaN and infinite ones
+// among them, with any leaf capacity and depth limit a caller can pass, and
+// the two-hierarchy candidate query, for all three volume types.
 
 #include "tests/Fuzz/FuzzInput.h"
 
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Geometry/AxisAlignedBox.h"
+#include "Quarn/Geometry/OrientedBox.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Moveable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -20,54 +25,117 @@ namespace
     using Fuzzing::Require;
 
     constexpr std::size_t MAX_TRIANGLES = 48;
-    constexpr std::size_t MAX_LEAF_CAPACITY = 8;
-    constexpr std::size_t MAX_DEPTH = 5;
 
     struct Side
     {
         std::vector<Triangle<Vector3>> triangles;
-        std::size_t leafCapacity = 1;
+        std::size_t leafCapacity = 0;
         std::size_t maxDepth = 0;
         Moveable placement;
+        // Position in triangles of each finite triangle, in order.
+        std::vector<std::size_t> finite;
     };
+
+    // A leaf capacity or depth limit from the whole range of std::size_t:
+    // mostly small values, where the tree's shape changes, and otherwise
+    // any value at all, up to the largest.
+    std::size_t NextCount(Fuzzing::FuzzInput& input)
+    {
+        const std::uint8_t tag = input.Byte();
+        if (tag < 0xF0)
+        {
+            return tag % 16;
+        }
+        std::uint8_t bytes[sizeof(std::size_t)];
+        for (std::uint8_t& byte : bytes)
+        {
+            byte = input.Byte();
+        }
+        std::size_t count = 0;
+        std::memcpy(&count, bytes, sizeof count);
+        return count;
+    }
 
     Side NextSide(Fuzzing::FuzzInput& input)
     {
         Side side;
         side.triangles.resize(1 + input.Byte() % MAX_TRIANGLES);
-        for (Triangle<Vector3>& triangle : side.triangles)
+        for (std::size_t index = 0; index < side.triangles.size(); ++index)
         {
             const Vector3 a = input.Point3();
             const Vector3 b = input.Point3();
             const Vector3 c = input.Point3();
-            triangle = Triangle<Vector3>(a, b, c);
+            side.triangles[index] = Triangle<Vector3>(a, b, c);
+            if (Fuzzing::IsFinite(a) && Fuzzing::IsFinite(b) && Fuzzing::IsFinite(c))
+            {
+                side.finite.push_back(index);
+            }
         }
-        side.leafCapacity = 1 + input.Byte() % MAX_LEAF_CAPACITY;
-        side.maxDepth = input.Byte() % (MAX_DEPTH + 1);
+        side.leafCapacity = NextCount(input);
+        side.maxDepth = NextCount(input);
         side.placement.Translate(input.Point3());
         side.placement.Rotate(input.Point3());
         return side;
     }
 
-    template <typename BoundingVolume>
-    void CheckSubtree(const typename BoundingVolumeHierarchy<BoundingVolume>::Node& node, const std::size_t count)
+    bool IsFinite(const Moveable& placement)
     {
+        const auto& elements = placement.CurrentModelTransformation().GetElements();
+        return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
+    }
+
+    template <typename BoundingVolume>
+    void CheckSubtree(const typename BoundingVolumeHierarchy<BoundingVolume>::Node& node, const Side& side)
+    {
+        std::size_t childTriangles = 0;
+        std::size_t children = 0;
         for (const std::size_t index : node.triangleIndices)
         {
-            Require(index < count, "nodes hold input triangles");
+            Require(std::binary_search(side.finite.begin(), side.finite.end(), index),
+                    "nodes hold finite input triangles only");
         }
-        std::size_t childTriangles = 0;
         for (const auto& child : node.children)
         {
             if (child)
             {
                 Require(!node.isLeaf, "a leaf has no children");
+                ++children;
                 childTriangles += child->triangleIndices.size();
-                CheckSubtree<BoundingVolume>(*child, count);
+                CheckSubtree<BoundingVolume>(*child, side);
             }
         }
+        Require(node.isLeaf || children >= 2, "a split parts the triangles of its node");
         Require(node.isLeaf || childTriangles == node.triangleIndices.size(),
                 "the children share out their parent's triangles");
+    }
+
+    std::vector<std::size_t> SortedFrom(const std::unordered_set<std::size_t>& indices)
+    {
+        std::vector<std::size_t> sorted(indices.begin(), indices.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+    std::vector<std::size_t> Renumbered(const std::unordered_set<std::size_t>& indices,
+                                        const std::vector<std::size_t>& positions)
+    {
+        std::vector<std::size_t> renumbered;
+        for (const std::size_t index : indices)
+        {
+            renumbered.push_back(positions[index]);
+        }
+        std::sort(renumbered.begin(), renumbered.end());
+        return renumbered;
+    }
+
+    std::vector<Triangle<Vector3>> FiniteTriangles(const Side& side)
+    {
+        std::vector<Triangle<Vector3>> finite;
+        for (const std::size_t index : side.finite)
+        {
+            finite.push_back(side.triangles[index]);
+        }
+        return finite;
     }
 
     template <typename BoundingVolume>
@@ -79,23 +147,35 @@ namespace
 
         std::vector<std::size_t> rootIndices = hierarchy.Root().triangleIndices;
         std::sort(rootIndices.begin(), rootIndices.end());
-        Require(rootIndices.size() == first.triangles.size(), "the root holds every triangle");
-        for (std::size_t i = 0; i < rootIndices.size(); ++i)
-        {
-            Require(rootIndices[i] == i, "the root holds each triangle once");
-        }
-        CheckSubtree<BoundingVolume>(hierarchy.Root(), first.triangles.size());
+        Require(rootIndices == first.finite, "the root holds every finite triangle once and nothing else");
+        CheckSubtree<BoundingVolume>(hierarchy.Root(), first);
 
         typename Hierarchy::IndexSet indices;
         typename Hierarchy::IndexSet otherIndices;
         hierarchy.GetIntersection(first.placement, other, second.placement, indices, otherIndices);
-        for (const std::size_t index : indices)
+        if (!IsFinite(first.placement) || !IsFinite(second.placement))
         {
-            Require(index < first.triangles.size(), "candidates are triangles of this hierarchy");
+            Require(indices.empty() && otherIndices.empty(), "a non-finite placement touches nothing");
         }
-        for (const std::size_t index : otherIndices)
+        const std::vector<std::size_t> candidates = SortedFrom(indices);
+        const std::vector<std::size_t> otherCandidates = SortedFrom(otherIndices);
+        Require(std::includes(first.finite.begin(), first.finite.end(), candidates.begin(), candidates.end()),
+                "candidates are finite triangles of this hierarchy");
+        Require(std::includes(second.finite.begin(), second.finite.end(), otherCandidates.begin(),
+                              otherCandidates.end()),
+                "candidates are finite triangles of the other hierarchy");
+
+        // The finite triangles alone give the same candidates.
+        if (first.finite.size() < first.triangles.size() || second.finite.size() < second.triangles.size())
         {
-            Require(index < second.triangles.size(), "candidates are triangles of the other hierarchy");
+            const Hierarchy alone(FiniteTriangles(first), first.leafCapacity, first.maxDepth);
+            const Hierarchy otherAlone(FiniteTriangles(second), second.leafCapacity, second.maxDepth);
+            typename Hierarchy::IndexSet aloneIndices;
+            typename Hierarchy::IndexSet otherAloneIndices;
+            alone.GetIntersection(first.placement, otherAlone, second.placement, aloneIndices, otherAloneIndices);
+            Require(Renumbered(aloneIndices, first.finite) == candidates &&
+                        Renumbered(otherAloneIndices, second.finite) == otherCandidates,
+                    "non-finite triangles change nothing for the finite ones");
         }
     }
 }
@@ -107,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     const Side second = NextSide(input);
     CheckHierarchies<Sphere>(first, second);
     CheckHierarchies<AxisAlignedBox>(first, second);
+    CheckHierarchies<OrientedBox>(first, second);
     return 0;
 }

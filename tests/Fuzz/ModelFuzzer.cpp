@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace
@@ -19,7 +20,7 @@ namespace
     constexpr std::size_t MAX_FACES = 16;
     constexpr std::size_t MAX_CORNERS = 6;
 
-    void CheckIndices(const PlainModel& model, const bool checked)
+    void CheckIndices(const PlainModel& model, const bool finiteCentred)
     {
         const std::vector<Vector3>& positions = model.GetPositions();
         Require(model.totalFaceVertices == 3 * model.faces.size(), "three corners counted per face");
@@ -45,12 +46,13 @@ namespace
                 Require(neighbour == NO_ADJACENT_EDGE || neighbour < model.edges.size(), "neighbours are edges");
             }
         }
-        if (checked)
+        if (finiteCentred)
         {
             for (const Vector3& position : positions)
             {
                 Require(Fuzzing::IsFinite(position), "finite corners give finite positions");
             }
+            Require(positions.empty() || Fuzzing::IsFinite(model.GetCentroid()), "finite corners have a finite mean");
         }
     }
 }
@@ -67,16 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
             corner.position = input.Point3();
         }
     }
-    const bool checked = input.WithinCheckedRange();
+    // Centred on their mean, finite corners up to half the float limit stay
+    // finite however large: the faces with a non-finite corner are dropped.
+    const bool finiteCentred = input.LargestFiniteMagnitude() <= std::numeric_limits<float>::max() / 2.0f;
 
     const PlainModel model(faces);
-    CheckIndices(model, checked);
+    CheckIndices(model, finiteCentred);
 
     const std::vector<PlainModel::VertexFace> triangles = PlainModel::FanTriangulate(faces);
     PlainModel rebuilt;
     std::vector<std::uint64_t> removed;
     rebuilt.Construct(triangles, &removed);
-    CheckIndices(rebuilt, checked);
+    CheckIndices(rebuilt, finiteCentred);
     Require(std::is_sorted(removed.begin(), removed.end()) &&
                 std::adjacent_find(removed.begin(), removed.end()) == removed.end(),
             "removed faces are listed ascending, once each");

@@ -233,6 +233,64 @@ namespace Quarn
             }
         }
 
+        // Finite corners near the float limit: the mean of the positions is
+        // finite, so every position re-centred on it is as well, and adding
+        // the centroid back gives each corner to within the float spacing at
+        // the size of the numbers involved.
+        TEST(Model, CornersNearTheFloatLimitKeepFinitePositions)
+        {
+            const float near = 3e38f;
+            struct Case
+            {
+                const char* name;
+                std::vector<Face> faces;
+            };
+            const Face unit = MakeFace(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
+            const Case cases[] = {
+                {"a triangle near 3e38 beside a unit triangle",
+                 {MakeFace(Vector3(near, near, near), Vector3(near, 2e38f, near), Vector3(near, near, 2e38f)), unit}},
+                {"a triangle near -3e38 beside a unit triangle",
+                 {unit, MakeFace(Vector3(-near, -near, -near), Vector3(-2e38f, -near, -near),
+                                 Vector3(-near, -2e38f, -near))}},
+                {"three triangles near the limit on one side",
+                 {MakeFace(Vector3(near, 0, 0), Vector3(near, 1e38f, 0), Vector3(near, 0, 1e38f)),
+                  MakeFace(Vector3(2.5e38f, 0, 0), Vector3(near, near, 0), Vector3(near, 0, near)),
+                  MakeFace(Vector3(3.3e38f, 1, 1), Vector3(3.3e38f, 2e38f, 1), Vector3(3.3e38f, 1, 2e38f))}},
+                {"corners up to 1.6e38 either side of the origin",
+                 {MakeFace(Vector3(1.6e38f, 0, 0), Vector3(-1.6e38f, 1e38f, 0), Vector3(0, -1.6e38f, 1.6e38f)),
+                  unit}},
+            };
+            for (const Case& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                const PlainModel model(testCase.faces);
+                ASSERT_EQ(model.faces.size(), testCase.faces.size());
+                EXPECT_TRUE(model.GetCentroid().isFinite());
+                for (const Vector3& position : model.GetPositions())
+                {
+                    EXPECT_TRUE(position.isFinite())
+                        << position.x << ", " << position.y << ", " << position.z;
+                }
+                for (std::size_t face = 0; face < model.faces.size(); ++face)
+                {
+                    for (std::size_t corner = 0; corner < 3; ++corner)
+                    {
+                        const Vector3& input = testCase.faces[face][corner].position;
+                        const Vector3 restored = InputPosition(model, face, corner);
+                        for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                        {
+                            // A few units in the last place of the largest
+                            // number the coordinate went through.
+                            const float spacing = 4.0f * std::numeric_limits<float>::epsilon() *
+                                                  std::max(std::abs(input[axis]), std::abs(model.GetCentroid()[axis]));
+                            EXPECT_LE(std::abs(restored[axis] - input[axis]), spacing)
+                                << "face " << face << " corner " << corner << " axis " << axis;
+                        }
+                    }
+                }
+            }
+        }
+
         TEST(Model, FansFacesOfMoreThanThreeCorners)
         {
             const std::vector<Vector3> pentagon = {Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(3, 1, 0),

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <functional>
 #include <random>
 #include <string>
@@ -138,6 +142,120 @@ namespace Quarn
                 moveable.Reset(argument, Transformation::XRotation(argument.x), Vector3(1, 1, 2));
                 break;
             }
+            EXPECT_TRUE(KeepsItsInvariant(moveable));
+        }
+    }
+
+    namespace
+    {
+        using Matrix3d = std::array<std::array<double, 3>, 3>;
+
+        Matrix3d Product(const Matrix3d& a, const Matrix3d& b)
+        {
+            Matrix3d product{};
+            for (std::size_t row = 0; row < 3; ++row)
+            {
+                for (std::size_t column = 0; column < 3; ++column)
+                {
+                    for (std::size_t k = 0; k < 3; ++k)
+                    {
+                        product[row][column] += a[row][k] * b[k][column];
+                    }
+                }
+            }
+            return product;
+        }
+
+        // The turn about one axis (0 x, 1 y, 2 z) by angle radians, counter-
+        // clockwise seen from the axis tip, in double precision.
+        Matrix3d AxisTurn(const std::size_t axis, const double angle)
+        {
+            const std::size_t first = (axis + 1) % 3;
+            const std::size_t second = (axis + 2) % 3;
+            Matrix3d turn{};
+            turn[axis][axis] = 1.0;
+            turn[first][first] = std::cos(angle);
+            turn[second][second] = std::cos(angle);
+            turn[first][second] = -std::sin(angle);
+            turn[second][first] = std::sin(angle);
+            return turn;
+        }
+
+        // The largest element of |R^T R - I| for the rotation block of m.
+        double OrthonormalityError(const Transformation& m)
+        {
+            double largest = 0.0;
+            for (unsigned int i = 0; i < 3; ++i)
+            {
+                for (unsigned int j = 0; j < 3; ++j)
+                {
+                    double dot = 0.0;
+                    for (unsigned int k = 0; k < 3; ++k)
+                    {
+                        dot += static_cast<double>(m(k, i)) * static_cast<double>(m(k, j));
+                    }
+                    largest = std::max(largest, std::abs(dot - (i == j ? 1.0 : 0.0)));
+                }
+            }
+            return largest;
+        }
+
+        // The largest angle between a column of m's rotation block and the
+        // same column of reference.
+        double LargestColumnAngle(const Transformation& m, const Matrix3d& reference)
+        {
+            double largest = 0.0;
+            for (unsigned int column = 0; column < 3; ++column)
+            {
+                double dot = 0.0;
+                double norm = 0.0;
+                for (unsigned int row = 0; row < 3; ++row)
+                {
+                    dot += static_cast<double>(m(row, column)) * reference[row][column];
+                    norm += static_cast<double>(m(row, column)) * static_cast<double>(m(row, column));
+                }
+                largest = std::max(largest, std::acos(std::min(1.0, dot / std::sqrt(norm))));
+            }
+            return largest;
+        }
+    }
+
+    // An hour of the demo's spin at 60 frames a second, each frame a small
+    // turn about an unnormalised axis: the accumulated rotation stays
+    // orthonormal to within float rounding instead of drifting (and with it
+    // the solids shearing and growing), and it stays on the course that the
+    // same turns take in double precision.
+    TEST(Moveable, AnHourOfSmallTurnsKeepsTheRotationOrthonormalAndOnCourse)
+    {
+        const unsigned seed = 216000u;
+        std::mt19937 generator(seed);
+        std::uniform_real_distribution<float> axisComponent(-1.0f, 1.0f);
+        std::uniform_real_distribution<float> angularSpeedOf(1.0f, 3.0f);
+        const float dt = 1.0f / 60.0f;
+        for (int round = 0; round < 2; ++round)
+        {
+            const float ax = axisComponent(generator);
+            const float ay = axisComponent(generator);
+            const float az = axisComponent(generator);
+            const float angularSpeed = angularSpeedOf(generator);
+            const Vector3 angles = (dt * angularSpeed) * Vector3(ax, ay, az);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+            Moveable moveable;
+            Matrix3d reference = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+            // Rotate multiplies on the right by the turns about y, x and z.
+            const Matrix3d turn = Product(Product(AxisTurn(1, angles.y), AxisTurn(0, angles.x)), AxisTurn(2, angles.z));
+            double largestError = 0.0;
+            for (int frame = 0; frame < 216'000; ++frame)
+            {
+                moveable.Rotate(angles);
+                reference = Product(reference, turn);
+                if (frame % 1000 == 999)
+                {
+                    largestError = std::max(largestError, OrthonormalityError(moveable.CurrentRotation()));
+                }
+            }
+            EXPECT_LT(largestError, 1e-6);
+            EXPECT_LT(LargestColumnAngle(moveable.CurrentRotation(), reference), 1e-3);
             EXPECT_TRUE(KeepsItsInvariant(moveable));
         }
     }

@@ -59,6 +59,12 @@ namespace Quarn
     {
         EXPECT_TRUE(ApproxEqual(PointCloud::ComputeCentroid({Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(1, 3, 0)}),
                                 Vector3(1, 1, 0)));
+        // The sum of these would overflow a float; their mean does not.
+        const float large = 3e38f;
+        EXPECT_TRUE(ApproxEqual(PointCloud::ComputeCentroid({Vector3(large, -large, large), Vector3(large, -large, 0),
+                                                              Vector3(large, -large, -large)}) /
+                                    large,
+                                Vector3(1, -1, 0)));
         const Vector3 empty = PointCloud::ComputeCentroid({});
         EXPECT_TRUE(std::isnan(empty.x) && std::isnan(empty.y) && std::isnan(empty.z));
 

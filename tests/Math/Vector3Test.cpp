@@ -146,6 +146,31 @@ namespace Quarn
         }
     }
 
+    TEST(Vector3, FiniteOnlyWithoutNaNOrInfinityInAnyComponent)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        const float largest = std::numeric_limits<float>::max();
+        const float smallest = std::numeric_limits<float>::denorm_min();
+        const std::pair<Vector3, bool> cases[] = {
+            {Vector3(), true},
+            {Vector3(largest, -largest, smallest), true},
+            {Vector3(130.0f, -5.0f, 0.25f), true},
+            {Vector3(nan, 0.0f, 0.0f), false},
+            {Vector3(0.0f, nan, 0.0f), false},
+            {Vector3(0.0f, 0.0f, nan), false},
+            {Vector3(infinity, 0.0f, 0.0f), false},
+            {Vector3(0.0f, -infinity, 0.0f), false},
+            {Vector3(0.0f, 0.0f, infinity), false},
+        };
+        for (const auto& [vector, finite] : cases)
+        {
+            SCOPED_TRACE("(" + std::to_string(vector.x) + ", " + std::to_string(vector.y) + ", " +
+                         std::to_string(vector.z) + ")");
+            EXPECT_EQ(vector.isFinite(), finite);
+        }
+    }
+
     TEST(Vector3, EqualityIsTolerantAndOrderIsExact)
     {
         const Vector3 a(1, 2, 3);

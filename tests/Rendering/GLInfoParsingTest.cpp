@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
+#include <random>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -98,10 +101,111 @@ namespace Quarn
             }
         }
 
-        TEST(GLInfoParsing, VersionNumberBeyondThirtyTwoBitsIsAnOutOfRangeError)
+        TEST(GLInfoParsing, VersionNumbersBeyondThirtyTwoBitsCannotBeRead)
         {
-            EXPECT_THROW(static_cast<void>(GLInfo::GLSLVersionFromString("1.99999999999")), std::out_of_range);
-            EXPECT_THROW(static_cast<void>(GLInfo::GLSLVersionFromString("99999999999.0")), std::out_of_range);
+            const VersionCase cases[] = {
+                {"minor beyond 32 bits", "1.99999999999", std::nullopt},
+                {"major beyond 32 bits", "99999999999.0", std::nullopt},
+                {"major beyond 32 bits with a small minor", "99999999999.5", std::nullopt},
+                {"major one past the largest int", "2147483648.0", std::nullopt},
+                {"minor one past the largest int", "1.2147483648", std::nullopt},
+                {"largest int as major", "2147483647.0", GLInfo::V_1_30},
+                {"largest int as minor", "1.2147483647", GLInfo::V_1_30},
+                {"leading zeros keep the value", "0000000000001.0000000000020", GLInfo::V_1_20},
+            };
+            for (const VersionCase& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                EXPECT_EQ(GLInfo::GLSLVersionFromString(testCase.versionString), testCase.expected);
+            }
+        }
+
+        // A driver's string is read however long it is: in time linear in its
+        // length and in stack that does not grow with it.
+        TEST(GLInfoParsing, LongVersionStringsAreReadQuicklyWithoutExhaustingTheStack)
+        {
+            const std::string digits(200'000, '7');
+            const std::string zeros(200'000, '0');
+            std::string halfNumbers;
+            for (int k = 0; k < 60'000; ++k)
+            {
+                halfNumbers += "12.x ";
+            }
+            const VersionCase cases[] = {
+                {"one and a full stop before 60 000 digits", "1." + digits.substr(0, 60'000), std::nullopt},
+                {"200 000 digits without a full stop", digits, std::nullopt},
+                {"200 000 digits before .5", digits + ".5", std::nullopt},
+                {"200 000 leading zeros before 1.20", zeros + "1.20", GLInfo::V_1_20},
+                {"1.10 after 60 000 numbers without a minor", halfNumbers + "1.10", GLInfo::V_1_10},
+                {"200 000 full stops before 1.30", std::string(200'000, '.') + "1.30", GLInfo::V_1_30},
+            };
+            const auto start = std::chrono::steady_clock::now();
+            for (const VersionCase& testCase : cases)
+            {
+                SCOPED_TRACE(testCase.name);
+                EXPECT_EQ(GLInfo::GLSLVersionFromString(testCase.versionString), testCase.expected);
+            }
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            // A linear scan of these 1.3 million characters takes
+            // milliseconds even in a sanitized build.
+            EXPECT_LT(elapsed.count(), 1.0);
+        }
+
+        // The version as the ECMAScript search "(\d+?)\.(\d+)" and a checked
+        // decimal conversion find it: the independent reading the parser
+        // must agree with.
+        std::optional<GLInfo::GLSLVersion> ReferenceVersion(const std::string& versionString)
+        {
+            static const std::regex pattern(R"((\d+?)\.(\d+))", std::regex::ECMAScript);
+            std::smatch match;
+            if (!std::regex_search(versionString, match, pattern))
+            {
+                return std::nullopt;
+            }
+            int major = 0;
+            int minor = 0;
+            try
+            {
+                major = std::stoi(match[1].str());
+                minor = std::stoi(match[2].str());
+            }
+            catch (const std::out_of_range&)
+            {
+                return std::nullopt;
+            }
+            if (major > 1 || minor > 29)
+            {
+                return GLInfo::V_1_30;
+            }
+            return minor >= 20 ? GLInfo::V_1_20 : GLInfo::V_1_10;
+        }
+
+        TEST(GLInfoParsing, AgreesWithTheRegularExpressionSearchOnRandomStrings)
+        {
+            const unsigned seed = 1100120u;
+            std::mt19937 engine(seed);
+            // Digits and full stops above all, with letters, spaces and signs
+            // between them; some numbers long enough to leave 32 bits.
+            const std::string alphabet = "0123456789012345678901234567890123456789....... aZ-+,";
+            std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+            std::uniform_int_distribution<int> length(0, 24);
+            int readable = 0;
+            for (int round = 0; round < 20'000; ++round)
+            {
+                std::string text;
+                const int size = length(engine);
+                for (int k = 0; k < size; ++k)
+                {
+                    text += alphabet[letter(engine)];
+                }
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ": \"" + text +
+                             "\"");
+                const std::optional<GLInfo::GLSLVersion> expected = ReferenceVersion(text);
+                ASSERT_EQ(GLInfo::GLSLVersionFromString(text), expected);
+                readable += expected ? 1 : 0;
+            }
+            EXPECT_GT(readable, 5'000);
+            EXPECT_LT(readable, 19'000);
         }
 
         struct VendorCase
