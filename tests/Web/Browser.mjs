@@ -78,7 +78,8 @@ export function decodePng(buffer) {
   const raw = inflateSync(Buffer.concat(data));
   const stride = width * channels;
   const rows = Buffer.alloc(height * stride);
-  // Undo the per-row filters (PNG specification, section 9).
+  // Undo the per-row filters: each row names how it was predicted from its
+  // left neighbour, the row above, or both.
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const source = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
