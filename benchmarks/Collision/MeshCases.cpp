@@ -26,18 +26,6 @@ namespace Quarn::Benchmarks
         const char* const ENV_ROB = "env-rob";
         const char* const GEARS = "gears";
 
-        TriangleList Placed(const TriangleList& triangles, const Transformation& placement)
-        {
-            TriangleList placed;
-            placed.reserve(triangles.size());
-            for (const Triangle<Vector3>& triangle : triangles)
-            {
-                placed.emplace_back(placement.MultVertex(triangle[0]), placement.MultVertex(triangle[1]),
-                                    placement.MultVertex(triangle[2]));
-            }
-            return placed;
-        }
-
         struct Box
         {
             Vector3 lower;
@@ -71,8 +59,8 @@ namespace Quarn::Benchmarks
         bool PlacedMeshesTouch(const TriangleList& triangles, const Transformation& placement,
                                const TriangleList& otherTriangles, const Transformation& otherPlacement)
         {
-            const TriangleList world = Placed(triangles, placement);
-            const TriangleList otherWorld = Placed(otherTriangles, otherPlacement);
+            const TriangleList world = Testing::Placed(triangles, placement);
+            const TriangleList otherWorld = Testing::Placed(otherTriangles, otherPlacement);
             const float margin = 0.001f;
             std::vector<Box> otherBoxes;
             otherBoxes.reserve(otherWorld.size());

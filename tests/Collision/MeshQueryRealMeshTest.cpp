@@ -6,6 +6,7 @@
 
 #include "Quarn/Collision/MeshQuery.h"
 
+#include "tests/Support/GeneratedSolids.h"
 #include "tests/Support/MeshFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,18 +28,6 @@ namespace Quarn
     {
         using TriangleList = std::vector<Triangle<Vector3>>;
         using TrianglePair = std::pair<std::uint32_t, std::uint32_t>;
-
-        TriangleList Placed(const TriangleList& triangles, const Transformation& placement)
-        {
-            TriangleList placed;
-            placed.reserve(triangles.size());
-            for (const Triangle<Vector3>& triangle : triangles)
-            {
-                placed.emplace_back(placement.MultVertex(triangle[0]), placement.MultVertex(triangle[1]),
-                                    placement.MultVertex(triangle[2]));
-            }
-            return placed;
-        }
 
         struct BoxedTriangle
         {
@@ -94,7 +83,7 @@ namespace Quarn
         std::vector<TrianglePair> BruteForcePairs(const TriangleList& triangles, const Transformation& placement,
                                                   const TriangleList& others, const Transformation& otherPlacement)
         {
-            const std::array<TriangleList, 2> placed = {Placed(triangles, placement), Placed(others, otherPlacement)};
+            const std::array<TriangleList, 2> placed = {Testing::Placed(triangles, placement), Testing::Placed(others, otherPlacement)};
             const float margin =
                 0.01f + 1e-5f * std::max(LargestCoordinate(placed[0]), LargestCoordinate(placed[1]));
             std::vector<BoxedTriangle> boxes;

@@ -6,12 +6,11 @@
 #include "tests/Fuzz/FuzzInput.h"
 
 #include "Quarn/Rendering/GLInfo.h"
+#include "tests/Support/GLSLVersionReference.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <regex>
-#include <stdexcept>
 #include <string>
 
 namespace
@@ -21,32 +20,6 @@ namespace
 
     // The search recurses once per character it matches: kept short.
     constexpr std::size_t LONGEST_COMPARED = 256;
-
-    std::optional<GLInfo::GLSLVersion> ReferenceVersion(const std::string& text)
-    {
-        static const std::regex pattern(R"((\d+?)\.(\d+))", std::regex::ECMAScript);
-        std::smatch match;
-        if (!std::regex_search(text, match, pattern))
-        {
-            return std::nullopt;
-        }
-        int major = 0;
-        int minor = 0;
-        try
-        {
-            major = std::stoi(match[1].str());
-            minor = std::stoi(match[2].str());
-        }
-        catch (const std::out_of_range&)
-        {
-            return std::nullopt;
-        }
-        if (major > 1 || minor > 29)
-        {
-            return GLInfo::V_1_30;
-        }
-        return minor >= 20 ? GLInfo::V_1_20 : GLInfo::V_1_10;
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_t size)
@@ -57,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
             "a version read is one of the scale's");
     if (size <= LONGEST_COMPARED)
     {
-        Require(version == ReferenceVersion(text), "the version is the one the regular-expression search finds");
+        Require(version == Quarn::Testing::ReferenceGLSLVersion(text),
+                "the version is the one the regular-expression search finds");
     }
     return 0;
 }

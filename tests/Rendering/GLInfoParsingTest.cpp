@@ -1,4 +1,5 @@
 #include "Quarn/Rendering/GLInfo.h"
+#include "tests/Support/GLSLVersionReference.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@
 #include <cstddef>
 #include <optional>
 #include <random>
-#include <regex>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,35 +150,6 @@ namespace Quarn
             EXPECT_LT(elapsed.count(), 1.0);
         }
 
-        // The version as the ECMAScript search "(\d+?)\.(\d+)" and a checked
-        // decimal conversion find it: the independent reading the parser
-        // must agree with.
-        std::optional<GLInfo::GLSLVersion> ReferenceVersion(const std::string& versionString)
-        {
-            static const std::regex pattern(R"((\d+?)\.(\d+))", std::regex::ECMAScript);
-            std::smatch match;
-            if (!std::regex_search(versionString, match, pattern))
-            {
-                return std::nullopt;
-            }
-            int major = 0;
-            int minor = 0;
-            try
-            {
-                major = std::stoi(match[1].str());
-                minor = std::stoi(match[2].str());
-            }
-            catch (const std::out_of_range&)
-            {
-                return std::nullopt;
-            }
-            if (major > 1 || minor > 29)
-            {
-                return GLInfo::V_1_30;
-            }
-            return minor >= 20 ? GLInfo::V_1_20 : GLInfo::V_1_10;
-        }
-
         TEST(GLInfoParsing, AgreesWithTheRegularExpressionSearchOnRandomStrings)
         {
             const unsigned seed = 1100120u;
@@ -200,7 +170,7 @@ namespace Quarn
                 }
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ": \"" + text +
                              "\"");
-                const std::optional<GLInfo::GLSLVersion> expected = ReferenceVersion(text);
+                const std::optional<GLInfo::GLSLVersion> expected = Testing::ReferenceGLSLVersion(text);
                 ASSERT_EQ(GLInfo::GLSLVersionFromString(text), expected);
                 readable += expected ? 1 : 0;
             }

@@ -149,10 +149,9 @@ namespace Quarn::Testing
         return depth;
     }
 
-    /// The triangles placed in the world by placement.
-    inline TriangleList Placed(const TriangleList& triangles, const Moveable& placement)
+    /// The triangles placed in the world by the model transformation.
+    inline TriangleList Placed(const TriangleList& triangles, const Transformation& model)
     {
-        const Transformation& model = placement.CurrentModelTransformation();
         TriangleList placed;
         placed.reserve(triangles.size());
         for (const Triangle<Vector3>& triangle : triangles)
@@ -161,5 +160,11 @@ namespace Quarn::Testing
                                 model.MultVertex(triangle[2]));
         }
         return placed;
+    }
+
+    /// The triangles placed in the world by placement's model transformation.
+    inline TriangleList Placed(const TriangleList& triangles, const Moveable& placement)
+    {
+        return Placed(triangles, placement.CurrentModelTransformation());
     }
 }
