@@ -3,35 +3,23 @@
 // allocations it makes per iteration.
 
 #include "Quarn/Math/Matrix.h"
-#include "tests/Support/AllocationCounter.h"
+
+#include "benchmarks/CountingAllocations.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
 #include <vector>
 
 namespace
 {
     using Quarn::Matrix;
+    using Quarn::Benchmarks::RunCountingAllocations;
 
     /// A symmetric matrix with three distinct eigenvalues, like the
     /// covariance of a solid's vertices.
     Matrix<float> Covariance()
     {
         return Matrix<float>(3, 3, {3.1f, 0.4f, -0.3f, 0.4f, 2.2f, 0.8f, -0.3f, 0.8f, 0.9f});
-    }
-
-    template <typename Work>
-    void RunCountingAllocations(benchmark::State& state, Work&& work)
-    {
-        const std::size_t before = Quarn::Testing::AllocationCount();
-        for (auto _ : state)
-        {
-            work();
-        }
-        const std::size_t allocations = Quarn::Testing::AllocationCount() - before;
-        state.counters["allocations_per_iteration"] =
-            benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     }
 
     void Determinant3x3(benchmark::State& state)

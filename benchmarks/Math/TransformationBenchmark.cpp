@@ -6,11 +6,10 @@
 #include "Quarn/Math/Matrix.h"
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Transformation.h"
-#include "tests/Support/AllocationCounter.h"
+
+#include "benchmarks/CountingAllocations.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstddef>
 
 namespace
 {
@@ -18,19 +17,7 @@ namespace
     using Quarn::Moveable;
     using Quarn::Transformation;
     using Quarn::Vector3;
-
-    template <typename Work>
-    void RunCountingAllocations(benchmark::State& state, Work&& work)
-    {
-        const std::size_t before = Quarn::Testing::AllocationCount();
-        for (auto _ : state)
-        {
-            work();
-        }
-        const std::size_t allocations = Quarn::Testing::AllocationCount() - before;
-        state.counters["allocations_per_iteration"] =
-            benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-    }
+    using Quarn::Benchmarks::RunCountingAllocations;
 
     void TransformationProduct(benchmark::State& state)
     {

@@ -2,6 +2,7 @@
 
 #include "tests/Support/AllocationCounter.h"
 #include "tests/Support/GeneratedSolids.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -223,17 +224,11 @@ namespace Quarn
             TriangleList soup;
             for (std::size_t i = 0; i < count; ++i)
             {
-                const float x = position(engine);
-                const float y = position(engine);
-                const float z = position(engine);
-                const Vector3 base(x, y, z);
+                const Vector3 base = Testing::DrawVector3(engine, position);
                 std::array<Vector3, 3> corners;
                 for (Vector3& corner : corners)
                 {
-                    const float dx = offset(engine);
-                    const float dy = offset(engine);
-                    const float dz = offset(engine);
-                    corner = base + Vector3(dx, dy, dz);
+                    corner = base + Testing::DrawVector3(engine, offset);
                 }
                 soup.emplace_back(corners[0], corners[1], corners[2]);
             }
@@ -789,31 +784,21 @@ namespace Quarn
             {
                 for (int round = 0; round < 12; ++round)
                 {
-                    const float x = coordinate(engine);
-                    const float y = coordinate(engine);
-                    const float z = coordinate(engine);
-                    const float ax = angle(engine);
-                    const float ay = angle(engine);
-                    const float az = angle(engine);
+                    const Vector3 translation = Testing::DrawVector3(engine, coordinate);
+                    const Vector3 turn = Testing::DrawVector3(engine, angle);
                     const float scale = scaleOf(engine);
-                    const float dx = unit(engine);
-                    const float dy = unit(engine);
-                    const float dz = unit(engine);
-                    const float bx = angle(engine);
-                    const float by = angle(engine);
-                    const float bz = angle(engine);
+                    const Vector3 direction = Testing::DrawVector3(engine, unit);
+                    const Vector3 otherTurn = Testing::DrawVector3(engine, angle);
                     const float otherScale = scaleOf(engine);
                     const float distance = reach(engine) * (scale + otherScale);
-                    const Vector3 translation(x, y, z);
-                    const Vector3 offset = Vector3(dx, dy, dz).normVector() * distance;
-                    const Moveable placement = Placement(translation, Vector3(ax, ay, az), scale);
-                    const Moveable otherPlacement =
-                        Placement(translation + offset, Vector3(bx, by, bz), otherScale);
+                    const Vector3 offset = direction.normVector() * distance;
+                    const Moveable placement = Placement(translation, turn, scale);
+                    const Moveable otherPlacement = Placement(translation + offset, otherTurn, otherScale);
                     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + solids[first].name + " at " +
-                                 Describe(translation) + " turned " + Describe(Vector3(ax, ay, az)) + " scale " +
+                                 Describe(translation) + " turned " + Describe(turn) + " scale " +
                                  std::to_string(scale) + " against " + solids[second].name + " at " +
-                                 Describe(translation + offset) + " turned " + Describe(Vector3(bx, by, bz)) +
-                                 " scale " + std::to_string(otherScale));
+                                 Describe(translation + offset) + " turned " + Describe(otherTurn) + " scale " +
+                                 std::to_string(otherScale));
 
                     IndexSet indices;
                     IndexSet otherIndices;
@@ -888,46 +873,33 @@ namespace Quarn
             const Hierarchy<TypeParam> hierarchy(solid.triangles, 6, Testing::DemoMaxDepth(solid.triangles.size()));
             for (int round = 0; round < 40; ++round)
             {
-                const float x = coordinate(engine);
-                const float y = coordinate(engine);
-                const float z = coordinate(engine);
-                const float ax = angle(engine);
-                const float ay = angle(engine);
-                const float az = angle(engine);
+                const Vector3 translation = Testing::DrawVector3(engine, coordinate);
+                const Vector3 turn = Testing::DrawVector3(engine, angle);
                 const float scale = scaleOf(engine);
-                const float dx = unit(engine);
-                const float dy = unit(engine);
-                const float dz = unit(engine);
+                const Vector3 direction = Testing::DrawVector3(engine, unit);
                 const float distance = reach(engine) * scale;
-                const float bx = angle(engine);
-                const float by = angle(engine);
-                const float bz = angle(engine);
-                const float xLength = lengthOf(engine);
-                const float yLength = lengthOf(engine);
-                const float zLength = lengthOf(engine);
+                const Vector3 boxTurn = Testing::DrawVector3(engine, angle);
+                const Vector3 lengths = Testing::DrawVector3(engine, lengthOf);
                 const int flat = flatAxis(engine);
-                const Vector3 translation(x, y, z);
-                const Vector3 boxCentre = translation + Vector3(dx, dy, dz).normVector() * distance;
-                const Moveable placement = Placement(translation, Vector3(ax, ay, az), scale);
-                const Moveable boxPlacement = Placement(boxCentre, Vector3(bx, by, bz), 1.0f);
+                const Vector3 boxCentre = translation + direction.normVector() * distance;
+                const Moveable placement = Placement(translation, turn, scale);
+                const Moveable boxPlacement = Placement(boxCentre, boxTurn, 1.0f);
 
-                OrientedBox box(Vector3(), flat == 0 ? 0.0f : xLength, flat == 1 ? 0.0f : yLength,
-                                flat == 2 ? 0.0f : zLength);
+                OrientedBox box(Vector3(), flat == 0 ? 0.0f : lengths.x, flat == 1 ? 0.0f : lengths.y,
+                                flat == 2 ? 0.0f : lengths.z);
                 if (round % 2 == 1)
                 {
                     std::vector<Vector3> cloud;
                     for (int i = 0; i < 12; ++i)
                     {
-                        const float px = unit(engine);
-                        const float py = unit(engine);
-                        const float pz = unit(engine);
-                        cloud.emplace_back(px * xLength, py * yLength * 0.5f, pz * zLength * 0.1f);
+                        const Vector3 p = Testing::DrawVector3(engine, unit);
+                        cloud.emplace_back(p.x * lengths.x, p.y * lengths.y * 0.5f, p.z * lengths.z * 0.1f);
                     }
                     box = OrientedBox(cloud);
                 }
                 box.TransformBy(boxPlacement);
                 SCOPED_TRACE("seed " + std::to_string(seed) + ": " + solid.name + " at " + Describe(translation) +
-                             " turned " + Describe(Vector3(ax, ay, az)) + " scale " + std::to_string(scale) +
+                             " turned " + Describe(turn) + " scale " + std::to_string(scale) +
                              ", round " + std::to_string(round) + ", box at " + Describe(box.center) + " from " +
                              Describe(box.localBox.min) + " to " + Describe(box.localBox.max));
 

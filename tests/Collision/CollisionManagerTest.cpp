@@ -2,6 +2,7 @@
 
 #include "tests/Collision/TestBox.h"
 #include "tests/Support/AllocationCounter.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -300,14 +301,10 @@ namespace Quarn
         std::vector<Body> bodies;
         for (int i = 0; i < 300; ++i)
         {
-            const float x = position(engine);
-            const float y = position(engine);
-            const float z = position(engine);
-            const float vx = velocity(engine);
-            const float vy = velocity(engine);
-            const float vz = velocity(engine);
+            const Vector3 center = Testing::DrawVector3(engine, position);
+            const Vector3 drift = Testing::DrawVector3(engine, velocity);
             const float half = halfSize(engine);
-            bodies.push_back(Body{std::make_unique<TestBox>(Vector3(x, y, z), half), Vector3(vx, vy, vz)});
+            bodies.push_back(Body{std::make_unique<TestBox>(center, half), drift});
             log.Attach(*bodies.back().box);
         }
         CollisionManager manager;
@@ -419,15 +416,10 @@ namespace Quarn
         std::vector<Body> bodies;
         for (int i = 0; i < 40; ++i)
         {
-            const float x = position(engine);
-            const float y = position(engine);
-            const float z = position(engine);
-            const float vx = velocity(engine);
-            const float vy = velocity(engine);
-            const float vz = velocity(engine);
+            const Vector3 center = Testing::DrawVector3(engine, position);
+            const Vector3 drift = Testing::DrawVector3(engine, velocity);
             const float half = halfSize(engine);
-            bodies.push_back(Body{std::make_unique<TestBox>(Vector3(x, y, z), half), Vector3(vx, vy, vz),
-                                  Vector3(x, y, z)});
+            bodies.push_back(Body{std::make_unique<TestBox>(center, half), drift, center});
         }
         bodies.push_back(Body{std::make_unique<TestBox>(Vector3(), infinity), Vector3(), Vector3()});
         bodies.push_back(Body{std::make_unique<TestBox>(Vector3(1.0f, 2.0f, 3.0f), nan), Vector3(), Vector3()});

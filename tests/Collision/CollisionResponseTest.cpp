@@ -2,6 +2,8 @@
 
 #include "Quarn/Geometry/Sphere.h"
 
+#include "tests/Support/SeededVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -188,34 +190,28 @@ namespace Quarn
         std::uniform_real_distribution<float> speedOf(0.0f, 20.0f);
         std::uniform_real_distribution<float> spinOf(0.0f, 3.0f);
         std::uniform_real_distribution<float> restitutionOf(0.0f, 1.0f);
-        const auto randomVector = [&](std::uniform_real_distribution<float>& distribution) {
-            const float x = distribution(engine);
-            const float y = distribution(engine);
-            const float z = distribution(engine);
-            return Vector3(x, y, z);
-        };
         for (int round = 0; round < 2000; ++round)
         {
-            const Vector3 center1 = randomVector(coordinate);
+            const Vector3 center1 = Testing::DrawVector3(engine, coordinate);
             const float radius1 = radiusOf(engine);
             const float radius2 = radiusOf(engine);
-            const Vector3 towards = randomVector(unit).normVector();
+            const Vector3 towards = Testing::DrawVector3(engine, unit).normVector();
             const Vector3 center2 = center1 + towards * (radius1 + radius2) * 0.9f;
-            const Vector3 contact = center1 + towards * radius1 * 0.95f + randomVector(unit);
-            Vector3 normal = randomVector(unit).normVector();
+            const Vector3 contact = center1 + towards * radius1 * 0.95f + Testing::DrawVector3(engine, unit);
+            Vector3 normal = Testing::DrawVector3(engine, unit).normVector();
             if (round % 10 == 0)
             {
                 normal = Vector3::XAxis();
             }
             MotionProperties motion1;
             MotionProperties motion2;
-            motion1.direction = randomVector(unit);
+            motion1.direction = Testing::DrawVector3(engine, unit);
             motion1.speed = round % 7 == 0 ? 0.0f : speedOf(engine);
-            motion1.rotationAxis = randomVector(unit);
+            motion1.rotationAxis = Testing::DrawVector3(engine, unit);
             motion1.angularSpeed = spinOf(engine);
-            motion2.direction = randomVector(unit).normVector();
+            motion2.direction = Testing::DrawVector3(engine, unit).normVector();
             motion2.speed = speedOf(engine);
-            motion2.rotationAxis = round % 5 == 0 ? Vector3() : randomVector(unit);
+            motion2.rotationAxis = round % 5 == 0 ? Vector3() : Testing::DrawVector3(engine, unit);
             motion2.angularSpeed = spinOf(engine);
             const float restitution = restitutionOf(engine);
             const MotionProperties before1 = motion1;

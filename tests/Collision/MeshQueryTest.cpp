@@ -4,6 +4,7 @@
 #include "Quarn/Geometry/Sphere.h"
 #include "tests/Support/AllocationCounter.h"
 #include "tests/Support/GeneratedSolids.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -123,10 +124,8 @@ namespace Quarn
 
         Vector3 DrawVector(std::mt19937& engine, const float low, const float high)
         {
-            const float x = Draw(engine, low, high);
-            const float y = Draw(engine, low, high);
-            const float z = Draw(engine, low, high);
-            return Vector3(x, y, z);
+            std::uniform_real_distribution<float> coordinate(low, high);
+            return Testing::DrawVector3(engine, coordinate);
         }
 
         Vector3 DrawDirection(std::mt19937& engine)

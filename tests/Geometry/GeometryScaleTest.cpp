@@ -11,6 +11,7 @@
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Geometry/TriangleReference.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@
 
 using namespace Quarn;
 using namespace Quarn::Testing::Reference;
-using Quarn::Testing::Describe;
+using Quarn::Testing::DescribePair;
+using Quarn::Testing::DrawVector2;
+using Quarn::Testing::DrawVector3;
 
 namespace
 {
@@ -32,14 +35,6 @@ namespace
 
     // The library's tolerance, as a length.
     constexpr double TOLERANCE = 1e-4;
-
-    std::string DescribeTriangles(const Triangle3& a, const Triangle3& b)
-    {
-        std::ostringstream text;
-        text << "A " << Describe(a[0]) << " " << Describe(a[1]) << " " << Describe(a[2]) << ", B " << Describe(b[0])
-             << " " << Describe(b[1]) << " " << Describe(b[2]);
-        return text.str();
-    }
 
     Triangle3 Scaled(const Triangle3& triangle, const float factor)
     {
@@ -221,14 +216,6 @@ namespace
         return similarity;
     }
 
-    Vector3 RandomPoint(std::mt19937& engine, std::uniform_real_distribution<float>& coordinate)
-    {
-        const float x = coordinate(engine);
-        const float y = coordinate(engine);
-        const float z = coordinate(engine);
-        return Vector3(x, y, z);
-    }
-
     // A pair of unit-size triangles: a random pair, or (one time in three) a
     // pair lying in one random plane.
     std::array<Triangle3, 2> RandomUnitPair(std::mt19937& engine)
@@ -238,13 +225,13 @@ namespace
         std::uniform_int_distribution<int> kind(0, 2);
         if (kind(engine) != 0)
         {
-            const Vector3 shift = RandomPoint(engine, offset);
-            const Vector3 a0 = RandomPoint(engine, coordinate);
-            const Vector3 a1 = RandomPoint(engine, coordinate);
-            const Vector3 a2 = RandomPoint(engine, coordinate);
-            const Vector3 b0 = RandomPoint(engine, coordinate);
-            const Vector3 b1 = RandomPoint(engine, coordinate);
-            const Vector3 b2 = RandomPoint(engine, coordinate);
+            const Vector3 shift = DrawVector3(engine, offset);
+            const Vector3 a0 = DrawVector3(engine, coordinate);
+            const Vector3 a1 = DrawVector3(engine, coordinate);
+            const Vector3 a2 = DrawVector3(engine, coordinate);
+            const Vector3 b0 = DrawVector3(engine, coordinate);
+            const Vector3 b1 = DrawVector3(engine, coordinate);
+            const Vector3 b2 = DrawVector3(engine, coordinate);
             return {Triangle3(a0, a1, a2), Triangle3(b0 + shift, b1 + shift, b2 + shift)};
         }
         // In the plane z = slopeX x + slopeY y.
@@ -253,38 +240,10 @@ namespace
         std::array<Vector3, 6> vertices{};
         for (Vector3& vertex : vertices)
         {
-            const float x = 1.5f * coordinate(engine);
-            const float y = 1.5f * coordinate(engine);
-            vertex = Vector3(x, y, slopeX * x + slopeY * y);
+            const Vector2 p = 1.5f * DrawVector2(engine, coordinate);
+            vertex = Vector3(p.x, p.y, slopeX * p.x + slopeY * p.y);
         }
         return {Triangle3(vertices[0], vertices[1], vertices[2]), Triangle3(vertices[3], vertices[4], vertices[5])};
-    }
-
-    enum class Decision
-    {
-        Apart,
-        Intersecting,
-        Unclear
-    };
-
-    // Clearly apart: farther than 1e-3 of the configuration's size and than
-    // three tolerances once scaled (the tolerance is an absolute length, so
-    // no answer within it can be scale-free). Clearly intersecting: still
-    // touching after both triangles shrink by 1% about their centroids.
-    Decision Decide(const Triangle3& a, const Triangle3& b, const double size, const double scale)
-    {
-        const ReferenceTriangle referenceA = ToReference(a);
-        const ReferenceTriangle referenceB = ToReference(b);
-        const double distance = ReferenceDistance(referenceA, referenceB);
-        if (distance > 1e-3 * size && distance * scale > 3 * TOLERANCE)
-        {
-            return Decision::Apart;
-        }
-        if (ReferenceDistance(ShrunkAboutCentroid(referenceA, 0.99), ShrunkAboutCentroid(referenceB, 0.99)) < 1e-9)
-        {
-            return Decision::Intersecting;
-        }
-        return Decision::Unclear;
     }
 
     // The point-returning form is built on where each triangle's plane cuts
@@ -345,21 +304,25 @@ namespace
             const auto [a, b] = RandomUnitPair(engine);
             const Similarity similarity = RandomSimilarity(engine);
             const double size = Diagonal(a, b);
-            const Decision decision = Decide(a, b, size, similarity.scale);
+            // Clearly apart: farther than 1e-3 of the configuration's size and
+            // than three tolerances once scaled (the tolerance is an absolute
+            // length, so no answer within it can be scale-free).
+            const PairClass decision =
+                ClassifyPair(a, b, std::max(1e-3 * size, 3 * TOLERANCE / similarity.scale), 1e-9);
             // A sliver only a few tolerances thick has no reliable plane once
             // its coordinates are rounded far from the origin.
             const double thinnest = std::min(Thickness(a), Thickness(b)) * similarity.scale;
-            if (decision == Decision::Unclear || thinnest < 20 * TOLERANCE)
+            if (decision == PairClass::Unclear || thinnest < 20 * TOLERANCE)
             {
                 continue;
             }
             ++decided;
-            const bool expected = decision == Decision::Intersecting;
+            const bool expected = decision == PairClass::Intersecting;
             intersecting += expected ? 1 : 0;
             const Triangle3 mappedA = similarity.Apply(a);
             const Triangle3 mappedB = similarity.Apply(b);
             const std::string context = "seed " + std::to_string(seed) + ", case " + std::to_string(index) + ": " +
-                                        DescribeTriangles(a, b) + " under " + similarity.Describe();
+                                        DescribePair(a, b) + " under " + similarity.Describe();
             ASSERT_EQ(a.TriangleIntersection(b), expected) << context;
             ASSERT_EQ(b.TriangleIntersection(a), expected) << context;
             ASSERT_EQ(mappedA.TriangleIntersection(mappedB), expected) << context;
@@ -390,42 +353,86 @@ namespace
         EXPECT_GT(intersecting, 500);
     }
 
-    TEST(GeometryScale, SegmentPointAndPlaneTestsAreInvariantUnderSimilarities)
+    // One seeded case of the segment, point and plane tests below: a random
+    // similarity; a unit-size triangle; two segments in its plane, given by
+    // plane coordinates (s, t) of their ends; a point (u, v) of its plane; and
+    // a segment anywhere near it. Each test walks the same cases and checks
+    // one query on them.
+    struct PlaneCase
+    {
+        Similarity similarity;
+        // How far from a decision boundary an answer may be trusted: 1e-3 of
+        // the unit size, or three tolerances once scaled.
+        double margin = 0.0;
+        Vector3 a0;
+        Vector3 a1;
+        Vector3 a2;
+        std::array<double, 8> segmentEnds{};
+        double u = 0.0;
+        double v = 0.0;
+        Vector3 start;
+        Vector3 end;
+        std::string context;
+
+        [[nodiscard]] Triangle3 GetTriangle() const
+        {
+            return Triangle3(a0, a1, a2);
+        }
+
+        [[nodiscard]] Vector3 InPlane(const double s, const double t) const
+        {
+            const Point3 p = ToPoint(a0) + s * (ToPoint(a1) - ToPoint(a0)) + t * (ToPoint(a2) - ToPoint(a0));
+            return Vector3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        }
+
+        [[nodiscard]] double NormalLength() const
+        {
+            return Length(Cross(ToPoint(a1) - ToPoint(a0), ToPoint(a2) - ToPoint(a0)));
+        }
+    };
+
+    std::vector<PlaneCase> PlaneCases()
     {
         const unsigned seed = 77001u;
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
-        int crossingSegments = 0;
-        int pointsInside = 0;
-        int planeCrossings = 0;
-        for (int index = 0; index < 6000; ++index)
+        std::vector<PlaneCase> cases(6000);
+        for (std::size_t index = 0; index < cases.size(); ++index)
         {
-            const Similarity similarity = RandomSimilarity(engine);
-            const double margin = std::max(1e-3, 3 * TOLERANCE / similarity.scale);
-            const std::string context =
-                "seed " + std::to_string(seed) + ", case " + std::to_string(index) + " under " + similarity.Describe();
+            PlaneCase& c = cases[index];
+            c.similarity = RandomSimilarity(engine);
+            c.margin = std::max(1e-3, 3 * TOLERANCE / c.similarity.scale);
+            c.context = "seed " + std::to_string(seed) + ", case " + std::to_string(index) + " under " +
+                        c.similarity.Describe();
+            c.a0 = DrawVector3(engine, coordinate);
+            c.a1 = DrawVector3(engine, coordinate);
+            c.a2 = DrawVector3(engine, coordinate);
+            for (double& parameter : c.segmentEnds)
+            {
+                parameter = unit(engine);
+            }
+            c.u = 1.6 * unit(engine) - 0.3;
+            c.v = 1.6 * unit(engine) - 0.3;
+            c.start = DrawVector3(engine, coordinate);
+            c.end = DrawVector3(engine, coordinate);
+        }
+        return cases;
+    }
 
-            // Two segments in one plane (the triangle's), decided by the 2-D
-            // crossing parameters of their lines.
-            const Vector3 a0 = RandomPoint(engine, coordinate);
-            const Vector3 a1 = RandomPoint(engine, coordinate);
-            const Vector3 a2 = RandomPoint(engine, coordinate);
-            const Triangle3 triangle(a0, a1, a2);
-            const auto inPlane = [&](const double s, const double t) {
-                const Point3 p = ToPoint(a0) + s * (ToPoint(a1) - ToPoint(a0)) + t * (ToPoint(a2) - ToPoint(a0));
-                return Vector3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-            };
-            const double s0 = unit(engine);
-            const double t0 = unit(engine);
-            const double s1 = unit(engine);
-            const double t1 = unit(engine);
-            const double s2 = unit(engine);
-            const double t2 = unit(engine);
-            const double s3 = unit(engine);
-            const double t3 = unit(engine);
-            const LineSegment<Vector3> first(inPlane(s0, t0), inPlane(s1, t1));
-            const LineSegment<Vector3> second(inPlane(s2, t2), inPlane(s3, t3));
+    // Two segments in one plane (the triangle's), decided by the 2-D crossing
+    // parameters of their lines.
+    TEST(GeometryScale, SegmentCrossingsAreInvariantUnderSimilarities)
+    {
+        int crossingSegments = 0;
+        for (const PlaneCase& c : PlaneCases())
+        {
+            const Similarity& similarity = c.similarity;
+            const double margin = c.margin;
+            const std::string& context = c.context;
+            const auto [s0, t0, s1, t1, s2, t2, s3, t3] = c.segmentEnds;
+            const LineSegment<Vector3> first(c.InPlane(s0, t0), c.InPlane(s1, t1));
+            const LineSegment<Vector3> second(c.InPlane(s2, t2), c.InPlane(s3, t3));
             const double firstLength = Length(ToPoint(first.P2) - ToPoint(first.P1));
             const double secondLength = Length(ToPoint(second.P2) - ToPoint(second.P1));
             const double gap = SegmentSegmentDistance(ToPoint(first.P1), ToPoint(first.P2), ToPoint(second.P1),
@@ -440,99 +447,118 @@ namespace
             const bool clearlyCrossing =
                 SegmentSegmentDistance(firstShrunk[0], firstShrunk[1], secondShrunk[0], secondShrunk[1]) < 1e-9 &&
                 Length(Cross(ToPoint(first.Vector()), ToPoint(second.Vector()))) > 0.05 * firstLength * secondLength;
-            if (clearlyCrossing || gap > margin)
+            if (!clearlyCrossing && gap <= margin)
             {
-                crossingSegments += clearlyCrossing ? 1 : 0;
-                EXPECT_EQ(first.GetLineSegmentIntersection(second), clearlyCrossing) << context;
-                // Rounding leaves two segments of one plane up to 5e-5 apart
-                // near +-500, half the tolerance; at the demo's +-130 that is
-                // four times less.
-                Similarity nearer = similarity;
-                nearer.translation = (130.0 / 500.0) * similarity.translation;
-                const LineSegment<Vector3> mappedFirst(nearer.Apply(first.P1), nearer.Apply(first.P2));
-                const LineSegment<Vector3> mappedSecond(nearer.Apply(second.P1), nearer.Apply(second.P2));
-                EXPECT_EQ(mappedFirst.GetLineSegmentIntersection(mappedSecond), clearlyCrossing) << context;
-                EXPECT_EQ(mappedSecond.GetLineSegmentIntersection(mappedFirst), clearlyCrossing) << context;
-                // In the plane every pair of lines meets, so the full range
-                // applies: the 2-D image of the pair (its plane coordinates).
-                const double angle = std::atan2(similarity.rotation[3], similarity.rotation[0]) * 2.0;
-                const auto flat = [&](const double u, const double v) {
-                    const double x = similarity.scale * (std::cos(angle) * u - std::sin(angle) * v);
-                    const double y = similarity.scale * (std::sin(angle) * u + std::cos(angle) * v);
-                    return Vector2(static_cast<float>(x + similarity.translation.x),
-                                   static_cast<float>(y + similarity.translation.y));
-                };
-                const LineSegment<Vector2> flatFirst(flat(s0, t0), flat(s1, t1));
-                const LineSegment<Vector2> flatSecond(flat(s2, t2), flat(s3, t3));
-                const LineSegment<Vector2> unitFirst(Vector2(static_cast<float>(s0), static_cast<float>(t0)),
-                                                     Vector2(static_cast<float>(s1), static_cast<float>(t1)));
-                const LineSegment<Vector2> unitSecond(Vector2(static_cast<float>(s2), static_cast<float>(t2)),
-                                                      Vector2(static_cast<float>(s3), static_cast<float>(t3)));
-                // The plane coordinates are an affine image of the segments,
-                // which may bring them nearer; decide again in the plane.
-                const double flatGap = SegmentSegmentDistance({s0, t0, 0}, {s1, t1, 0}, {s2, t2, 0}, {s3, t3, 0});
-                if (clearlyCrossing || flatGap > margin)
-                {
-                    EXPECT_EQ(unitFirst.GetLineSegmentIntersection(unitSecond), clearlyCrossing) << context;
-                    EXPECT_EQ(flatFirst.GetLineSegmentIntersection(flatSecond), clearlyCrossing) << context;
-                    EXPECT_EQ(flatSecond.GetLineSegmentIntersection(flatFirst), clearlyCrossing) << context;
-                }
+                continue;
             }
-
-            // A point of the triangle's plane, decided by its barycentric
-            // coordinates in double precision.
-            const double u = 1.6 * unit(engine) - 0.3;
-            const double v = 1.6 * unit(engine) - 0.3;
-            const Vector3 q = inPlane(u, v);
-            const double w = 1.0 - u - v;
-            const double normalLength = Length(Cross(ToPoint(a1) - ToPoint(a0), ToPoint(a2) - ToPoint(a0)));
-            const double edgeLength = std::max({Length(ToPoint(a1) - ToPoint(a0)), Length(ToPoint(a2) - ToPoint(a0)),
-                                                Length(ToPoint(a2) - ToPoint(a1))});
-            // The distance from an edge is its barycentric weight times the
-            // triangle's height on that edge, at least area / longest edge.
-            const double minimumHeight = normalLength / edgeLength;
-            const double boundaryGap = std::min({std::abs(u), std::abs(v), std::abs(w)}) * minimumHeight;
-            if (boundaryGap > margin && normalLength > 0.05)
+            crossingSegments += clearlyCrossing ? 1 : 0;
+            EXPECT_EQ(first.GetLineSegmentIntersection(second), clearlyCrossing) << context;
+            // Rounding leaves two segments of one plane up to 5e-5 apart near
+            // +-500, half the tolerance; at the demo's +-130 that is four
+            // times less.
+            Similarity nearer = similarity;
+            nearer.translation = (130.0 / 500.0) * similarity.translation;
+            const LineSegment<Vector3> mappedFirst(nearer.Apply(first.P1), nearer.Apply(first.P2));
+            const LineSegment<Vector3> mappedSecond(nearer.Apply(second.P1), nearer.Apply(second.P2));
+            EXPECT_EQ(mappedFirst.GetLineSegmentIntersection(mappedSecond), clearlyCrossing) << context;
+            EXPECT_EQ(mappedSecond.GetLineSegmentIntersection(mappedFirst), clearlyCrossing) << context;
+            // In the plane every pair of lines meets, so the full range
+            // applies: the 2-D image of the pair (its plane coordinates).
+            const double angle = std::atan2(similarity.rotation[3], similarity.rotation[0]) * 2.0;
+            const auto flat = [&](const double u, const double v) {
+                const double x = similarity.scale * (std::cos(angle) * u - std::sin(angle) * v);
+                const double y = similarity.scale * (std::sin(angle) * u + std::cos(angle) * v);
+                return Vector2(static_cast<float>(x + similarity.translation.x),
+                               static_cast<float>(y + similarity.translation.y));
+            };
+            const LineSegment<Vector2> flatFirst(flat(s0, t0), flat(s1, t1));
+            const LineSegment<Vector2> flatSecond(flat(s2, t2), flat(s3, t3));
+            const LineSegment<Vector2> unitFirst(Vector2(static_cast<float>(s0), static_cast<float>(t0)),
+                                                 Vector2(static_cast<float>(s1), static_cast<float>(t1)));
+            const LineSegment<Vector2> unitSecond(Vector2(static_cast<float>(s2), static_cast<float>(t2)),
+                                                  Vector2(static_cast<float>(s3), static_cast<float>(t3)));
+            // The plane coordinates are an affine image of the segments,
+            // which may bring them nearer; decide again in the plane.
+            const double flatGap = SegmentSegmentDistance({s0, t0, 0}, {s1, t1, 0}, {s2, t2, 0}, {s3, t3, 0});
+            if (clearlyCrossing || flatGap > margin)
             {
-                const bool inside = u > 0 && v > 0 && w > 0;
-                pointsInside += inside ? 1 : 0;
-                EXPECT_EQ(triangle.PointIsOnPolygon(q), inside) << context;
-                EXPECT_EQ(similarity.Apply(triangle).PointIsOnPolygon(similarity.Apply(q)), inside) << context;
-            }
-
-            // The triangle's plane against a random segment.
-            const Vector3 start = RandomPoint(engine, coordinate);
-            const Vector3 end = RandomPoint(engine, coordinate);
-            const Point3 unitNormal = (1.0 / normalLength) * Cross(ToPoint(a1) - ToPoint(a0), ToPoint(a2) - ToPoint(a0));
-            const double startDistance = Dot(unitNormal, ToPoint(start) - ToPoint(a0));
-            const double endDistance = Dot(unitNormal, ToPoint(end) - ToPoint(a0));
-            if (std::abs(startDistance) > margin && std::abs(endDistance) > margin && normalLength > 0.05 &&
-                std::abs(startDistance - endDistance) > 0.2 * Length(ToPoint(end) - ToPoint(start)))
-            {
-                const bool crosses = (startDistance > 0) != (endDistance > 0);
-                planeCrossings += crosses ? 1 : 0;
-                const Triangle3 mappedTriangle = similarity.Apply(triangle);
-                Vector3 hit;
-                Vector3 mappedHit;
-                const IntersectionType result = triangle.GetPlane().getLineSegmentIntersection(
-                    LineSegment<Vector3>(start, end), hit);
-                const IntersectionType mappedResult = mappedTriangle.GetPlane().getLineSegmentIntersection(
-                    LineSegment<Vector3>(similarity.Apply(start), similarity.Apply(end)), mappedHit);
-                const IntersectionType expected = crosses ? IntersectionType::Point : IntersectionType::None;
-                EXPECT_EQ(result, expected) << context;
-                EXPECT_EQ(mappedResult, expected) << context;
-                if (crosses && mappedResult == IntersectionType::Point)
-                {
-                    // Coordinates near 500 carry rounding errors of 3e-5,
-                    // which the crossing's parameter can magnify fivefold.
-                    EXPECT_LT(Length(ToPoint(similarity.Apply(hit)) - ToPoint(mappedHit)),
-                              1e-3 * similarity.scale + 2e-3)
-                        << context;
-                }
+                EXPECT_EQ(unitFirst.GetLineSegmentIntersection(unitSecond), clearlyCrossing) << context;
+                EXPECT_EQ(flatFirst.GetLineSegmentIntersection(flatSecond), clearlyCrossing) << context;
+                EXPECT_EQ(flatSecond.GetLineSegmentIntersection(flatFirst), clearlyCrossing) << context;
             }
         }
         EXPECT_GT(crossingSegments, 50);
+    }
+
+    // A point of the triangle's plane, decided by its barycentric coordinates
+    // in double precision.
+    TEST(GeometryScale, PointInTriangleIsInvariantUnderSimilarities)
+    {
+        int pointsInside = 0;
+        for (const PlaneCase& c : PlaneCases())
+        {
+            const Triangle3 triangle = c.GetTriangle();
+            const Vector3 q = c.InPlane(c.u, c.v);
+            const double w = 1.0 - c.u - c.v;
+            const double normalLength = c.NormalLength();
+            const double edgeLength =
+                std::max({Length(ToPoint(c.a1) - ToPoint(c.a0)), Length(ToPoint(c.a2) - ToPoint(c.a0)),
+                          Length(ToPoint(c.a2) - ToPoint(c.a1))});
+            // The distance from an edge is its barycentric weight times the
+            // triangle's height on that edge, at least area / longest edge.
+            const double minimumHeight = normalLength / edgeLength;
+            const double boundaryGap = std::min({std::abs(c.u), std::abs(c.v), std::abs(w)}) * minimumHeight;
+            if (boundaryGap <= c.margin || normalLength <= 0.05)
+            {
+                continue;
+            }
+            const bool inside = c.u > 0 && c.v > 0 && w > 0;
+            pointsInside += inside ? 1 : 0;
+            EXPECT_EQ(triangle.PointIsOnPolygon(q), inside) << c.context;
+            EXPECT_EQ(c.similarity.Apply(triangle).PointIsOnPolygon(c.similarity.Apply(q)), inside) << c.context;
+        }
         EXPECT_GT(pointsInside, 300);
+    }
+
+    // The triangle's plane against a random segment.
+    TEST(GeometryScale, PlaneCrossingsAreInvariantUnderSimilarities)
+    {
+        int planeCrossings = 0;
+        for (const PlaneCase& c : PlaneCases())
+        {
+            const Similarity& similarity = c.similarity;
+            const double margin = c.margin;
+            const double normalLength = c.NormalLength();
+            const Point3 unitNormal =
+                (1.0 / normalLength) * Cross(ToPoint(c.a1) - ToPoint(c.a0), ToPoint(c.a2) - ToPoint(c.a0));
+            const double startDistance = Dot(unitNormal, ToPoint(c.start) - ToPoint(c.a0));
+            const double endDistance = Dot(unitNormal, ToPoint(c.end) - ToPoint(c.a0));
+            if (std::abs(startDistance) <= margin || std::abs(endDistance) <= margin || normalLength <= 0.05 ||
+                std::abs(startDistance - endDistance) <= 0.2 * Length(ToPoint(c.end) - ToPoint(c.start)))
+            {
+                continue;
+            }
+            const bool crosses = (startDistance > 0) != (endDistance > 0);
+            planeCrossings += crosses ? 1 : 0;
+            const Triangle3 triangle = c.GetTriangle();
+            const Triangle3 mappedTriangle = similarity.Apply(triangle);
+            Vector3 hit;
+            Vector3 mappedHit;
+            const IntersectionType result =
+                triangle.GetPlane().getLineSegmentIntersection(LineSegment<Vector3>(c.start, c.end), hit);
+            const IntersectionType mappedResult = mappedTriangle.GetPlane().getLineSegmentIntersection(
+                LineSegment<Vector3>(similarity.Apply(c.start), similarity.Apply(c.end)), mappedHit);
+            const IntersectionType expected = crosses ? IntersectionType::Point : IntersectionType::None;
+            EXPECT_EQ(result, expected) << c.context;
+            EXPECT_EQ(mappedResult, expected) << c.context;
+            if (crosses && mappedResult == IntersectionType::Point)
+            {
+                // Coordinates near 500 carry rounding errors of 3e-5, which
+                // the crossing's parameter can magnify fivefold.
+                EXPECT_LT(Length(ToPoint(similarity.Apply(hit)) - ToPoint(mappedHit)), 1e-3 * similarity.scale + 2e-3)
+                    << c.context;
+            }
+        }
         EXPECT_GT(planeCrossings, 300);
     }
 
@@ -550,7 +576,7 @@ namespace
         int coplanar = 0;
         for (int index = 0; index < 20000; ++index)
         {
-            const Vector3 centre = RandomPoint(engine, position);
+            const Vector3 centre = DrawVector3(engine, position);
             const float size = sizes(engine);
             const bool onOnePlane = index % 4 == 0;
             const float slopeX = unitCoordinate(engine);
@@ -558,7 +584,7 @@ namespace
             std::array<Vector3, 6> vertices{};
             for (std::size_t vertex = 0; vertex < vertices.size(); ++vertex)
             {
-                const Vector3 offset = RandomPoint(engine, unitCoordinate) * size;
+                const Vector3 offset = DrawVector3(engine, unitCoordinate) * size;
                 const Vector3 shifted = vertex >= 3 && !onOnePlane ? offset + Vector3(0.3f * size, 0, 0) : offset;
                 vertices[vertex] = onOnePlane ? centre + Vector3(shifted.x, shifted.y,
                                                                  slopeX * shifted.x + slopeY * shifted.y)
@@ -573,29 +599,19 @@ namespace
             {
                 continue;
             }
-            const ReferenceTriangle referenceA = ToReference(a);
-            const ReferenceTriangle referenceB = ToReference(b);
-            bool expected = false;
-            if (ReferenceDistance(referenceA, referenceB) > 1e-3)
-            {
-                ++clearlyApart;
-                expected = false;
-            }
             // Rounding the plane's z to float leaves vertices up to about
             // 1e-5 off the common plane, well inside the tolerance.
-            else if (ReferenceDistance(ShrunkAboutCentroid(referenceA, 0.99), ShrunkAboutCentroid(referenceB, 0.99)) <
-                     (onOnePlane ? 2.5e-5 : 1e-9))
-            {
-                ++clearlyIntersecting;
-                coplanar += onOnePlane ? 1 : 0;
-                expected = true;
-            }
-            else
+            const PairClass reference = ClassifyPair(a, b, 1e-3, onOnePlane ? 2.5e-5 : 1e-9);
+            if (reference == PairClass::Unclear)
             {
                 continue;
             }
+            const bool expected = reference == PairClass::Intersecting;
+            clearlyApart += expected ? 0 : 1;
+            clearlyIntersecting += expected ? 1 : 0;
+            coplanar += expected && onOnePlane ? 1 : 0;
             const std::string context =
-                "seed " + std::to_string(seed) + ", pair " + std::to_string(index) + ": " + DescribeTriangles(a, b);
+                "seed " + std::to_string(seed) + ", pair " + std::to_string(index) + ": " + DescribePair(a, b);
             EXPECT_EQ(a.TriangleIntersection(b), expected) << context;
             EXPECT_EQ(b.TriangleIntersection(a), expected) << context;
             if (PointFormIsWellPosed(a, b))

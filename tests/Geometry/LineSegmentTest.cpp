@@ -2,6 +2,7 @@
 
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::DrawVector3;
 
 namespace
 {
@@ -181,12 +183,7 @@ namespace
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-130.0f, 130.0f);
         std::uniform_real_distribution<float> beyond(0.99f * EPSILON, 1.01f * EPSILON);
-        const auto draw = [&] {
-            const float x = coordinate(engine);
-            const float y = coordinate(engine);
-            const float z = coordinate(engine);
-            return Vector3(x, y, z);
-        };
+        const auto draw = [&] { return DrawVector3(engine, coordinate); };
         for (int trial = 0; trial < 2000; ++trial)
         {
             const Vector3 start = draw();

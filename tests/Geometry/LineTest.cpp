@@ -3,6 +3,7 @@
 
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::DrawVector3;
 
 namespace
 {
@@ -159,12 +161,7 @@ namespace
         const unsigned seed = 20240501u;
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
-        const auto randomVector = [&] {
-            const float x = coordinate(engine);
-            const float y = coordinate(engine);
-            const float z = coordinate(engine);
-            return Vector3(x, y, z);
-        };
+        const auto randomVector = [&] { return DrawVector3(engine, coordinate); };
         int tested = 0;
         while (tested < 500)
         {

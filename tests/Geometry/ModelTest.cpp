@@ -3,6 +3,7 @@
 #include "Quarn/Math/Transformation.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -187,10 +188,7 @@ namespace Quarn
             {
                 std::uniform_real_distribution<float> offset(-130.0f, 130.0f);
                 std::uniform_real_distribution<float> corner(-size, size);
-                const float ox = offset(engine);
-                const float oy = offset(engine);
-                const float oz = offset(engine);
-                const Vector3 placement(ox, oy, oz);
+                const Vector3 placement = Testing::DrawVector3(engine, offset);
                 std::vector<Face> faces;
                 std::vector<Vector3> inputPositions;
                 for (int face = 0; face < 20; ++face)
@@ -198,10 +196,7 @@ namespace Quarn
                     Face vertices;
                     for (int index = 0; index < 3; ++index)
                     {
-                        const float x = corner(engine);
-                        const float y = corner(engine);
-                        const float z = corner(engine);
-                        vertices.push_back(ModelVertex{placement + Vector3(x, y, z)});
+                        vertices.push_back(ModelVertex{placement + Testing::DrawVector3(engine, corner)});
                         inputPositions.push_back(vertices.back().position);
                     }
                     faces.push_back(vertices);
@@ -437,11 +432,9 @@ namespace Quarn
                 std::set<float> xs;
                 for (const Vector3& p : solid.GetPositions())
                 {
-                    const float jx = vertexJitter(engine);
-                    const float jy = vertexJitter(engine);
-                    const float jz = vertexJitter(engine);
+                    const Vector3 jitter = Testing::DrawVector3(engine, vertexJitter);
                     const Vector3 turned = xRotation.MultVertex(yRotation.MultVertex(zRotation.MultVertex(p * factor)));
-                    vertices.push_back(turned + Vector3(jx, jy, jz));
+                    vertices.push_back(turned + jitter);
                     xs.insert(vertices.back().x);
                 }
                 ASSERT_EQ(xs.size(), vertices.size()) << "seed " << seed << " round " << round

@@ -4,6 +4,7 @@
 #include "Quarn/Math/Moveable.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::DrawVector3;
 
 namespace
 {
@@ -80,11 +82,8 @@ namespace
     Transformation RandomRotation(std::mt19937& engine)
     {
         std::uniform_real_distribution<float> angle(-PI, PI);
-        const float x = angle(engine);
-        const float y = angle(engine);
-        const float z = angle(engine);
         Transformation rotation;
-        rotation.RotateBy(Vector3(x, y, z));
+        rotation.RotateBy(DrawVector3(engine, angle));
         return rotation;
     }
 
@@ -234,18 +233,15 @@ namespace
                                    : shape == 1 ? Vector3(1, 0.8f, 0.0f)
                                                 : Vector3(1, 1e-3f, 1e-3f);
             const Transformation rotation = RandomRotation(engine);
-            const float cx = position(engine);
-            const float cy = position(engine);
-            const float cz = position(engine);
-            const Vector3 offset = trial % 4 < 2 ? Vector3(0, 0, 0) : Vector3(cx, cy, cz);
+            const Vector3 centre = DrawVector3(engine, position);
+            const Vector3 offset = trial % 4 < 2 ? Vector3(0, 0, 0) : centre;
             std::vector<Vector3> points;
             const int count = 3 + trial % 40;
             for (int i = 0; i < count; ++i)
             {
-                const float x = unit(engine) * spread.x * size;
-                const float y = unit(engine) * spread.y * size;
-                const float z = unit(engine) * spread.z * size;
-                points.push_back(rotation.MultVector(Vector3(x, y, z)) + offset);
+                const Vector3 u = DrawVector3(engine, unit);
+                const Vector3 local(u.x * spread.x * size, u.y * spread.y * size, u.z * spread.z * size);
+                points.push_back(rotation.MultVector(local) + offset);
             }
             SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial));
             const OrientedBox box(points);
@@ -349,13 +345,9 @@ namespace
             std::array<OrientedBox, 2> boxes;
             for (OrientedBox& box : boxes)
             {
-                const float x = unit(engine) * 2.0f * scale;
-                const float y = unit(engine) * 2.0f * scale;
-                const float z = unit(engine) * 2.0f * scale;
-                const float lx = length(engine) * scale;
-                const float ly = length(engine) * scale;
-                const float lz = length(engine) * scale;
-                box = OrientedBox(Vector3(x, y, z), lx, ly, lz);
+                const Vector3 centre = DrawVector3(engine, unit) * 2.0f * scale;
+                const Vector3 lengths = DrawVector3(engine, length) * scale;
+                box = OrientedBox(centre, lengths.x, lengths.y, lengths.z);
                 box.SetRotationInverse(RandomRotation(engine));
             }
             const double gap = BruteForceGap(boxes[0], boxes[1]);
@@ -422,17 +414,13 @@ namespace
             std::vector<Vector3> points;
             for (int i = 0; i < 12; ++i)
             {
-                const float x = unit(engine) * 5.0f;
-                const float y = unit(engine) * 3.0f;
-                const float z = unit(engine) * 1.0f;
-                points.push_back(Vector3(x, y, z));
+                const Vector3 u = DrawVector3(engine, unit);
+                points.push_back(Vector3(u.x * 5.0f, u.y * 3.0f, u.z));
             }
             const OrientedBox box(points);
-            const float tx = unit(engine) * 130.0f;
-            const float ty = unit(engine) * 130.0f;
-            const float tz = unit(engine) * 130.0f;
+            const Vector3 translation = DrawVector3(engine, unit) * 130.0f;
             const float scale = scaleDistribution(engine);
-            const Moveable placement = Placement(Vector3(tx, ty, tz), RandomRotation(engine), scale);
+            const Moveable placement = Placement(translation, RandomRotation(engine), scale);
             OrientedBox placed = box;
             placed.TransformBy(placement);
             SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial));

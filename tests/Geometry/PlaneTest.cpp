@@ -2,6 +2,7 @@
 
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,27 @@
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::DrawVector3;
 
 namespace
 {
     const float EPSILON = FLOAT_BASE_TOLERANCE;
 
-    TEST(Plane, ConstructionAndSetters)
+    TEST(Plane, ConstructionAndSettersPlaceThePlane)
     {
         const Plane xy;
         EXPECT_TRUE(xy.P.PreciselyEqualTo(Vector3(0, 0, 0)));
         EXPECT_TRUE(xy.N.PreciselyEqualTo(Vector3(0, 0, 1)));
         const Plane spanned(Vector3(1, 2, 3), Vector3(2, 0, 0), Vector3(0, 3, 0));
         EXPECT_TRUE(spanned.getNormal().PreciselyEqualTo(Vector3(0, 0, 6)));
+        // Worked by hand with the unnormalised normal: N . (q - P).
         Plane changed;
         changed.set(Vector3(1, 1, 1), Vector3(0, 2, 0));
-        EXPECT_TRUE(changed.P.PreciselyEqualTo(Vector3(1, 1, 1)));
+        EXPECT_EQ(changed.signedDistanceTo(Vector3(5, 4, -7)), 6.0f);
+        EXPECT_TRUE(changed.pointIsOnPlane(Vector3(-8, 1, 30)));
         changed.setNormal(Vector3(3, 0, 0));
-        EXPECT_TRUE(changed.N.PreciselyEqualTo(Vector3(3, 0, 0)));
+        EXPECT_EQ(changed.signedDistanceTo(Vector3(2, 9, 9)), 3.0f);
+        EXPECT_TRUE(changed.pointIsOnPlane(Vector3(1, -40, 25)));
     }
 
     TEST(Plane, ParallelSpanningDirectionsGiveAZeroNormalParallelToEverything)
@@ -214,12 +219,7 @@ namespace
         const unsigned seed = 5150u;
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
-        const auto randomVector = [&] {
-            const float x = coordinate(engine);
-            const float y = coordinate(engine);
-            const float z = coordinate(engine);
-            return Vector3(x, y, z);
-        };
+        const auto randomVector = [&] { return DrawVector3(engine, coordinate); };
         for (int index = 0; index < 500; ++index)
         {
             const Vector3 pointA = randomVector();

@@ -3,6 +3,7 @@
 
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::DrawVector2;
 
 namespace
 {
@@ -307,9 +309,7 @@ namespace
         for (int index = 0; index < 2000; ++index)
         {
             const bool onGrid = index % 2 == 0;
-            const float x = onGrid ? quarter(engine) * 0.25f : anywhere(engine);
-            const float y = onGrid ? quarter(engine) * 0.25f : anywhere(engine);
-            const Vector2 q(x, y);
+            const Vector2 q = onGrid ? DrawVector2(engine, quarter) * 0.25f : DrawVector2(engine, anywhere);
             double boundaryDistance = 1e9;
             for (std::size_t edge = 0; edge < outline.size(); ++edge)
             {

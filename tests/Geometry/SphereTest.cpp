@@ -47,10 +47,22 @@ namespace
         EXPECT_EQ(defaultSphere.radius, 0.01f);
     }
 
-    TEST(Sphere, VolumeInSinglePrecision)
+    // Collision response weighs two spheres by their volumes, so the ratio of
+    // two volumes matters as much as each value.
+    TEST(Sphere, VolumeIsFourThirdsOfPiTimesTheCubedRadius)
     {
-        EXPECT_EQ(Sphere(Vector3(), 1.0f).Volume(), 1.3333334f * PI);
-        EXPECT_FLOAT_EQ(Sphere(Vector3(), 2.0f).Volume(), 8.0f * 1.3333334f * PI);
+        const double pi = std::acos(-1.0);
+        // Worked by hand: 4/3 pi for the unit sphere, 4/3 pi 27 = 36 pi for
+        // radius 3; single precision holds them to a few parts in 10^7.
+        EXPECT_NEAR(Sphere(Vector3(), 1.0f).Volume(), 4.0 / 3.0 * pi, 4.2e-6);
+        EXPECT_NEAR(Sphere(Vector3(), 3.0f).Volume(), 36.0 * pi, 1.2e-4);
+        for (const float radius : {0.01f, 0.5f, 1.0f, 5.0f, 15.0f})
+        {
+            SCOPED_TRACE("radius " + std::to_string(radius));
+            const double volume = Sphere(Vector3(), radius).Volume();
+            EXPECT_NEAR(Sphere(Vector3(120, -130, 7), 2.0f * radius).Volume() / volume, 8.0, 8e-6);
+            EXPECT_NEAR(Sphere(Vector3(), 3.0f * radius).Volume() / volume, 27.0, 27e-6);
+        }
     }
 
     TEST(Sphere, PlacedIntersection_Table)

@@ -3,6 +3,7 @@
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Geometry/TriangleReference.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,13 @@
 #include <array>
 #include <cmath>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
-using Quarn::Testing::Describe;
+using Quarn::Testing::DescribePair;
+using Quarn::Testing::DrawVector3;
 using namespace Quarn::Testing::Reference;
 
 namespace
@@ -392,14 +393,6 @@ namespace
         }
     }
 
-    std::string DescribePair(const Triangle3& a, const Triangle3& b)
-    {
-        std::ostringstream text;
-        text << "A " << Describe(a[0]) << " " << Describe(a[1]) << " " << Describe(a[2]) << ", B " << Describe(b[0])
-             << " " << Describe(b[1]) << " " << Describe(b[2]);
-        return text.str();
-    }
-
     TEST(TriangleIntersection, AgreesWithADoublePrecisionReferenceOnRandomPairs)
     {
         const unsigned seed = 424242u;
@@ -410,35 +403,18 @@ namespace
         int clearlyIntersecting = 0;
         for (int index = 0; index < 20000; ++index)
         {
-            const auto randomVertex = [&] {
-                const float x = vertex(engine);
-                const float y = vertex(engine);
-                const float z = vertex(engine);
-                return Vector3(x, y, z);
-            };
-            const float shiftX = offset(engine);
-            const float shiftY = offset(engine);
-            const float shiftZ = offset(engine);
-            const Vector3 shift(shiftX, shiftY, shiftZ);
+            const auto randomVertex = [&] { return DrawVector3(engine, vertex); };
+            const Vector3 shift = DrawVector3(engine, offset);
             const Triangle3 a = RandomTriangle(randomVertex);
             const Triangle3 b = RandomTriangle([&] { return randomVertex() + shift; });
-            const ReferenceTriangle referenceA = ToReference(a);
-            const ReferenceTriangle referenceB = ToReference(b);
-            bool expected = false;
-            if (ReferenceDistance(referenceA, referenceB) > 1e-3)
-            {
-                ++clearlyApart;
-                expected = false;
-            }
-            else if (ReferenceIntersects(ShrunkAboutCentroid(referenceA, 0.99), ShrunkAboutCentroid(referenceB, 0.99)))
-            {
-                ++clearlyIntersecting;
-                expected = true;
-            }
-            else
+            const PairClass reference = ClassifyPair(a, b, 1e-3, 1e-9);
+            if (reference == PairClass::Unclear)
             {
                 continue;
             }
+            const bool expected = reference == PairClass::Intersecting;
+            clearlyApart += expected ? 0 : 1;
+            clearlyIntersecting += expected ? 1 : 0;
             const bool forward = a.TriangleIntersection(b);
             const bool backward = b.TriangleIntersection(a);
             if (forward != expected || backward != expected)
@@ -478,12 +454,7 @@ namespace
             int separated = 0;
             for (int index = 0; index < 4000; ++index)
             {
-                const auto randomVertex = [&] {
-                    const float x = coordinate(engine);
-                    const float y = coordinate(engine);
-                    const float z = coordinate(engine);
-                    return Vector3(x, y, z);
-                };
+                const auto randomVertex = [&] { return DrawVector3(engine, coordinate); };
                 const Vector3 a0 = randomVertex();
                 const Vector3 a1 = randomVertex();
                 const Vector3 a2 = randomVertex();
@@ -591,12 +562,7 @@ namespace
         int compared = 0;
         for (int index = 0; index < 20000; ++index)
         {
-            const auto randomVertex = [&] {
-                const float x = vertex(engine);
-                const float y = vertex(engine);
-                const float z = vertex(engine);
-                return Vector3(x, y, z);
-            };
+            const auto randomVertex = [&] { return DrawVector3(engine, vertex); };
             const Triangle3 a = RandomTriangle(randomVertex);
             const Triangle3 b = RandomTriangle(randomVertex);
             const ReferenceTriangle referenceA = ToReference(a);

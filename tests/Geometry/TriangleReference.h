@@ -198,4 +198,32 @@ namespace Quarn::Testing::Reference
     {
         return {v.x, v.y, v.z};
     }
+
+    enum class PairClass
+    {
+        Apart,
+        Intersecting,
+        Unclear
+    };
+
+    // Only pairs clear of the boundary between meeting and missing have a
+    // trustworthy answer. Clearly apart: farther than apartDistance. Clearly
+    // intersecting: closer than touchingDistance even after both triangles
+    // shrink by 1% about their centroids. Anything between is Unclear.
+    inline PairClass ClassifyPair(const Triangle<Vector3>& a, const Triangle<Vector3>& b, const double apartDistance,
+                                  const double touchingDistance)
+    {
+        const ReferenceTriangle referenceA = ToReference(a);
+        const ReferenceTriangle referenceB = ToReference(b);
+        if (ReferenceDistance(referenceA, referenceB) > apartDistance)
+        {
+            return PairClass::Apart;
+        }
+        if (ReferenceDistance(ShrunkAboutCentroid(referenceA, 0.99), ShrunkAboutCentroid(referenceB, 0.99)) <
+            touchingDistance)
+        {
+            return PairClass::Intersecting;
+        }
+        return PairClass::Unclear;
+    }
 }

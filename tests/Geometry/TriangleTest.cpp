@@ -3,6 +3,7 @@
 
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using namespace Quarn;
 using Quarn::Testing::ApproxEqual;
+using Quarn::Testing::DrawVector3;
 
 namespace
 {
@@ -92,12 +94,7 @@ namespace
         std::mt19937 engine(seed);
         std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f);
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-        const auto randomVector = [&] {
-            const float x = coordinate(engine);
-            const float y = coordinate(engine);
-            const float z = coordinate(engine);
-            return Vector3(x, y, z);
-        };
+        const auto randomVector = [&] { return DrawVector3(engine, coordinate); };
         for (int index = 0; index < 300; ++index)
         {
             const Vector3 a = randomVector();

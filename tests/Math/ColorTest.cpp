@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,23 +39,48 @@ namespace Quarn
         EXPECT_TRUE(HasChannels(Color(10, 20, 30, 40), 10, 20, 30, 40));
     }
 
-    TEST(Color, NamedColors)
+    namespace
+    {
+        // Light adds up: a channel of the mix is the brighter of the two.
+        Color Mix(const Color& first, const Color& second)
+        {
+            return Color(std::max(first.r, second.r), std::max(first.g, second.g), std::max(first.b, second.b),
+                         std::max(first.a, second.a));
+        }
+
+        ::testing::AssertionResult SameChannels(const Color& actual, const Color& expected)
+        {
+            return HasChannels(actual, expected.r, expected.g, expected.b, expected.a);
+        }
+    }
+
+    // The renderer hands colours to OpenGL as bytes in the order r, g, b, a;
+    // a primary lights only its own byte, fully.
+    TEST(Color, PrimariesLightOnlyTheirOwnByteFully)
     {
         struct Case
         {
             std::string name;
             const Color& color;
-            int r, g, b;
+            int litByte;
         };
-        const std::vector<Case> cases = {
-            {"Black", Color::Black(), 0, 0, 0},       {"White", Color::White(), 255, 255, 255},
-            {"Red", Color::Red(), 255, 0, 0},         {"Green", Color::Green(), 0, 255, 0},
-            {"Blue", Color::Blue(), 0, 0, 255},       {"Yellow", Color::Yellow(), 255, 255, 0},
-        };
+        const std::vector<Case> cases = {{"Red", Color::Red(), 0}, {"Green", Color::Green(), 1}, {"Blue", Color::Blue(), 2}};
         for (const Case& testCase : cases)
         {
             SCOPED_TRACE(testCase.name);
-            EXPECT_TRUE(HasChannels(testCase.color, testCase.r, testCase.g, testCase.b, 255));
+            const unsigned char* bytes = &testCase.color.r;
+            for (int byte = 0; byte < 3; ++byte)
+            {
+                EXPECT_EQ(bytes[byte], byte == testCase.litByte ? 255 : 0) << "byte " << byte;
+            }
+            EXPECT_EQ(bytes[3], 255) << "alpha";
         }
+    }
+
+    TEST(Color, OtherNamedColoursAreMixesOfThePrimaries)
+    {
+        EXPECT_TRUE(SameChannels(Color::Black(), Color()));
+        EXPECT_TRUE(SameChannels(Color::Yellow(), Mix(Color::Red(), Color::Green())));
+        EXPECT_TRUE(SameChannels(Color::White(), Mix(Mix(Color::Red(), Color::Green()), Color::Blue())));
     }
 }

@@ -1,6 +1,7 @@
 #include "Quarn/Math/DualTransformation.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace Quarn
 {
     using Testing::ApproxEqual;
+    using Testing::DrawVector3;
 
     TEST(DualTransformation, StartsAsIdentityAndInverseUndoesTheTransformation)
     {
@@ -46,13 +48,9 @@ namespace Quarn
         std::uniform_real_distribution<float> angle(-PI, PI);
         std::uniform_real_distribution<float> factor(0.8f, 1.25f);
         std::uniform_int_distribution<int> nearZeroChance(0, 9);
-        // Draws in a fixed order (argument evaluation order is unspecified);
-        // about one component in ten is near zero, which both sides skip.
+        // About one component in ten is near zero, which both sides skip.
         const auto draw = [&](std::uniform_real_distribution<float>& distribution) {
-            const float x = distribution(generator);
-            const float y = distribution(generator);
-            const float z = distribution(generator);
-            Vector3 v(x, y, z);
+            Vector3 v = DrawVector3(generator, distribution);
             for (const Vector3::Coordinate coordinate : {Vector3::X, Vector3::Y, Vector3::Z})
             {
                 if (nearZeroChance(generator) == 0)

@@ -98,16 +98,33 @@ namespace Quarn
         EXPECT_TRUE(FGreaterThan(0.0002f, 0));
     }
 
-    TEST(LibraryConstants, HaveTheirDefinedValues)
+    // The angle constants are the floats nearest to pi, 180 / pi and pi / 180,
+    // worked out here in double precision from acos(-1).
+    TEST(LibraryConstants, AngleConstantsAreTheNearestFloats)
     {
-        EXPECT_EQ(FLOAT_BASE_TOLERANCE, 0.0001f);
-        EXPECT_EQ(DOUBLE_BASE_TOLERANCE, 1e-7);
-        EXPECT_EQ(DEFAULT_TOLERANCE, 1.0f);
-        EXPECT_EQ(NO_TOLERANCE, 0.0f);
-        // The floats nearest to pi, 180 / pi and pi / 180, from their
-        // published decimal expansions.
-        EXPECT_EQ(PI, 3.14159265f);
-        EXPECT_EQ(TO_DEGREES, 57.2957795f);
-        EXPECT_EQ(TO_RADIANS, 0.0174532925f);
+        const double pi = std::acos(-1.0);
+        EXPECT_EQ(PI, static_cast<float>(pi));
+        EXPECT_EQ(TO_DEGREES, static_cast<float>(180.0 / pi));
+        EXPECT_EQ(TO_RADIANS, static_cast<float>(pi / 180.0));
+        EXPECT_NEAR(90.0f * TO_RADIANS, PI / 2.0f, 1e-6f);
+        EXPECT_NEAR(PI * TO_DEGREES, 180.0f, 1e-5f);
+    }
+
+    // Each tolerance constant is checked through the predicates that take it.
+    TEST(LibraryConstants, ToleranceConstantsActAsTheirNamesSay)
+    {
+        // The float and double bounds, by hand: 0.0001 and 0.0000001.
+        EXPECT_TRUE(FEqual(0.0f, 0.99e-4f));
+        EXPECT_FALSE(FEqual(0.0f, 1.01e-4f));
+        EXPECT_TRUE(FEqual(0.0, 0.99e-7));
+        EXPECT_FALSE(FEqual(0.0, 1.01e-7));
+        // DEFAULT_TOLERANCE is a factor of one: the same as no factor.
+        for (const float gap : {0.99e-4f, 1.01e-4f})
+        {
+            EXPECT_EQ(FEqual(0.0f, gap, DEFAULT_TOLERANCE), FEqual(0.0f, gap)) << gap;
+        }
+        // NO_TOLERANCE compares exactly.
+        EXPECT_FALSE(FEqual(1.0f, std::nextafter(1.0f, 2.0f), NO_TOLERANCE));
+        EXPECT_TRUE(FEqual(1.0f, 1.0f, NO_TOLERANCE));
     }
 }

@@ -1,6 +1,7 @@
 #include "Quarn/Math/GetUniqueItems.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace Quarn
 {
     using Testing::ApproxEqual;
+    using Testing::DrawVector3;
 
     namespace
     {
@@ -162,16 +164,17 @@ namespace Quarn
         std::mt19937 generator(seed);
         std::uniform_int_distribution<int> gridValue(0, 2);
         std::uniform_real_distribution<float> jitter(-0.00008f, 0.00008f);
+        const auto nearGrid = [&](std::mt19937& engine) {
+            const float grid = static_cast<float>(gridValue(engine));
+            return grid + jitter(engine);
+        };
         for (int draw = 0; draw < 30; ++draw)
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(draw));
             std::vector<Vector3> items;
             for (int i = 0; i < 200; ++i)
             {
-                const float x = static_cast<float>(gridValue(generator)) + jitter(generator);
-                const float y = static_cast<float>(gridValue(generator)) + jitter(generator);
-                const float z = static_cast<float>(gridValue(generator)) + jitter(generator);
-                items.emplace_back(x, y, z);
+                items.push_back(DrawVector3(generator, nearGrid));
             }
             std::vector<Vector3> uniqueItems;
             std::vector<std::uint64_t> indexMap;

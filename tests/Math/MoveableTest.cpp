@@ -1,6 +1,7 @@
 #include "Quarn/Math/Moveable.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace Quarn
 {
     using Testing::ApproxEqual;
+    using Testing::DrawVector3;
 
     namespace
     {
@@ -116,12 +118,7 @@ namespace Quarn
         std::mt19937 generator(seed);
         std::uniform_int_distribution<int> operation(0, 3);
         std::uniform_real_distribution<float> value(-2.0f, 2.0f);
-        const auto draw = [&] {
-            const float x = value(generator);
-            const float y = value(generator);
-            const float z = value(generator);
-            return Vector3(x, y, z);
-        };
+        const auto draw = [&] { return DrawVector3(generator, value); };
         Moveable moveable;
         for (int step = 0; step < 60; ++step)
         {
@@ -234,11 +231,9 @@ namespace Quarn
         const float dt = 1.0f / 60.0f;
         for (int round = 0; round < 2; ++round)
         {
-            const float ax = axisComponent(generator);
-            const float ay = axisComponent(generator);
-            const float az = axisComponent(generator);
+            const Vector3 axis = DrawVector3(generator, axisComponent);
             const float angularSpeed = angularSpeedOf(generator);
-            const Vector3 angles = (dt * angularSpeed) * Vector3(ax, ay, az);
+            const Vector3 angles = (dt * angularSpeed) * axis;
             SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
             Moveable moveable;
             Matrix3d reference = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};

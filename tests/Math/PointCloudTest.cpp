@@ -1,6 +1,7 @@
 #include "Quarn/Math/PointCloud.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 namespace Quarn
 {
     using Testing::ApproxEqual;
+    using Testing::DrawVector3;
 
     namespace
     {
@@ -134,10 +136,7 @@ namespace Quarn
             std::vector<Vector3> points;
             for (int i = 0; i < 30; ++i)
             {
-                const float x = value(generator);
-                const float y = value(generator);
-                const float z = value(generator);
-                points.emplace_back(x, y, z);
+                points.push_back(DrawVector3(generator, value));
             }
             InspectedPointCloud cloud(points);
             cloud.ComputeCentroid();

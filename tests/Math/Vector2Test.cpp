@@ -2,6 +2,7 @@
 
 #include "Quarn/Math/Vector3.h"
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 namespace Quarn
 {
     using Testing::ApproxEqual;
+    using Testing::DrawVector2;
 
     TEST(Vector2, ConstructionAndConstants)
     {
@@ -114,18 +116,17 @@ namespace Quarn
         for (int i = 0; i < 500; ++i)
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", draw " + std::to_string(i));
-            const float x = component(generator);
-            const float y = component(generator);
-            if (std::abs(x) < 0.01f || std::abs(y) < 0.01f)
+            const Vector2 v = DrawVector2(generator, component);
+            if (std::abs(v.x) < 0.01f || std::abs(v.y) < 0.01f)
             {
                 continue;
             }
-            double expected = std::atan2(static_cast<double>(y), static_cast<double>(x));
+            double expected = std::atan2(static_cast<double>(v.y), static_cast<double>(v.x));
             if (expected < 0.0)
             {
                 expected += twoPi;
             }
-            const float angle = Vector2::AngleWithXAxisRadians(x, y);
+            const float angle = Vector2::AngleWithXAxisRadians(v.x, v.y);
             EXPECT_NEAR(angle, expected, 1e-5);
             EXPECT_GE(angle, 0.0f);
             EXPECT_LT(angle, 2.0f * PI);

@@ -4,6 +4,7 @@
 #include "Quarn/Math/Transformation.h"
 
 #include "tests/Support/Approx.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,14 @@
 namespace Quarn
 {
     using Testing::ApproxEqual;
+    using Testing::DrawVector3;
 
     namespace
     {
         Vector3 RandomVector(std::mt19937& generator, const float range)
         {
             std::uniform_real_distribution<float> component(-range, range);
-            const float x = component(generator);
-            const float y = component(generator);
-            const float z = component(generator);
-            return Vector3(x, y, z);
+            return DrawVector3(generator, component);
         }
     }
 
