@@ -21,6 +21,8 @@ set(DOXYGEN_FULL_PATH_NAMES YES)
 set(DOXYGEN_STRIP_FROM_PATH ${PROJECT_SOURCE_DIR} ${QUARN_GENERATED_INCLUDE_DIR})
 set(DOXYGEN_STRIP_FROM_INC_PATH ${PROJECT_SOURCE_DIR} ${QUARN_GENERATED_INCLUDE_DIR})
 set(DOXYGEN_SHOW_INCLUDE_FILES YES)
+# Only the installed API: Detail folders hold the library's internals.
+set(DOXYGEN_EXCLUDE_PATTERNS */Detail/*)
 set(DOXYGEN_EXCLUDE_SYMBOLS Quarn::Detail)
 # A member group (/// @name ... ///@{ ... ///@}) shares its first documented
 # member's comment: copy and move operations, operators and accessors are

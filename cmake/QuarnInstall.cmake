@@ -1,5 +1,8 @@
-# Install rules: the libraries, their headers under include/Quarn/<Layer>,
-# the CMake package (Quarn::Core and Quarn::Quarn) and the pkg-config files.
+# Install rules: the libraries, their public headers under
+# include/Quarn/<Layer> (each layer's HEADERS file set; Detail headers stay in
+# the source tree, apart from the interim_detail_headers that a public header
+# still includes), the CMake package (Quarn::Core and Quarn::Quarn) and the
+# pkg-config files.
 # Everything is found relative to the installed files, so a prefix can be
 # moved or chosen at install time (cmake --install <build> --prefix <dir>).
 include(CMakePackageConfigHelpers)
@@ -13,6 +16,7 @@ install(TARGETS QuarnCore EXPORT QuarnCoreTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET generated_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILE_SET interim_detail_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 )
 install(EXPORT QuarnCoreTargets NAMESPACE Quarn:: DESTINATION ${QUARN_CMAKE_INSTALL_DIR})
 

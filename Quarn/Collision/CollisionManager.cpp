@@ -1,13 +1,20 @@
 #include "Quarn/Collision/CollisionManager.h"
 
 #include "Quarn/Collision/Collidable.h"
+#include "Quarn/Collision/Detail/CollisionInterval.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Quarn
 {
+    using Detail::CollisionInterval;
+    using Detail::CollisionIntervalComparator;
+    using Detail::InsertionSort;
+
     // Only z is swept. Sweeping x and y as well into n x n overlap bit
     // matrices would only tell which of the pairs met on z also overlap on x
     // and y; testing those two intervals directly when z meets a pair gives

@@ -1,10 +1,10 @@
-#include "Quarn/Collision/ConvexSeparation.h"
+#include "Quarn/Collision/Detail/ConvexSeparation.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 
-namespace Quarn
+namespace Quarn::Detail
 {
     namespace
     {

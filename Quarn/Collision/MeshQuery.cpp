@@ -1,6 +1,6 @@
 #include "Quarn/Collision/MeshQuery.h"
 
-#include "Quarn/Collision/ConvexSeparation.h"
+#include "Quarn/Collision/Detail/ConvexSeparation.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -325,6 +325,10 @@ namespace Quarn
             }
             return squaredDistance <= radius * radius;
         }
+
+        using Detail::ConvexSetsSeparated;
+        using Detail::ConvexSupport;
+        using Detail::Point3d;
 
         // A shape's support points in this shape's unscaled frame: scaled,
         // turned by rows and moved by translation.

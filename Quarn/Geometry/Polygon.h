@@ -5,7 +5,7 @@
 #include "Quarn/Geometry/Line.h"
 #include "Quarn/Geometry/LineSegment.h"
 #include "Quarn/Geometry/Plane.h"
-#include "Quarn/Geometry/SmallVector.h"
+#include "Quarn/Geometry/Detail/SmallVector.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"

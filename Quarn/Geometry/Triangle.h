@@ -6,7 +6,7 @@
 #include "Quarn/Geometry/LineSegment.h"
 #include "Quarn/Geometry/Plane.h"
 #include "Quarn/Geometry/Polygon.h"
-#include "Quarn/Geometry/ReorderCoplanarVertices.h"
+#include "Quarn/Geometry/Detail/ReorderCoplanarVertices.h"
 #include "Quarn/Math/GetUniqueItems.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"

@@ -2,7 +2,7 @@
 
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/MByNIterations.h"
-#include "Quarn/Math/MatrixElements.h"
+#include "Quarn/Math/Detail/MatrixElements.h"
 #include "Quarn/Math/Polynomial.h"
 #include "Quarn/Math/SJTPermutations.h"
 

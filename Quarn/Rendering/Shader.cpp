@@ -1,7 +1,7 @@
 #include "Quarn/Rendering/Shader.h"
 
 #include "Quarn/Math/Exception.h"
-#include "Quarn/Rendering/ShaderInfoLog.h"
+#include "Quarn/Rendering/Detail/ShaderInfoLog.h"
 
 #include <GL/glew.h>
 
@@ -26,7 +26,7 @@ namespace Quarn
             return;
         }
 
-        const std::string log = ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+        const std::string log = Detail::ReadInfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         // The destructor does not run for a constructor that throws.
         glDeleteShader(shader);
         throw Exception("Shader compilation failed.\n\nLog:\n" + log);

@@ -1,9 +1,9 @@
-#include "Quarn/Rendering/ShaderInfoLog.h"
+#include "Quarn/Rendering/Detail/ShaderInfoLog.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace Quarn
+namespace Quarn::Detail
 {
     std::string ReadInfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getInfoLog)
     {

@@ -1,6 +1,6 @@
 #include "Quarn/Rendering/ShaderProgram.h"
 
-#include "Quarn/Rendering/ShaderInfoLog.h"
+#include "Quarn/Rendering/Detail/ShaderInfoLog.h"
 #include "Quarn/Rendering/ShaderLinkException.h"
 #include "Quarn/Rendering/ShaderVariables.h"
 
@@ -31,7 +31,7 @@ namespace Quarn
             return;
         }
 
-        const std::string log = ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+        const std::string log = Detail::ReadInfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         // The destructor does not run for a constructor that throws.
         glDeleteProgram(program);
         throw ShaderLinkException("Shader program failed to link.\n\nLog:\n" + log);

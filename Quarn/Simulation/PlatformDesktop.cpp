@@ -1,4 +1,4 @@
-#include "Quarn/Simulation/Platform.h"
+#include "Quarn/Simulation/Detail/Platform.h"
 
 #include "Quarn/Math/Exception.h"
 
@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace Quarn::Platform
+namespace Quarn::Detail::Platform
 {
     TimePoint Now()
     {

@@ -1,4 +1,4 @@
-#include "Quarn/Simulation/Platform.h"
+#include "Quarn/Simulation/Detail/Platform.h"
 
 #include <GLFW/glfw3.h>
 #include <emscripten/emscripten.h>
@@ -87,7 +87,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void QuarnPointerLockChanged(int locked)
     }
 }
 
-namespace Quarn::Platform
+namespace Quarn::Detail::Platform
 {
     TimePoint Now()
     {

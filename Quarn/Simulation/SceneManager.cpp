@@ -1,6 +1,6 @@
 #include "Quarn/Simulation/SceneManager.h"
 
-#include "Quarn/Simulation/Platform.h"
+#include "Quarn/Simulation/Detail/Platform.h"
 #include "Quarn/Simulation/Window.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ namespace Quarn
 
     SceneManager::TimePoint SceneManager::SystemClock()
     {
-        return Platform::Now();
+        return Detail::Platform::Now();
     }
 
     void SceneManager::AddScene(std::unique_ptr<Scene> scene)

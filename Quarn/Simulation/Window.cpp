@@ -1,7 +1,8 @@
 #include "Quarn/Simulation/Window.h"
 
 #include "Quarn/Math/Exception.h"
-#include "Quarn/Simulation/Platform.h"
+#include "Quarn/Rendering/Quarn_glew.h"
+#include "Quarn/Simulation/Detail/Platform.h"
 #include "Quarn/Simulation/WindowContext.h"
 
 #include <GLFW/glfw3.h>
@@ -15,6 +16,27 @@ namespace Quarn
         Window& WindowOf(GLFWwindow* handle)
         {
             return *static_cast<Window*>(glfwGetWindowUserPointer(handle));
+        }
+
+        // GLFW's callbacks, handed on to the window the handle belongs to.
+        void ExternalKeyCallback(GLFWwindow* handle, int key, int scancode, int action, int mods)
+        {
+            WindowOf(handle).KeyCallback(key, scancode, action, mods);
+        }
+
+        void ExternalMouseButtonCallback(GLFWwindow* handle, int button, int action, int mods)
+        {
+            WindowOf(handle).MouseButtonCallback(button, action, mods);
+        }
+
+        void ExternalMousePositionCallback(GLFWwindow* handle, double x, double y)
+        {
+            WindowOf(handle).MousePositionCallback(x, y);
+        }
+
+        void ExternalSizeCallback(GLFWwindow* handle, int width, int height)
+        {
+            WindowOf(handle).SizeCallback(width, height);
         }
 
         int FloorToInt(double coordinate)
@@ -60,7 +82,7 @@ namespace Quarn
             glfwDefaultWindowHints();
         }
 
-        GLFWmonitor* monitor = fullScreen ? Platform::FullScreenMonitor(context.GetPrimaryMonitor()) : nullptr;
+        GLFWmonitor* monitor = fullScreen ? Detail::Platform::FullScreenMonitor(context.GetPrimaryMonitor()) : nullptr;
         handle = glfwCreateWindow(width, height, title.c_str(), monitor, context.GetHiddenWindow());
         if (handle == nullptr)
         {
@@ -169,7 +191,7 @@ namespace Quarn
     void Window::StartPollingEvents()
     {
         polling = true;
-        Platform::RunFrames([this] { return RunFrame(); });
+        Detail::Platform::RunFrames([this] { return RunFrame(); });
     }
 
     bool Window::RunFrame()
@@ -214,12 +236,12 @@ namespace Quarn
         {
             cursorMode = GLFW_CURSOR_DISABLED;
         }
-        Platform::SetCursorMode(handle, cursorMode);
+        Detail::Platform::SetCursorMode(handle, cursorMode);
     }
 
     void Window::SetMousePosition(int x, int y)
     {
-        Platform::SetCursorPosition(handle, static_cast<double>(x), static_cast<double>(y));
+        Detail::Platform::SetCursorPosition(handle, static_cast<double>(x), static_cast<double>(y));
     }
 
     void Window::GetMousePositionInternal(double& x, double& y) const
@@ -246,29 +268,9 @@ namespace Quarn
         return handle;
     }
 
-    void Window::ExternalKeyCallback(GLFWwindow* handle, int key, int scancode, int action, int mods)
-    {
-        WindowOf(handle).KeyCallback(key, scancode, action, mods);
-    }
-
-    void Window::ExternalMouseButtonCallback(GLFWwindow* handle, int button, int action, int mods)
-    {
-        WindowOf(handle).MouseButtonCallback(button, action, mods);
-    }
-
-    void Window::ExternalMousePositionCallback(GLFWwindow* handle, double x, double y)
-    {
-        WindowOf(handle).MousePositionCallback(x, y);
-    }
-
-    void Window::ExternalSizeCallback(GLFWwindow* handle, int width, int height)
-    {
-        WindowOf(handle).SizeCallback(width, height);
-    }
-
     void Window::KeyCallback(int key, int /*scancode*/, int action, int /*mods*/)
     {
-        if (listener == nullptr || !Platform::DeliversKey(key))
+        if (listener == nullptr || !Detail::Platform::DeliversKey(key))
         {
             return;
         }
@@ -300,7 +302,7 @@ namespace Quarn
 
     void Window::MousePositionCallback(double x, double y)
     {
-        if (listener != nullptr && Platform::DeliversCursorMotion())
+        if (listener != nullptr && Detail::Platform::DeliversCursorMotion())
         {
             listener->MouseMoved(FloorToInt(x), FloorToInt(y));
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Quarn/Rendering/Quarn_glew.h"
 #include "Quarn/Simulation/WindowEventListener.h"
 
 #include <memory>
@@ -11,6 +10,7 @@ struct GLFWwindow;
 
 namespace Quarn
 {
+    struct GLEWContextStruct;
     class WindowContext;
 
     /// One on-screen GLFW window sharing the context's hidden OpenGL context.
@@ -64,7 +64,7 @@ namespace Quarn
 
         /// Runs frames: frame, swap, poll, until closed or StopPollingEvents().
         /// On a desktop this returns when they have ended; in a browser it
-        /// returns at once and the browser runs the frames (Platform.h), so
+        /// returns at once and the browser runs the frames, so
         /// IsPolling() tells which happened.
         void StartPollingEvents();
         void StopPollingEvents();
@@ -79,11 +79,6 @@ namespace Quarn
 
         [[nodiscard]] bool IsFullScreen() const;
         [[nodiscard]] GLFWwindow* GetHandle() const;
-
-        static void ExternalKeyCallback(GLFWwindow* handle, int key, int scancode, int action, int mods);
-        static void ExternalMouseButtonCallback(GLFWwindow* handle, int button, int action, int mods);
-        static void ExternalMousePositionCallback(GLFWwindow* handle, double x, double y);
-        static void ExternalSizeCallback(GLFWwindow* handle, int width, int height);
 
         /// Press and repeat become KeyPressed, anything else KeyReleased.
         void KeyCallback(int key, int scancode, int action, int mods);

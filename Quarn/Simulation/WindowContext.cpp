@@ -2,7 +2,7 @@
 
 #include "Quarn/Math/Exception.h"
 #include "Quarn/Math/ScopeFinalizer.h"
-#include "Quarn/Simulation/Platform.h"
+#include "Quarn/Simulation/Detail/Platform.h"
 
 #include <GLFW/glfw3.h>
 
@@ -22,13 +22,13 @@ namespace Quarn
             throw Exception("Failed to retrieve the primary monitor");
         }
 
-        videoMode = Platform::GetVideoMode(primaryMonitor);
+        videoMode = Detail::Platform::GetVideoMode(primaryMonitor);
         if (videoMode == nullptr)
         {
             throw Exception("Failed to access the video mode of the primary monitor");
         }
 
-        hiddenWindow = Platform::CreateSharedContextWindow();
+        hiddenWindow = Detail::Platform::CreateSharedContextWindow();
 
         terminateOnFailure.Cancel();
     }

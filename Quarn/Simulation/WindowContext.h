@@ -10,8 +10,7 @@ namespace Quarn
     /// monitor and its current video mode, and keeps a hidden 5 x 5 window
     /// whose OpenGL context every Window shares, so OpenGL objects survive
     /// re-creating a window. Must outlive every Window. In a browser the
-    /// video mode is the page's canvas size and there is no hidden window
-    /// (see Platform.h).
+    /// video mode is the page's canvas size and there is no hidden window.
     class WindowContext
     {
     public:

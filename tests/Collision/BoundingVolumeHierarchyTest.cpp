@@ -1,4 +1,5 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
+#include "Quarn/Collision/Detail/BoundingVolumeTraits.h"
 
 #include "tests/Support/AllocationCounter.h"
 #include "tests/Support/GeneratedSolids.h"
@@ -557,8 +558,8 @@ namespace Quarn
             {
                 const Node<TypeParam>* node = stack.back();
                 stack.pop_back();
-                if (BoundingVolumeTraits<TypeParam>::Intersects(leaf.boundingVolume, leafPlacement,
-                                                                node->boundingVolume, rootPlacement))
+                if (Detail::BoundingVolumeTraits<TypeParam>::Intersects(leaf.boundingVolume, leafPlacement,
+                                                                        node->boundingVolume, rootPlacement))
                 {
                     return true;
                 }
@@ -594,7 +595,7 @@ namespace Quarn
     // nodes that meet one of them.
     TYPED_TEST(BoundingVolumeHierarchyTest, DeepAgainstShallowFinishesAgainstTheLastFrontier)
     {
-        using Traits = BoundingVolumeTraits<TypeParam>;
+        using Traits = Detail::BoundingVolumeTraits<TypeParam>;
         const Hierarchy<TypeParam> sphere(Testing::SphereTriangles(2), 6, 3);
         const Hierarchy<TypeParam> cube(Testing::CubeTriangles(), 6, 1);
         const Moveable spherePlacement = Placement(Vector3(), Vector3(0.2f, 0.4f, 0.0f), 10.0f);

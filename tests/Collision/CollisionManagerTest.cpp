@@ -1,4 +1,5 @@
 #include "Quarn/Collision/CollisionManager.h"
+#include "Quarn/Collision/Detail/CollisionInterval.h"
 
 #include "tests/Collision/TestBox.h"
 #include "tests/Support/AllocationCounter.h"
@@ -254,19 +255,19 @@ namespace Quarn
     TEST(InsertionSort, KeepsSortedInputAndReinsertsAtTheLowerBound)
     {
         const auto sorted = [](std::vector<float> mins) {
-            std::vector<CollisionInterval> intervals;
+            std::vector<Detail::CollisionInterval> intervals;
             for (const float min : mins)
             {
-                intervals.push_back(CollisionInterval{nullptr, min, min + 1.0f});
+                intervals.push_back(Detail::CollisionInterval{nullptr, min, min + 1.0f});
             }
-            std::vector<const CollisionInterval*> pointers;
-            for (const CollisionInterval& interval : intervals)
+            std::vector<const Detail::CollisionInterval*> pointers;
+            for (const Detail::CollisionInterval& interval : intervals)
             {
                 pointers.push_back(&interval);
             }
-            InsertionSort(pointers, CollisionIntervalComparator());
+            Detail::InsertionSort(pointers, Detail::CollisionIntervalComparator());
             std::vector<float> result;
-            for (const CollisionInterval* interval : pointers)
+            for (const Detail::CollisionInterval* interval : pointers)
             {
                 result.push_back(interval->min);
             }

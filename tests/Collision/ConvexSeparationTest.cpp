@@ -1,4 +1,4 @@
-#include "Quarn/Collision/ConvexSeparation.h"
+#include "Quarn/Collision/Detail/ConvexSeparation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Quarn
+namespace Quarn::Detail
 {
     namespace
     {

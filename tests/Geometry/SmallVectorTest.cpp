@@ -1,4 +1,4 @@
-#include "Quarn/Geometry/SmallVector.h"
+#include "Quarn/Geometry/Detail/SmallVector.h"
 
 #include <gtest/gtest.h>
 

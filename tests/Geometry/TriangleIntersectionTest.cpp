@@ -1,3 +1,4 @@
+#include "Quarn/Geometry/Detail/ReorderCoplanarVertices.h"
 #include "Quarn/Geometry/Triangle.h"
 
 #include "tests/Geometry/GeometryPrinters.h"

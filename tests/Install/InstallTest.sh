@@ -3,8 +3,12 @@
 # it from outside the source tree: find_package with Quarn::Core alone (the
 # graphics packages hidden from CMake, their headers uncompilable),
 # find_package with Quarn::Quarn, plain compiler lines from pkg-config, and
-# the source tree as a subproject. The headless programs run.
-# Usage: InstallTest.sh <build dir> <source dir> <cmake> <c++> <version> <graphics ON|OFF>
+# the source tree as a subproject. The headless programs run. The installed
+# headers are exactly the declared public ones (plus the Detail headers still
+# installed for them), and each public header compiles alone.
+# Usage: InstallTest.sh <build dir> <source dir> <cmake> <c++> <version> <graphics ON|OFF> <header lists dir>
+#   The header lists (Core.txt, Graphics.txt, Interim.txt) name one header a
+#   line, relative to the include directory.
 set -euo pipefail
 
 build=$1
@@ -13,6 +17,7 @@ cmake=$3
 cxx=$4
 version=$5
 graphics=$6
+header_lists=$7
 consumer="$source/tests/Install/Consumer"
 examples="$source/Examples/Headless"
 work=$(mktemp -d)
@@ -44,17 +49,16 @@ expect_touching_solids_answers() {
 echo "==> Installing into $prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
-layers=(Math Geometry Collision)
+public_headers=("$header_lists/Core.txt")
 if [[ $graphics == ON ]]; then
-  layers+=(Rendering Simulation)
-elif [[ -e "$prefix/include/Quarn/Rendering" ]]; then
-  fail "graphics headers installed although the graphics layers are off"
+  public_headers+=("$header_lists/Graphics.txt")
 fi
-for layer in "${layers[@]}"; do
-  for header in "$source/Quarn/$layer"/*.h; do
-    [[ -f "$prefix/include/Quarn/$layer/${header##*/}" ]] || fail "Quarn/$layer/${header##*/} is not installed"
-  done
-done
+sort "${public_headers[@]}" "$header_lists/Interim.txt" >"$work/expected-headers"
+(cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort) >"$work/installed-headers"
+if ! diff "$work/expected-headers" "$work/installed-headers" >"$work/headers.diff"; then
+  sed -n -e 's/^< /missing: /p' -e 's/^> /not declared: /p' "$work/headers.diff"
+  fail "the installed headers are not the declared ones"
+fi
 [[ -f "$prefix/include/Quarn/Version.h" ]] || fail "Quarn/Version.h is not installed"
 config_dir=$(dirname "$(find "$prefix" -name QuarnConfig.cmake)")
 [[ $config_dir == "$prefix"/lib*/cmake/Quarn ]] || fail "QuarnConfig.cmake is in $config_dir"
@@ -66,6 +70,14 @@ mkdir -p "$poison/GL" "$poison/GLFW"
 for header in GL/glew.h GL/gl.h GLFW/glfw3.h; do
   echo "#error \"a Quarn::Core header includes <$header>\"" >"$poison/$header"
 done
+
+# Each header of a list on its own, with the flags a consumer gets.
+compile_alone() {
+  local list=$1
+  shift
+  xargs -P2 -I{} "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$@" -fsyntax-only -x c++ -include {} /dev/null \
+    <"$list" || fail "a public header in ${list##*/} does not compile alone"
+}
 
 echo "==> find_package(Quarn), Quarn::Core alone, without the graphics packages"
 major=${version%%.*}
@@ -84,6 +96,10 @@ PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name quarn-core.pc)")
   $(pkg-config --cflags --libs quarn-core)
 expect_touching_solids_answers "$("$work/TouchingSolidsPkgConfig")"
 
+echo "==> Each public core header alone, the graphics headers poisoned"
+# shellcheck disable=SC2046
+compile_alone "$header_lists/Core.txt" -I"$poison" $(pkg-config --cflags quarn-core)
+
 if [[ $graphics == ON ]]; then
   echo "==> find_package(Quarn COMPONENTS Quarn), Quarn::Quarn"
   configure "$work/graphics" -DCMAKE_PREFIX_PATH="$prefix" -DQUARN_CONSUMER=graphics
@@ -99,6 +115,10 @@ if [[ $graphics == ON ]]; then
   "$cxx" -std=c++17 "$consumer/Graphics.cpp" -o "$work/GraphicsPkgConfig" $(pkg-config --cflags --libs quarn)
   output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/GraphicsPkgConfig" 2>/dev/null)
   [[ $output == "$expected" ]] || fail "the graphics consumer built by pkg-config printed: $output"
+
+  echo "==> Each public graphics header alone"
+  # shellcheck disable=SC2046
+  compile_alone "$header_lists/Graphics.txt" $(pkg-config --cflags quarn)
 
   echo "==> add_subdirectory(Quarn)"
   configure "$work/subproject" -DQUARN_CONSUMER=subproject -DQUARN_SOURCE_DIR="$source"

@@ -1,4 +1,4 @@
-#include "Quarn/Math/MatrixElements.h"
+#include "Quarn/Math/Detail/MatrixElements.h"
 
 #include <gtest/gtest.h>
 

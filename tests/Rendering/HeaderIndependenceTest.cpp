@@ -1,7 +1,6 @@
-// The public Rendering headers compiled after the system's gl.h, an order
-// GLEW refuses for its own header: none of them may bring GLEW in, so users
-// include them in any order. ShaderInfoLog.h, which takes GLEW's function
-// pointer types, is the one exception.
+// The public Rendering and Simulation headers compiled after the system's
+// gl.h, an order GLEW refuses for its own header: none of them may bring GLEW
+// in, so users include them in any order.
 // Nothing here runs: the file is checked by compiling it.
 
 #include <GL/gl.h>
@@ -24,12 +23,17 @@
 #include "Quarn/Rendering/SingleDrawable.h"
 #include "Quarn/Rendering/TransformationStack.h"
 #include "Quarn/Rendering/Viewpoint.h"
+#include "Quarn/Simulation/Scene.h"
+#include "Quarn/Simulation/SceneManager.h"
+#include "Quarn/Simulation/Window.h"
+#include "Quarn/Simulation/WindowContext.h"
+#include "Quarn/Simulation/WindowEventListener.h"
 
 #include <type_traits>
 #include <utility>
 
 #ifdef __GLEW_H__
-#error "a public Rendering header includes GLEW"
+#error "a public Rendering or Simulation header includes GLEW"
 #endif
 
 // The headers name OpenGL objects and enumerations as unsigned int, which is

@@ -20,6 +20,19 @@ namespace Quarn
     using Testing::RecordingListener;
     using Testing::RunXdotool;
 
+    namespace
+    {
+        // The callback the window gave GLFW, read back by swapping it out and
+        // in again, so a test calls exactly what GLFW calls.
+        template <typename Callback>
+        Callback Installed(Callback (*set)(GLFWwindow*, Callback), GLFWwindow* handle)
+        {
+            const Callback installed = set(handle, nullptr);
+            set(handle, installed);
+            return installed;
+        }
+    }
+
     class WindowTest : public ::testing::Test
     {
     protected:
@@ -108,13 +121,13 @@ namespace Quarn
              "MouseReleased 1"},
             {"cursor floors", [&] { target.MousePositionCallback(10.7, -0.5); }, "MouseMoved 10 -1"},
             {"size", [&] { target.SizeCallback(300, 200); }, "WindowSized 300 200"},
-            {"external key", [&] { Window::ExternalKeyCallback(handle, GLFW_KEY_P, 33, GLFW_PRESS, 0); },
+            {"GLFW key", [&] { Installed(glfwSetKeyCallback, handle)(handle, GLFW_KEY_P, 33, GLFW_PRESS, 0); },
              "KeyPressed 80"},
-            {"external button", [&] { Window::ExternalMouseButtonCallback(handle, 0, GLFW_PRESS, 0); },
+            {"GLFW button", [&] { Installed(glfwSetMouseButtonCallback, handle)(handle, 0, GLFW_PRESS, 0); },
              "MousePressed 0"},
-            {"external cursor", [&] { Window::ExternalMousePositionCallback(handle, -3.2, 4.0); },
+            {"GLFW cursor", [&] { Installed(glfwSetCursorPosCallback, handle)(handle, -3.2, 4.0); },
              "MouseMoved -4 4"},
-            {"external size", [&] { Window::ExternalSizeCallback(handle, 7, 9); }, "WindowSized 7 9"},
+            {"GLFW size", [&] { Installed(glfwSetWindowSizeCallback, handle)(handle, 7, 9); }, "WindowSized 7 9"},
         };
         for (const Case& testCase : cases)
         {

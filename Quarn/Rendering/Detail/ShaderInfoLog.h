@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace Quarn
+namespace Quarn::Detail
 {
     /// The info log of a shader or program object, read with the matching
     /// pair of queries (glGetShaderiv and glGetShaderInfoLog, or

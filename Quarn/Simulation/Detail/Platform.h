@@ -10,7 +10,7 @@ struct GLFWwindow;
 /// What differs between a desktop and a browser, in one place. The windowing
 /// layer asks these functions wherever the two differ; PlatformDesktop.cpp
 /// and PlatformWeb.cpp implement them, and the build compiles exactly one.
-namespace Quarn::Platform
+namespace Quarn::Detail::Platform
 {
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
 

@@ -8,11 +8,12 @@
 
 #include <vector>
 
-namespace Quarn
+namespace Quarn::Detail
 {
     /// Everything a BoundingVolumeHierarchy asks of its volume type. A new
     /// volume type joins the hierarchy by specialising this template with
-    /// the same four functions.
+    /// the same four functions and instantiating the hierarchy for it in
+    /// BoundingVolumeHierarchy.cpp.
     template <typename BoundingVolume>
     struct BoundingVolumeTraits;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Quarn
+namespace Quarn::Detail
 {
     /// A point in double precision, for the separation search.
     struct Point3d
