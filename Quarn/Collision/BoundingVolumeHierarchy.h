@@ -100,7 +100,9 @@ namespace Quarn
         /// so repeated queries stop allocating once it has grown.
         struct QueryScratch
         {
+            /// The current and next level of each tree's descent.
             std::array<Frontier, 4> frontiers;
+            /// The nodes still to visit below a level.
             Frontier queue;
         };
 

@@ -32,11 +32,14 @@ namespace Quarn
         class PlacedTriangles
         {
         public:
+            /// Starts query number stamp over a shape of triangleCount
+            /// triangles: every earlier placement is out of date.
             void Start(std::size_t triangleCount, std::uint32_t stamp);
             /// The triangle at leaf-order position position, placed by
             /// placement on first use in this query.
             [[nodiscard]] const Triangle<Vector3>& Get(const MeshShape& shape, std::size_t position,
                                                        const Transformation& placement);
+            /// Gives the memory back.
             void Release();
 
         private:
@@ -50,12 +53,18 @@ namespace Quarn
         class PlacedVolumes
         {
         public:
+            /// A node of the other shape placed in the first shape's model
+            /// space.
             struct Volume
             {
+                /// The node's sphere or box centre.
                 Vector3 centre;
+                /// The node's box axes, turned (unit, orthogonal).
                 std::array<Vector3, 3> axes;
             };
 
+            /// Starts query number stamp over a shape of nodeCount nodes:
+            /// every slot is out of date.
             void Start(std::size_t nodeCount, std::uint32_t stamp);
             /// The slot of node index; fresh says it was not filled yet in
             /// this query.
@@ -65,6 +74,7 @@ namespace Quarn
                 stamps[index] = stamp;
                 return volumes[index];
             }
+            /// Gives the memory back.
             void Release();
 
         private:
@@ -76,7 +86,9 @@ namespace Quarn
         /// Starts one query over shapes of these triangle counts, the second
         /// with otherNodeCount nodes.
         void Start(std::size_t triangleCount, std::size_t otherTriangleCount, std::size_t otherNodeCount);
+        /// The placed triangles of the first (0) or the second (1) shape.
         [[nodiscard]] PlacedTriangles& Side(std::size_t which) { return sides[which]; }
+        /// The second shape's placed node volumes.
         [[nodiscard]] PlacedVolumes& OtherVolumes() { return otherVolumes; }
         /// Receives the points of one contact.
         [[nodiscard]] std::vector<Vector3>& ContactPoints() { return contactPoints; }
@@ -95,8 +107,11 @@ namespace Quarn
     /// vertices in order).
     struct MeshContact
     {
+        /// The first shape's triangle, numbered as in its input.
         std::uint32_t triangle = 0;
+        /// The other shape's triangle, numbered as in its input.
         std::uint32_t otherTriangle = 0;
+        /// How the two meet: a point, a segment or a polygon.
         IntersectionType type = IntersectionType::None;
         /// Valid only during the call that delivers the contact.
         const std::vector<Vector3>* points = nullptr;
@@ -115,19 +130,28 @@ namespace Quarn
     /// A contact with its points copied, for collectors that keep them.
     struct StoredMeshContact
     {
+        /// @name As in MeshContact
+        ///@{
+
+        /// The two triangles, how they meet and where (world space).
         std::uint32_t triangle = 0;
         std::uint32_t otherTriangle = 0;
         IntersectionType type = IntersectionType::None;
         std::vector<Vector3> points;
+        ///@}
     };
 
     /// Keeps every contact (or the first maxContacts) in the order found.
     class MeshContactList final : public MeshContactCollector
     {
     public:
+        /// Keeps at most maxContacts; once it holds that many, it ends the query.
         explicit MeshContactList(std::size_t maxContacts = SIZE_MAX);
+        /// Copies the contact; false once maxContacts are kept.
         bool AddContact(const MeshContact& contact) override;
+        /// The contacts kept, in the order found.
         [[nodiscard]] const std::vector<StoredMeshContact>& Contacts() const { return contacts; }
+        /// Forgets the contacts, keeping the storage for the next query.
         void Clear() { contacts.clear(); }
 
     private:

@@ -35,7 +35,9 @@ namespace Quarn
         /// in sphereCentre, and an axis-aligned box has the model axes.
         struct Node
         {
+            /// The bounding sphere's centre, or the box's centre.
             Vector3 sphereCentre;
+            /// The bounding sphere's radius.
             float sphereRadius = 0.0f;
             /// Unit, orthogonal: the box's own axes.
             std::array<Vector3, 3> axes;
@@ -47,12 +49,14 @@ namespace Quarn
             std::uint32_t firstOrSecondChild = 0;
             /// Triangles of a leaf; 0 for an internal node.
             std::uint32_t triangleCount = 0;
+            /// Whether the node has triangles rather than children.
             bool isLeaf = true;
         };
 
         /// The deepest tree any shape builds: the median split halves the
         /// triangles at every level, and there are fewer than 2^32 of them.
         static constexpr std::size_t MAX_DEPTH = 34;
+        /// One triangle per leaf: the tightest tree.
         static constexpr std::size_t DEFAULT_LEAF_CAPACITY = 1;
         /// Shapes with at most this many distinct vertices keep them for the
         /// queries' convex-hull separation test; larger ones skip that test,
@@ -72,7 +76,9 @@ namespace Quarn
         MeshShape(const std::vector<Vector3>& vertices, const std::vector<std::array<std::uint32_t, 3>>& faces,
                   MeshVolume volume = MeshVolume::OrientedBox, std::size_t leafCapacity = DEFAULT_LEAF_CAPACITY);
 
+        /// The volume type of the tree's nodes.
         [[nodiscard]] MeshVolume Volume() const { return volume; }
+        /// The triangles of the input, numbered 0 ... TriangleCount() - 1.
         [[nodiscard]] std::size_t TriangleCount() const { return inputIndices.size(); }
         /// Corner (0, 1 or 2) of input triangle number triangle, model space.
         [[nodiscard]] const Vector3& Corner(std::size_t triangle, std::size_t corner) const;

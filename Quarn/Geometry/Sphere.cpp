@@ -2,6 +2,7 @@
 
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Moveable.h"
+#include "Quarn/Math/PointCloud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,13 @@ namespace Quarn
     Sphere::Sphere(const Vector3& center, const float radius)
         : center(center), radius(radius)
     {
+    }
+
+    // Defined with the sphere rather than in Math/PointCloud.cpp, so that Math
+    // never includes a Geometry header.
+    Sphere PointCloud::BoundingSphere() const
+    {
+        return Sphere(centroid, maxDistanceToCenter);
     }
 
     Sphere::Sphere(const std::vector<Vector3>& points)

@@ -1,6 +1,5 @@
 #include "Quarn/Math/PointCloud.h"
 
-#include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Math/Float.h"
 
 namespace Quarn
@@ -87,11 +86,6 @@ namespace Quarn
     const Vector3& PointCloud::GetCentroid() const
     {
         return centroid;
-    }
-
-    Sphere PointCloud::BoundingSphere() const
-    {
-        return Sphere(centroid, maxDistanceToCenter);
     }
 
     std::vector<Vector3> PointCloud::GetTransformedPositions(const Transformation& transformation) const

@@ -24,7 +24,12 @@ namespace Quarn
         virtual void Draw(RenderingState& state) const = 0;
 
     protected:
+        /// @name Copy
+        ///@{
+
+        /// For derived classes, which decide what happens to GPU objects.
         Drawable(const Drawable&) = default;
         Drawable& operator=(const Drawable&) = default;
+        ///@}
     };
 }

@@ -23,6 +23,7 @@ namespace Quarn
             V_ES_1_00 = 4
         };
 
+        /// The driver's vendor, read from GL_VENDOR by VendorFromString.
         enum Vendor : int
         {
             Other = 0,
@@ -38,7 +39,9 @@ namespace Quarn
         /// the version found is below `required`.
         explicit GLInfo(GLSLVersion required);
 
+        /// As read at construction.
         [[nodiscard]] Vendor GetVendor() const;
+        /// As read at construction; never V_None after construction.
         [[nodiscard]] GLSLVersion GetHighestSupportedGLSLVersion() const;
         /// True when the highest supported version is at least `version`.
         [[nodiscard]] bool Supports(GLSLVersion version) const;

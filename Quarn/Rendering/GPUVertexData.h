@@ -11,9 +11,13 @@ namespace Quarn
     /// One vertex of a GPU buffer: 36 bytes, the four components back to back.
     struct GPUVertexDataStorage
     {
+        /// x, y, z in model space.
         float position[3];
+        /// As given: not normalised here.
         float normal[3];
+        /// s, t.
         float textureCoordinate[2];
+        /// r, g, b, a, each 0 to 255.
         unsigned char color[4];
     };
 
@@ -35,10 +39,17 @@ namespace Quarn
     public:
         /// The mode passed to glDrawArrays, GL_POINTS (0) at first.
         unsigned int primitiveType = 0;
+        /// @name Drawn components
+        ///@{
+
+        /// Which components of the records Draw feeds to the program or the
+        /// fixed-function arrays; the others are left out even though the
+        /// buffer holds them.
         bool usePositions = true;
         bool useNormals = true;
         bool useTextureCoordinates = true;
         bool useColors = true;
+        ///@}
 
         /// Generates the buffer name; nothing is allocated yet.
         GPUVertexData();
@@ -82,7 +93,9 @@ namespace Quarn
         /// arrays where enabled.
         static void SetClientStateToDefault();
 
+        /// The OpenGL buffer object's name; owned here, deleted with this.
         [[nodiscard]] unsigned int GetBufferName() const;
+        /// Whether Buffer has allocated storage, so that Draw draws.
         [[nodiscard]] bool IsBuffered() const;
         /// The count of the last Buffer call.
         [[nodiscard]] std::uint64_t GetNumVertices() const;

@@ -13,9 +13,16 @@ namespace Quarn
     {
         /// Eye (view) space: the shaders subtract eye-space vertex positions.
         Vector3 eyePosition;
+        /// The light's colour, scaled by the attenuation.
         Color diffuse;
+        /// @name Attenuation
+        ///@{
+
+        /// The constant, linear (per unit of eye-space distance) and
+        /// quadratic terms of the formula above.
         float attenuation = 1.0f;
         float linearAttenuation = 0.0f;
         float quadraticAttenuation = 0.0f;
+        ///@}
     };
 }

@@ -9,9 +9,13 @@
 
 namespace Quarn
 {
+    /// One segment of a LineSegmentCollection and the colour of both its
+    /// ends.
     struct ColoredLineSegment
     {
+        /// In the space of the model matrix it is drawn with.
         LineSegment<Vector3> segment;
+        /// Given to both vertices.
         Color color;
     };
 
@@ -22,9 +26,15 @@ namespace Quarn
     {
     public:
         LineSegmentCollection() = default;
+        /// @name From segments
+        ///@{
+
+        /// Holds the segments in order; no GPU data yet.
         explicit LineSegmentCollection(const std::vector<ColoredLineSegment>& segments);
         explicit LineSegmentCollection(std::vector<ColoredLineSegment>&& segments);
+        ///@}
 
+        /// Appends.
         void AddLineSegment(const ColoredLineSegment& segment);
         /// Before position index; index == NumLineSegments() appends.
         void InsertLineSegment(unsigned long index, const ColoredLineSegment& segment);
@@ -32,6 +42,7 @@ namespace Quarn
         [[nodiscard]] ColoredLineSegment& operator[](unsigned long index);
         /// Unchecked.
         [[nodiscard]] const ColoredLineSegment& operator[](unsigned long index) const;
+        /// The segments held, whatever the GPU data has.
         [[nodiscard]] unsigned long NumLineSegments() const;
         /// The GPU data keeps its contents until the next update.
         void Clear();

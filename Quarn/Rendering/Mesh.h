@@ -21,10 +21,13 @@ namespace Quarn
     {
     public:
         // What UpdateGPUVertexData writes and the GPU data draws.
+        /// Positions written and drawn.
         bool usePositions = true;
         /// Effective only while normals is not empty.
         bool useNormals = true;
+        /// Texture coordinates written and drawn.
         bool useTextureCoordinates = true;
+        /// The colour written and drawn.
         bool useColors = true;
 
         /// Addressed by normalIndex.
@@ -50,6 +53,7 @@ namespace Quarn
         /// when the face or corner does not exist.
         [[nodiscard]] MeshVertex GetVertex(unsigned long faceIndex, int cornerIndex) const override;
 
+        /// Appends to textureCoordinates, as the next textureCoordinateIndex.
         void AddTextureCoordinate(const TextureCoordinate& textureCoordinate);
         /// The colour list becomes exactly {color}.
         void SetColor(const Color& color);

@@ -8,7 +8,9 @@ namespace Quarn
     /// facts the library reads itself.
     struct GLEWContextStruct
     {
+        /// Whether InitializeGLEWContext succeeded for this context.
         bool initialized = false;
+        /// Whether the context offers OpenGL 2.0, which the library needs.
         bool openGL20Supported = false;
     };
 

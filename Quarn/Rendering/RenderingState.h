@@ -43,11 +43,18 @@ namespace Quarn
         /// upload path.
         void UploadTransformations();
 
+        /// The driver's capabilities, read at construction.
         [[nodiscard]] const GLInfo& GetGLInfo() const;
+        /// @name Parts
+        ///@{
+
+        /// The matrix stacks and the shader programs, owned here for the
+        /// life of the state.
         [[nodiscard]] TransformationStack& GetTransformationStack();
         [[nodiscard]] const TransformationStack& GetTransformationStack() const;
         [[nodiscard]] ShaderController& GetShaderController();
         [[nodiscard]] const ShaderController& GetShaderController() const;
+        ///@}
 
     private:
         GLInfo glInfo;

@@ -50,6 +50,7 @@ namespace Quarn
         /// The current program's location; -1 when no program is current or
         /// the name is not active.
         [[nodiscard]] int GetAttributeLocation(const std::string& name) const;
+        /// The same for a uniform.
         [[nodiscard]] int GetUniformLocation(const std::string& name) const;
 
         /// False when no program is current.

@@ -11,6 +11,7 @@ namespace Quarn
     class ShaderLinkException : public Exception
     {
     public:
+        /// message: what failed, followed by the driver's link log.
         explicit ShaderLinkException(std::string message)
             : Exception(std::move(message))
         {

@@ -39,11 +39,16 @@ namespace Quarn
         /// program lacks.
         struct LightLocations
         {
+            /// @name Uniform locations
+            ///@{
+
+            /// Of the Light members of the same names.
             int eyePosition = -1;
             int diffuse = -1;
             int attenuation = -1;
             int linearAttenuation = -1;
             int quadraticAttenuation = -1;
+            ///@}
         };
         /// Asks OpenGL once per light index, so that setting a light every
         /// frame builds no uniform names.

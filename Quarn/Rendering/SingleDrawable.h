@@ -15,16 +15,27 @@ namespace Quarn
     public:
         SingleDrawable() = default;
         ~SingleDrawable() override = default;
+        /// @name Copy
+        ///@{
+
+        /// The copy starts without GPU data; the target of an assignment
+        /// keeps its own.
         SingleDrawable(const SingleDrawable& other);
         SingleDrawable& operator=(const SingleDrawable& other);
+        ///@}
 
         void CreateGPUVertexData() override;
         void DeleteGPUVertexData() override;
         void Draw(RenderingState& state) const override;
 
-        /// Null until CreateGPUVertexData.
+        /// @name GPU data
+        ///@{
+
+        /// Null until CreateGPUVertexData and after DeleteGPUVertexData;
+        /// owned here.
         [[nodiscard]] GPUVertexData* GetGPUVertexData();
         [[nodiscard]] const GPUVertexData* GetGPUVertexData() const;
+        ///@}
 
     private:
         std::unique_ptr<GPUVertexData> gpuVertexData;

@@ -35,15 +35,18 @@ namespace Quarn
         /// Selects the stack that Push, Pop, Load, LoadIdentity, Translate
         /// and Scale work on.
         void SetTransformationMode(TransformationMode newMode);
+        /// The stack selected by SetTransformationMode.
         [[nodiscard]] TransformationMode GetTransformationMode() const;
 
         /// Pushes a copy of the current stack's top.
         void Push();
+        /// Pushes transformation onto the current stack.
         void Push(const Transformation& transformation);
         /// Removes the current stack's top; nothing happens on an empty stack.
         void Pop();
         /// Replaces the current stack's top.
         void Load(const Transformation& transformation);
+        /// Replaces the current stack's top with the identity.
         void LoadIdentity();
         /// top = top x Translation(translation).
         void Translate(const Vector3& translation);
@@ -51,9 +54,13 @@ namespace Quarn
         /// by 1.
         void Scale(const Vector3& scale);
 
+        /// @name Top
+        ///@{
+
         /// The top of stack `stackMode`, whichever stack is current.
         [[nodiscard]] const Transformation& TopTransformation(TransformationMode stackMode) const;
         [[nodiscard]] Transformation& TopTransformation(TransformationMode stackMode);
+        ///@}
         /// The number of matrices on stack `stackMode`.
         [[nodiscard]] std::size_t StackSize(TransformationMode stackMode) const;
 
@@ -79,6 +86,7 @@ namespace Quarn
         /// Shader path when the controller works with GLSL 1.30, otherwise
         /// the fixed-function matrices.
         void UploadTransformations(ShaderController& controller) const;
+        /// The same with the model matrix `model` after the ModelView top.
         void UploadTransformations(ShaderController& controller, const Transformation& model) const;
 
     private:

@@ -15,10 +15,17 @@ namespace Quarn
     public:
         Viewpoint();
 
+        /// The camera's position (world space).
         [[nodiscard]] const Vector3& GetPosition() const;
+        /// @name Axes
+        ///@{
+
+        /// Where the camera looks, its up and its right (world space, unit):
+        /// the rotation applied to -z, +y and +x.
         [[nodiscard]] const Vector3& GetForward() const;
         [[nodiscard]] const Vector3& GetUp() const;
         [[nodiscard]] const Vector3& GetRight() const;
+        ///@}
         /// The accumulated rotation alone.
         [[nodiscard]] const Transformation& GetRotation() const;
         /// The camera's placement; its inverse is the view matrix.

@@ -20,7 +20,9 @@ namespace Quarn
     class SceneManager : public WindowEventListener
     {
     public:
+        /// A wall-clock instant in nanoseconds.
         using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+        /// Tells the current wall-clock time.
         using Clock = std::function<TimePoint()>;
 
         /// Registers itself as the window's listener. `clock` supplies the wall
@@ -48,22 +50,30 @@ namespace Quarn
         void WindowSized(int width, int height) override;
         void NextFrame() override;
 
+        /// Hides the cursor over the window (Window::MouseState::Hidden).
         void HideMouse();
         /// Moves the cursor to the window's centre, halved by integer division.
         void CenterMouse();
+        /// The window's cursor position, floored to whole pixels.
         void GetMousePosition(int& x, int& y) const;
+        /// Moves the cursor to window pixel (x, y).
         void SetMousePosition(int x, int y);
+        /// Calls the top scene's Resized with the window's current size.
         void SyncWindowSizeToSceneSize();
         /// The window's mode switch, then the top scene's
         /// InitializeRenderingState(), even when the mode did not change.
         void MakeWindowed();
+        /// As MakeWindowed, to full screen at the monitor's video-mode size.
         void MakeFullScreen();
 
         /// Seconds since the last update in whole milliseconds, clamped to
         /// [0.001, 0.2]; the last update time becomes now.
         double ComputeDT();
+        /// The last update time becomes now, so that the next frame does not
+        /// count time spent outside the loop.
         void ResetLastUpdateTime();
 
+        /// The platform's wall clock (Platform::Now).
         static TimePoint SystemClock();
 
     private:

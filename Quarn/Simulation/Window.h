@@ -20,6 +20,8 @@ namespace Quarn
     class Window
     {
     public:
+        /// The cursor over the window: shown, hidden, or hidden and held
+        /// by the window so that motion never stops at the screen's edge.
         enum class MouseState
         {
             Normal = 0,
@@ -37,10 +39,18 @@ namespace Quarn
         Window(const Window&) = delete;
         Window& operator=(const Window&) = delete;
 
+        /// Creates the GLFW window, in this window's mode, and connects its
+        /// callbacks; done by the constructor. Throws Exception "Failed to
+        /// create window: <title>".
         void MakeWindow(int width, int height);
+        /// Destroys the GLFW window and its OpenGL context; done by the
+        /// destructor. The window has no handle until MakeWindow.
         void DestroyWindow();
 
+        /// Asks for a new client-area size in screen coordinates; GLFW reports
+        /// the size it gets through WindowSized.
         void SetSize(int width, int height);
+        /// The client-area size in screen coordinates.
         void GetSize(int& width, int& height) const;
 
         /// Asks the event loop to end before its next frame.
@@ -57,6 +67,8 @@ namespace Quarn
         /// Re-creates the window in the other mode at the given size; reports
         /// WindowSized only when the size actually changed.
         void SwapFullScreenOrWindowedState(int width, int height);
+        /// Windowed at the current size; nothing happens when already
+        /// windowed.
         void MakeWindowed();
         /// Full screen at the monitor's video-mode size, or at the window's
         /// current size when `useMonitorResolution` is false.
@@ -67,17 +79,24 @@ namespace Quarn
         /// returns at once and the browser runs the frames, so
         /// IsPolling() tells which happened.
         void StartPollingEvents();
+        /// Ends the loop after the current frame.
         void StopPollingEvents();
         /// True from StartPollingEvents until the frames end.
         [[nodiscard]] bool IsPolling() const;
 
+        /// Shows, hides or holds the cursor (see MouseState).
         void SetMouseState(MouseState state);
+        /// Moves the cursor to window pixel (x, y).
         void SetMousePosition(int x, int y);
+        /// The cursor position as GLFW reports it, in fractional pixels.
         void GetMousePositionInternal(double& x, double& y) const;
         /// The cursor position floored to whole pixels.
         void GetMousePosition(int& x, int& y) const;
 
+        /// Whether the window is in full-screen mode.
         [[nodiscard]] bool IsFullScreen() const;
+        /// The GLFW window, owned here; it changes when the mode switches and
+        /// is null between DestroyWindow and MakeWindow.
         [[nodiscard]] GLFWwindow* GetHandle() const;
 
         /// Press and repeat become KeyPressed, anything else KeyReleased.
@@ -86,6 +105,7 @@ namespace Quarn
         void MouseButtonCallback(int button, int action, int mods);
         /// Coordinates are floored toward negative infinity.
         void MousePositionCallback(double x, double y);
+        /// Becomes WindowSized.
         void SizeCallback(int width, int height);
 
     private:

@@ -27,7 +27,10 @@ namespace Quarn
 
         /// Null in a browser.
         [[nodiscard]] GLFWwindow* GetHiddenWindow() const;
+        /// Never null; owned by GLFW.
         [[nodiscard]] GLFWmonitor* GetPrimaryMonitor() const;
+        /// The primary monitor's video mode as found at construction; never
+        /// null, owned by GLFW.
         [[nodiscard]] const GLFWvidmode* GetVideoMode() const;
 
     private:

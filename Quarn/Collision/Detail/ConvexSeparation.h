@@ -5,9 +5,14 @@ namespace Quarn::Detail
     /// A point in double precision, for the separation search.
     struct Point3d
     {
+        /// @name Coordinates
+        ///@{
+
+        /// In the frame of the points searched.
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
+        ///@}
     };
 
     /// A convex set, known by its support mapping.

@@ -12,6 +12,7 @@ struct GLFWwindow;
 /// and PlatformWeb.cpp implement them, and the build compiles exactly one.
 namespace Quarn::Detail::Platform
 {
+    /// A wall-clock instant in nanoseconds.
     using TimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
 
     /// The wall clock the frame time is measured with. Desktop: the system

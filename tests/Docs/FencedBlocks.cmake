@@ -1,0 +1,35 @@
+# quarn_fenced_blocks(<markdown file> <language> <variable>)
+# Sets <variable> to the contents of the file's fenced blocks opened with
+# ```<language>, joined in order. Plain string searches rather than lists, so
+# the semicolons and brackets of the blocks come through unchanged.
+function(quarn_fenced_blocks file language variable)
+  file(READ "${file}" rest)
+  set(opening "```${language}\n")
+  string(LENGTH "${opening}" opening_length)
+  set(blocks "")
+  while(TRUE)
+    string(FIND "${rest}" "${opening}" start)
+    if(start EQUAL -1)
+      break()
+    endif()
+    math(EXPR start "${start} + ${opening_length}")
+    string(SUBSTRING "${rest}" ${start} -1 rest)
+    string(FIND "${rest}" "```" end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "${file}: a ```${language} block is never closed")
+    endif()
+    string(SUBSTRING "${rest}" 0 ${end} block)
+    string(APPEND blocks "${block}")
+    string(SUBSTRING "${rest}" ${end} -1 rest)
+  endwhile()
+  set(${variable} "${blocks}" PARENT_SCOPE)
+endfunction()
+
+# quarn_write_if_changed(<file> <content>)
+# Leaves the file and its time stamp alone when the content is the same, so a
+# reconfigure rebuilds nothing that did not change.
+function(quarn_write_if_changed file content)
+  file(WRITE "${file}.new" "${content}")
+  file(COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
+  file(REMOVE "${file}.new")
+endfunction()
