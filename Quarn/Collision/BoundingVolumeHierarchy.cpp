@@ -1,5 +1,7 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 
+#include "Quarn/Math/Float.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +26,19 @@ namespace Quarn
             points.push_back(triangle[0]);
             points.push_back(triangle[1]);
             points.push_back(triangle[2]);
+        }
+
+        // A length that grows with the coordinates a volume was fitted from.
+        float EnclosureTolerance(const Vector3& centre, const float size)
+        {
+            return FLOAT_BASE_TOLERANCE * std::max(1.0f, centre.norm() + size);
+        }
+
+        bool WithinBox(const AxisAlignedBox& box, const Vector3& point, const float tolerance)
+        {
+            return point.x >= box.min.x - tolerance && point.y >= box.min.y - tolerance &&
+                   point.z >= box.min.z - tolerance && point.x <= box.max.x + tolerance &&
+                   point.y <= box.max.y + tolerance && point.z <= box.max.z + tolerance;
         }
     }
 
@@ -92,6 +107,25 @@ namespace Quarn
                 }
             }
             return triangleMap;
+        }
+
+        bool Encloses(const Sphere& volume, const Vector3& point)
+        {
+            return volume.center.distanceTo(point) <=
+                   volume.radius + EnclosureTolerance(volume.center, volume.radius);
+        }
+
+        bool Encloses(const AxisAlignedBox& volume, const Vector3& point)
+        {
+            const float halfDiagonal = volume.DiagonalLength() / 2.0f;
+            return WithinBox(volume, point, EnclosureTolerance(volume.Centroid(), halfDiagonal));
+        }
+
+        bool Encloses(const OrientedBox& volume, const Vector3& point)
+        {
+            const Vector3 local = volume.rotationInverse.MultVertex(point - volume.center);
+            const float reach = volume.localBox.Centroid().norm() + volume.DiagonalLength() / 2.0f;
+            return WithinBox(volume.localBox, local, EnclosureTolerance(volume.center, reach));
         }
 
         std::size_t OctantOf(const TrianglePlaneRelation xRelation, const TrianglePlaneRelation yRelation,

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -166,6 +167,19 @@ namespace Quarn
                                          const Frontier& nodes, const Frontier& others, IndexSet& indices,
                                          Frontier& queue);
 
+        /// Checks every structural invariant of a tree built from triangles
+        /// with this maxDepth: each index in range and finite, once per node;
+        /// a leaf has no children and an internal node at least two, which
+        /// share out its triangles and sit in the octant slots their
+        /// triangles fall in about its split centre; every finite triangle is
+        /// in exactly one leaf; no node lies below maxDepth; every volume
+        /// encloses the vertices of its triangles (see Detail::Encloses).
+        /// Returns "" when all hold, otherwise the first broken one and the
+        /// node (its path of child slots from the root). For tests and debug
+        /// checks; it visits every node.
+        [[nodiscard]] std::string Validate(const std::vector<Triangle<Vector3>>& triangles,
+                                           std::size_t maxDepth) const;
+
     private:
         std::unique_ptr<Node> root;
 
@@ -177,6 +191,28 @@ namespace Quarn
         // children of the frontier's internal nodes and its leaves unchanged.
         static void RefineFrontier(const Frontier& frontier, const Frontier& checkList, const Moveable& placement,
                                    const Moveable& otherPlacement, Frontier& next, IndexSet& indices);
+
+        // A node reached by Validate, with its depth and its path of child
+        // slots for the messages.
+        struct NodeVisit
+        {
+            const Node* node;
+            std::size_t depth;
+            std::string path;
+        };
+        [[nodiscard]] std::vector<NodeVisit> VisitNodes() const;
+        [[nodiscard]] static std::string ValidateIndices(const NodeVisit& visit,
+                                                         const std::vector<Triangle<Vector3>>& triangles);
+        [[nodiscard]] static std::string ValidateChildren(const NodeVisit& visit);
+        [[nodiscard]] static std::string ValidateOctants(const NodeVisit& visit,
+                                                         const std::vector<Triangle<Vector3>>& triangles);
+        [[nodiscard]] static std::string ValidateEnclosure(const NodeVisit& visit,
+                                                           const std::vector<Triangle<Vector3>>& triangles);
+        [[nodiscard]] static std::string ValidateLeafCover(const std::vector<NodeVisit>& nodes,
+                                                           const std::vector<Triangle<Vector3>>& triangles);
+
+        // Lets the tests break an invariant on purpose to see Validate name it.
+        friend struct ValidateTestAccess;
     };
 
     namespace Detail
@@ -197,6 +233,17 @@ namespace Quarn
 
         /// The entries of triangles whose triangle is finite.
         [[nodiscard]] TriangleInputMap MakeFiniteTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles);
+
+        /// @name Enclosure
+        /// Whether the volume holds point, within FLOAT_BASE_TOLERANCE times
+        /// the volume's reach (the distance of its centre from the origin
+        /// plus its radius or half diagonal, at least 1): the volumes are
+        /// fitted in float, whose rounding grows with the coordinates.
+        ///@{
+        [[nodiscard]] bool Encloses(const Sphere& volume, const Vector3& point);
+        [[nodiscard]] bool Encloses(const AxisAlignedBox& volume, const Vector3& point);
+        [[nodiscard]] bool Encloses(const OrientedBox& volume, const Vector3& point);
+        ///@}
     }
 
     template <typename BoundingVolume>
@@ -572,5 +619,210 @@ namespace Quarn
                 }
             }
         }
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::Validate(const std::vector<Triangle<Vector3>>& triangles,
+                                                                  const std::size_t maxDepth) const
+    {
+        const std::vector<NodeVisit> nodes = VisitNodes();
+        // Indices first: the later checks look the triangles up by them.
+        for (const NodeVisit& visit : nodes)
+        {
+            std::string message = ValidateIndices(visit, triangles);
+            if (message.empty())
+            {
+                message = ValidateChildren(visit);
+            }
+            if (message.empty() && visit.depth > maxDepth)
+            {
+                message = "node " + visit.path + " lies at depth " + std::to_string(visit.depth) +
+                          ", below the maximum depth " + std::to_string(maxDepth);
+            }
+            if (!message.empty())
+            {
+                return message;
+            }
+        }
+        std::string message = ValidateLeafCover(nodes, triangles);
+        for (auto visit = nodes.begin(); message.empty() && visit != nodes.end(); ++visit)
+        {
+            message = ValidateOctants(*visit, triangles);
+            if (message.empty())
+            {
+                message = ValidateEnclosure(*visit, triangles);
+            }
+        }
+        return message;
+    }
+
+    template <typename BoundingVolume>
+    std::vector<typename BoundingVolumeHierarchy<BoundingVolume>::NodeVisit>
+    BoundingVolumeHierarchy<BoundingVolume>::VisitNodes() const
+    {
+        // Through a list rather than by recursion, as a chain of splits can
+        // be as deep as there are triangles.
+        std::vector<NodeVisit> nodes{NodeVisit{root.get(), 0, "root"}};
+        for (std::size_t next = 0; next < nodes.size(); ++next)
+        {
+            for (std::size_t slot = 0; slot < 8; ++slot)
+            {
+                if (const Node* child = nodes[next].node->children[slot].get())
+                {
+                    nodes.push_back(
+                        NodeVisit{child, nodes[next].depth + 1, nodes[next].path + "/" + std::to_string(slot)});
+                }
+            }
+        }
+        return nodes;
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateIndices(
+        const NodeVisit& visit, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        std::vector<bool> held(triangles.size(), false);
+        for (const std::size_t index : visit.node->triangleIndices)
+        {
+            const std::string where = "node " + visit.path + " holds triangle " + std::to_string(index);
+            if (index >= triangles.size())
+            {
+                return where + ", past the " + std::to_string(triangles.size()) + " triangles";
+            }
+            if (!Detail::IsFinite(triangles[index]))
+            {
+                return where + ", which is not finite";
+            }
+            if (held[index])
+            {
+                return where + " twice";
+            }
+            held[index] = true;
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateChildren(const NodeVisit& visit)
+    {
+        const Node& node = *visit.node;
+        std::vector<std::size_t> childIndices;
+        std::size_t childCount = 0;
+        for (std::size_t slot = 0; slot < 8; ++slot)
+        {
+            const Node* child = node.children[slot].get();
+            if (child == nullptr)
+            {
+                continue;
+            }
+            if (node.isLeaf)
+            {
+                return "leaf " + visit.path + " has a child in slot " + std::to_string(slot);
+            }
+            if (child->triangleIndices.empty())
+            {
+                return "node " + visit.path + " has an empty child in slot " + std::to_string(slot);
+            }
+            ++childCount;
+            childIndices.insert(childIndices.end(), child->triangleIndices.begin(), child->triangleIndices.end());
+        }
+        if (node.isLeaf)
+        {
+            return {};
+        }
+        // One child would repeat its parent: the construction stops instead.
+        if (childCount < 2)
+        {
+            return "internal node " + visit.path + " has " + std::to_string(childCount) + " children, not 2 or more";
+        }
+        std::vector<std::size_t> indices = node.triangleIndices;
+        std::sort(indices.begin(), indices.end());
+        std::sort(childIndices.begin(), childIndices.end());
+        if (indices != childIndices)
+        {
+            return "the children of node " + visit.path + " do not share out its triangles";
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateOctants(
+        const NodeVisit& visit, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        const Node& node = *visit.node;
+        if (node.isLeaf)
+        {
+            return {};
+        }
+        const Vector3 centre = Traits::SplitCentre(node.boundingVolume);
+        const Plane xPlane(centre, Vector3::XAxis());
+        const Plane yPlane(centre, Vector3::YAxis());
+        const Plane zPlane(centre, Vector3::ZAxis());
+        for (std::size_t slot = 0; slot < 8; ++slot)
+        {
+            const Node* child = node.children[slot].get();
+            if (child == nullptr)
+            {
+                continue;
+            }
+            for (const std::size_t index : child->triangleIndices)
+            {
+                const Triangle<Vector3>& triangle = triangles[index];
+                const std::size_t octant = Detail::OctantOf(xPlane.triangleIntersectionTest(triangle),
+                                                            yPlane.triangleIntersectionTest(triangle),
+                                                            zPlane.triangleIntersectionTest(triangle));
+                if (octant != slot)
+                {
+                    return "triangle " + std::to_string(index) + " sits in slot " + std::to_string(slot) +
+                           " of node " + visit.path + " but falls in octant " + std::to_string(octant);
+                }
+            }
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateEnclosure(
+        const NodeVisit& visit, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        for (const std::size_t index : visit.node->triangleIndices)
+        {
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                if (!Detail::Encloses(visit.node->boundingVolume, triangles[index][corner]))
+                {
+                    return "the volume of node " + visit.path + " does not enclose corner " +
+                           std::to_string(corner) + " of triangle " + std::to_string(index);
+                }
+            }
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateLeafCover(
+        const std::vector<NodeVisit>& nodes, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        std::vector<std::size_t> leafCount(triangles.size(), 0);
+        for (const NodeVisit& visit : nodes)
+        {
+            if (visit.node->isLeaf)
+            {
+                for (const std::size_t index : visit.node->triangleIndices)
+                {
+                    ++leafCount[index];
+                }
+            }
+        }
+        for (std::size_t index = 0; index < triangles.size(); ++index)
+        {
+            const std::size_t expected = Detail::IsFinite(triangles[index]) ? 1 : 0;
+            if (leafCount[index] != expected)
+            {
+                return "triangle " + std::to_string(index) + " is in " + std::to_string(leafCount[index]) +
+                       " leaves, not " + std::to_string(expected);
+            }
+        }
+        return {};
     }
 }
