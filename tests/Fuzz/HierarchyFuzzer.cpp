@@ -16,7 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -84,31 +86,6 @@ namespace
         return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
     }
 
-    template <typename BoundingVolume>
-    void CheckSubtree(const typename BoundingVolumeHierarchy<BoundingVolume>::Node& node, const Side& side)
-    {
-        std::size_t childTriangles = 0;
-        std::size_t children = 0;
-        for (const std::size_t index : node.triangleIndices)
-        {
-            Require(std::binary_search(side.finite.begin(), side.finite.end(), index),
-                    "nodes hold finite input triangles only");
-        }
-        for (const auto& child : node.children)
-        {
-            if (child)
-            {
-                Require(!node.isLeaf, "a leaf has no children");
-                ++children;
-                childTriangles += child->triangleIndices.size();
-                CheckSubtree<BoundingVolume>(*child, side);
-            }
-        }
-        Require(node.isLeaf || children >= 2, "a split parts the triangles of its node");
-        Require(node.isLeaf || childTriangles == node.triangleIndices.size(),
-                "the children share out their parent's triangles");
-    }
-
     std::vector<std::size_t> SortedFrom(const std::unordered_set<std::size_t>& indices)
     {
         std::vector<std::size_t> sorted(indices.begin(), indices.end());
@@ -145,10 +122,11 @@ namespace
         const Hierarchy hierarchy(first.triangles, first.leafCapacity, first.maxDepth);
         const Hierarchy other(second.triangles, second.leafCapacity, second.maxDepth);
 
-        std::vector<std::size_t> rootIndices = hierarchy.Root().triangleIndices;
-        std::sort(rootIndices.begin(), rootIndices.end());
-        Require(rootIndices == first.finite, "the root holds every finite triangle once and nothing else");
-        CheckSubtree<BoundingVolume>(hierarchy.Root(), first);
+        for (const auto& [tree, side] : {std::pair{&hierarchy, &first}, std::pair{&other, &second}})
+        {
+            const std::string broken = tree->Validate(side->triangles, side->maxDepth);
+            Require(broken.empty(), broken.c_str());
+        }
 
         typename Hierarchy::IndexSet indices;
         typename Hierarchy::IndexSet otherIndices;
