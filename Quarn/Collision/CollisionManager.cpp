@@ -482,13 +482,14 @@ namespace Quarn
                     apart = entry.first;
                 }
             }
+            // Out of the sorted list while its extent still exists.
             const auto unregister = [&impl](Collidable* collidable) {
-                impl.extents.erase(collidable);
                 impl.sortedZ.erase(std::remove_if(impl.sortedZ.begin(), impl.sortedZ.end(),
                                                   [collidable](const Extent* extent) {
                                                       return extent->z.collidable == collidable;
                                                   }),
                                    impl.sortedZ.end());
+                impl.extents.erase(collidable);
             };
             switch (fault)
             {

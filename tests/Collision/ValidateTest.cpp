@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -194,7 +195,9 @@ namespace Quarn
                  [](RootNode& root, TriangleList&, std::size_t&) { root.isLeaf = true; },
                  "leaf root has a child"},
                 {"empty child",
-                 [](RootNode& root, TriangleList&, std::size_t&) { FirstChild<BoundingVolume>(root).triangleIndices.clear(); },
+                 [](RootNode& root, TriangleList&, std::size_t&) {
+                     FirstChild<BoundingVolume>(root).triangleIndices.clear();
+                 },
                  "empty child"},
                 {"one child",
                  [](RootNode& root, TriangleList&, std::size_t&) {
@@ -299,19 +302,19 @@ namespace Quarn
             EXPECT_TRUE(Detail::Encloses(sphere, within));
             EXPECT_FALSE(Detail::Encloses(sphere, beyond));
 
-            const AxisAlignedBox box(centre - Vector3(radius, radius, radius), centre + Vector3(radius, radius, radius));
+            const Vector3 half(radius, radius, radius);
+            const AxisAlignedBox box(centre - half, centre + half);
             const float boxTolerance = 1e-4f * std::max(1.0f, centre.norm() + box.DiagonalLength() / 2.0f);
             EXPECT_TRUE(Detail::Encloses(box, centre + Vector3(0.0f, radius + 0.5f * boxTolerance, 0.0f)));
             EXPECT_FALSE(Detail::Encloses(box, centre + Vector3(0.0f, radius + 2.0f * boxTolerance, 0.0f)));
 
             OrientedBox turned(centre, 2.0f * radius, 2.0f * radius, 2.0f * radius);
             Transformation rotation;
-            rotation.RotateBy(Vector3(0.0f, 0.0f, 0.7853982f));
+            rotation.RotateBy(Vector3(0.3f, 0.0f, 0.7853982f));
             turned.SetRotationInverse(rotation);
-            // The local x axis runs along the diagonal of the world's x and y.
-            const Vector3 diagonal = Vector3(1.0f, 1.0f, 0.0f) * (1.0f / std::sqrt(2.0f));
-            const Vector3 localX = rotation.MultVector(Vector3::XAxis()).dot(diagonal) > 0.9f ? diagonal
-                                                                                               : Vector3(diagonal.x, -diagonal.y, 0.0f);
+            std::array<Vector3, 3> axes;
+            turned.AxesAndRotation(axes, rotation);
+            const Vector3 localX = axes[0];
             EXPECT_TRUE(Detail::Encloses(turned, centre + localX * (radius + 0.5f * boxTolerance)));
             EXPECT_FALSE(Detail::Encloses(turned, centre + localX * (radius + 2.0f * boxTolerance)));
         }
@@ -347,7 +350,8 @@ namespace Quarn
                  "has a second child before its first"},
                 {"second child past the nodes",
                  [](MeshShape& shape) {
-                     Access::Nodes(shape)[0].firstOrSecondChild = static_cast<std::uint32_t>(Access::Nodes(shape).size());
+                     std::vector<MeshShape::Node>& nodes = Access::Nodes(shape);
+                     nodes[0].firstOrSecondChild = static_cast<std::uint32_t>(nodes.size());
                  },
                  "is past the nodes"},
                 {"node outside the tree",
