@@ -1,7 +1,9 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 
 #include "Quarn/Collision/Detail/BoundingVolumeTraits.h"
+#include "Quarn/Collision/Detail/VolumeEnclosure.h"
 #include "Quarn/Geometry/Plane.h"
+#include "Quarn/Math/Float.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +82,41 @@ namespace Quarn
         // How the tree fits, splits and tests its volumes.
         template <typename BoundingVolume>
         using Traits = Detail::BoundingVolumeTraits<BoundingVolume>;
+
+        // A length that grows with the coordinates a volume was fitted from.
+        float EnclosureTolerance(const Vector3& centre, const float size)
+        {
+            return FLOAT_BASE_TOLERANCE * std::max(1.0f, centre.norm() + size);
+        }
+
+        bool WithinBox(const AxisAlignedBox& box, const Vector3& point, const float tolerance)
+        {
+            return point.x >= box.min.x - tolerance && point.y >= box.min.y - tolerance &&
+                   point.z >= box.min.z - tolerance && point.x <= box.max.x + tolerance &&
+                   point.y <= box.max.y + tolerance && point.z <= box.max.z + tolerance;
+        }
+    }
+
+    namespace Detail
+    {
+        bool Encloses(const Sphere& volume, const Vector3& point)
+        {
+            return volume.center.distanceTo(point) <=
+                   volume.radius + EnclosureTolerance(volume.center, volume.radius);
+        }
+
+        bool Encloses(const AxisAlignedBox& volume, const Vector3& point)
+        {
+            const float halfDiagonal = volume.DiagonalLength() / 2.0f;
+            return WithinBox(volume, point, EnclosureTolerance(volume.Centroid(), halfDiagonal));
+        }
+
+        bool Encloses(const OrientedBox& volume, const Vector3& point)
+        {
+            const Vector3 local = volume.rotationInverse.MultVertex(point - volume.center);
+            const float reach = volume.localBox.Centroid().norm() + volume.DiagonalLength() / 2.0f;
+            return WithinBox(volume.localBox, local, EnclosureTolerance(volume.center, reach));
+        }
     }
 
     TriangleInputMap MakeTriangleInputMap(const std::vector<Triangle<Vector3>>& triangles)
@@ -487,6 +524,211 @@ namespace Quarn
                 }
             }
         }
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::Validate(const std::vector<Triangle<Vector3>>& triangles,
+                                                                  const std::size_t maxDepth) const
+    {
+        const std::vector<NodeVisit> nodes = VisitNodes();
+        // Indices first: the later checks look the triangles up by them.
+        for (const NodeVisit& visit : nodes)
+        {
+            std::string message = ValidateIndices(visit, triangles);
+            if (message.empty())
+            {
+                message = ValidateChildren(visit);
+            }
+            if (message.empty() && visit.depth > maxDepth)
+            {
+                message = "node " + visit.path + " lies at depth " + std::to_string(visit.depth) +
+                          ", below the maximum depth " + std::to_string(maxDepth);
+            }
+            if (!message.empty())
+            {
+                return message;
+            }
+        }
+        std::string message = ValidateLeafCover(nodes, triangles);
+        for (auto visit = nodes.begin(); message.empty() && visit != nodes.end(); ++visit)
+        {
+            message = ValidateOctants(*visit, triangles);
+            if (message.empty())
+            {
+                message = ValidateEnclosure(*visit, triangles);
+            }
+        }
+        return message;
+    }
+
+    template <typename BoundingVolume>
+    std::vector<typename BoundingVolumeHierarchy<BoundingVolume>::NodeVisit>
+    BoundingVolumeHierarchy<BoundingVolume>::VisitNodes() const
+    {
+        // Through a list rather than by recursion, as a chain of splits can
+        // be as deep as there are triangles.
+        std::vector<NodeVisit> nodes{NodeVisit{root.get(), 0, "root"}};
+        for (std::size_t next = 0; next < nodes.size(); ++next)
+        {
+            for (std::size_t slot = 0; slot < 8; ++slot)
+            {
+                if (const Node* child = nodes[next].node->children[slot].get())
+                {
+                    nodes.push_back(
+                        NodeVisit{child, nodes[next].depth + 1, nodes[next].path + "/" + std::to_string(slot)});
+                }
+            }
+        }
+        return nodes;
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateIndices(
+        const NodeVisit& visit, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        std::vector<bool> held(triangles.size(), false);
+        for (const std::size_t index : visit.node->triangleIndices)
+        {
+            const std::string where = "node " + visit.path + " holds triangle " + std::to_string(index);
+            if (index >= triangles.size())
+            {
+                return where + ", past the " + std::to_string(triangles.size()) + " triangles";
+            }
+            if (!IsFinite(triangles[index]))
+            {
+                return where + ", which is not finite";
+            }
+            if (held[index])
+            {
+                return where + " twice";
+            }
+            held[index] = true;
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateChildren(const NodeVisit& visit)
+    {
+        const Node& node = *visit.node;
+        std::vector<std::size_t> childIndices;
+        std::size_t childCount = 0;
+        for (std::size_t slot = 0; slot < 8; ++slot)
+        {
+            const Node* child = node.children[slot].get();
+            if (child == nullptr)
+            {
+                continue;
+            }
+            if (node.isLeaf)
+            {
+                return "leaf " + visit.path + " has a child in slot " + std::to_string(slot);
+            }
+            if (child->triangleIndices.empty())
+            {
+                return "node " + visit.path + " has an empty child in slot " + std::to_string(slot);
+            }
+            ++childCount;
+            childIndices.insert(childIndices.end(), child->triangleIndices.begin(), child->triangleIndices.end());
+        }
+        if (node.isLeaf)
+        {
+            return {};
+        }
+        // One child would repeat its parent: the construction stops instead.
+        if (childCount < 2)
+        {
+            return "internal node " + visit.path + " has " + std::to_string(childCount) + " children, not 2 or more";
+        }
+        std::vector<std::size_t> indices = node.triangleIndices;
+        std::sort(indices.begin(), indices.end());
+        std::sort(childIndices.begin(), childIndices.end());
+        if (indices != childIndices)
+        {
+            return "the children of node " + visit.path + " do not share out its triangles";
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateOctants(
+        const NodeVisit& visit, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        const Node& node = *visit.node;
+        if (node.isLeaf)
+        {
+            return {};
+        }
+        const Vector3 centre = Traits<BoundingVolume>::SplitCentre(node.boundingVolume);
+        const Plane xPlane(centre, Vector3::XAxis());
+        const Plane yPlane(centre, Vector3::YAxis());
+        const Plane zPlane(centre, Vector3::ZAxis());
+        for (std::size_t slot = 0; slot < 8; ++slot)
+        {
+            const Node* child = node.children[slot].get();
+            if (child == nullptr)
+            {
+                continue;
+            }
+            for (const std::size_t index : child->triangleIndices)
+            {
+                const Triangle<Vector3>& triangle = triangles[index];
+                const std::size_t octant = OctantOf(xPlane.triangleIntersectionTest(triangle),
+                                                            yPlane.triangleIntersectionTest(triangle),
+                                                            zPlane.triangleIntersectionTest(triangle));
+                if (octant != slot)
+                {
+                    return "triangle " + std::to_string(index) + " sits in slot " + std::to_string(slot) +
+                           " of node " + visit.path + " but falls in octant " + std::to_string(octant);
+                }
+            }
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateEnclosure(
+        const NodeVisit& visit, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        for (const std::size_t index : visit.node->triangleIndices)
+        {
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                if (!Detail::Encloses(visit.node->boundingVolume, triangles[index][corner]))
+                {
+                    return "the volume of node " + visit.path + " does not enclose corner " +
+                           std::to_string(corner) + " of triangle " + std::to_string(index);
+                }
+            }
+        }
+        return {};
+    }
+
+    template <typename BoundingVolume>
+    std::string BoundingVolumeHierarchy<BoundingVolume>::ValidateLeafCover(
+        const std::vector<NodeVisit>& nodes, const std::vector<Triangle<Vector3>>& triangles)
+    {
+        std::vector<std::size_t> leafCount(triangles.size(), 0);
+        for (const NodeVisit& visit : nodes)
+        {
+            if (visit.node->isLeaf)
+            {
+                for (const std::size_t index : visit.node->triangleIndices)
+                {
+                    ++leafCount[index];
+                }
+            }
+        }
+        for (std::size_t index = 0; index < triangles.size(); ++index)
+        {
+            const std::size_t expected = IsFinite(triangles[index]) ? 1 : 0;
+            if (leafCount[index] != expected)
+            {
+                return "triangle " + std::to_string(index) + " is in " + std::to_string(leafCount[index]) +
+                       " leaves, not " + std::to_string(expected);
+            }
+        }
+        return {};
     }
 
     template class BoundingVolumeHierarchy<Sphere>;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -165,6 +166,20 @@ namespace Quarn
                                          const Frontier& nodes, const Frontier& others, IndexSet& indices,
                                          Frontier& queue);
 
+        /// Checks every structural invariant of a tree built from triangles
+        /// with this maxDepth: each index in range and finite, once per node;
+        /// a leaf has no children and an internal node at least two, which
+        /// share out its triangles and sit in the octant slots their
+        /// triangles fall in about its split centre; every finite triangle is
+        /// in exactly one leaf; no node lies below maxDepth; every volume
+        /// encloses the vertices of its triangles (within the rounding of a
+        /// volume fitted in float at its size and distance from the origin).
+        /// Returns "" when all hold, otherwise the first broken one and the
+        /// node (its path of child slots from the root). For tests and debug
+        /// checks; it visits every node.
+        [[nodiscard]] std::string Validate(const std::vector<Triangle<Vector3>>& triangles,
+                                           std::size_t maxDepth) const;
+
     private:
         std::unique_ptr<Node> root;
 
@@ -176,6 +191,28 @@ namespace Quarn
         // children of the frontier's internal nodes and its leaves unchanged.
         static void RefineFrontier(const Frontier& frontier, const Frontier& checkList, const Moveable& placement,
                                    const Moveable& otherPlacement, Frontier& next, IndexSet& indices);
+
+        // A node reached by Validate, with its depth and its path of child
+        // slots for the messages.
+        struct NodeVisit
+        {
+            const Node* node;
+            std::size_t depth;
+            std::string path;
+        };
+        [[nodiscard]] std::vector<NodeVisit> VisitNodes() const;
+        [[nodiscard]] static std::string ValidateIndices(const NodeVisit& visit,
+                                                         const std::vector<Triangle<Vector3>>& triangles);
+        [[nodiscard]] static std::string ValidateChildren(const NodeVisit& visit);
+        [[nodiscard]] static std::string ValidateOctants(const NodeVisit& visit,
+                                                         const std::vector<Triangle<Vector3>>& triangles);
+        [[nodiscard]] static std::string ValidateEnclosure(const NodeVisit& visit,
+                                                           const std::vector<Triangle<Vector3>>& triangles);
+        [[nodiscard]] static std::string ValidateLeafCover(const std::vector<NodeVisit>& nodes,
+                                                           const std::vector<Triangle<Vector3>>& triangles);
+
+        // Lets the tests break an invariant on purpose to see Validate name it.
+        friend struct ValidateTestAccess;
     };
 
     // The members are compiled once, in BoundingVolumeHierarchy.cpp, for the

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace Quarn
 {
@@ -56,7 +57,25 @@ namespace Quarn
         /// Remove or Clear outside a batch, once per batch.
         [[nodiscard]] std::size_t RebuildCount() const;
 
+        /// Checks every structural invariant: each registered object's three
+        /// intervals are its own and flagged finite exactly when all six
+        /// bounds are; outside a batch the sorted list holds every
+        /// registered object once and nothing else, finite extents first and
+        /// in order of their z lower ends (within 0.0001) unless an Update
+        /// has come since the last sort; every pair joins two distinct
+        /// registered objects once (or is blanked whole) and, unless the
+        /// extents have changed since the last UpdateCollisions, the pairs
+        /// are exactly those a brute-force recount finds, each led by the
+        /// object the sweep met later. Returns "" when all hold, otherwise
+        /// the first broken one and the object's address. For tests and
+        /// debug checks; the recount visits every pair of objects.
+        [[nodiscard]] std::string Validate() const;
+
     private:
         std::unique_ptr<CollisionManager_Impl> impl;
+
+        // Lets the tests break an invariant on purpose to see Validate name
+        // it, through Detail::InjectFault (Detail/CollisionManagerFault.h).
+        friend struct ValidateTestAccess;
     };
 }

@@ -1,5 +1,7 @@
 #include "Quarn/Collision/MeshShape.h"
 
+#include "Quarn/Math/Float.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -411,5 +413,283 @@ namespace Quarn
         {
             supportPoints.shrink_to_fit();
         }
+    }
+
+    namespace
+    {
+        using Node = MeshShape::Node;
+
+        std::string Named(const char* kind, const std::size_t index)
+        {
+            return std::string(kind) + " " + std::to_string(index);
+        }
+
+        std::string ValidateOrder(const std::vector<Corners>& corners, const std::vector<std::uint32_t>& inputIndices,
+                                  const std::vector<std::uint32_t>& positions)
+        {
+            if (inputIndices.size() != corners.size() || positions.size() != corners.size())
+            {
+                return "the leaf order, the input numbers and the positions differ in length";
+            }
+            for (std::size_t position = 0; position < inputIndices.size(); ++position)
+            {
+                const std::uint32_t input = inputIndices[position];
+                if (input >= positions.size() || positions[input] != position)
+                {
+                    return "leaf-order position " + std::to_string(position) + " and the position of its input " +
+                           Named("triangle", input) + " are not inverse";
+                }
+            }
+            return {};
+        }
+
+        // The deepest level whose median splits can still leave more than
+        // one triangle: ceil(log2 count).
+        std::size_t MedianSplitDepthBound(const std::size_t count)
+        {
+            std::size_t bound = 0;
+            while ((std::size_t{1} << bound) < count)
+            {
+                ++bound;
+            }
+            return bound;
+        }
+
+        // Walks the tree depth first from the root, calling visit(index,
+        // ancestors) for every node, ancestors running from the root to the
+        // node itself. Stops at the first message a link check or visit
+        // returns.
+        template <typename Visit>
+        std::string WalkTree(const std::vector<Node>& nodes, const Visit& visit)
+        {
+            if (nodes.empty())
+            {
+                return "the tree has no root";
+            }
+            std::vector<bool> seen(nodes.size(), false);
+            std::vector<std::size_t> ancestors;
+            std::vector<std::pair<std::size_t, std::size_t>> pending{{0, 0}};
+            while (!pending.empty())
+            {
+                const auto [index, level] = pending.back();
+                pending.pop_back();
+                if (index >= nodes.size() || seen[index])
+                {
+                    return Named("node", index) + " is past the nodes or reached twice";
+                }
+                seen[index] = true;
+                ancestors.resize(level);
+                ancestors.push_back(index);
+                std::string message = visit(index, ancestors);
+                if (!message.empty())
+                {
+                    return message;
+                }
+                const Node& node = nodes[index];
+                if (!node.isLeaf)
+                {
+                    // The second child follows the first child's subtree.
+                    if (node.firstOrSecondChild <= index + 1 || node.triangleCount != 0)
+                    {
+                        return "internal " + Named("node", index) + " has a second child before its first or holds "
+                                                                      "triangles";
+                    }
+                    pending.emplace_back(node.firstOrSecondChild, level + 1);
+                    pending.emplace_back(index + 1, level + 1);
+                }
+            }
+            if (std::find(seen.begin(), seen.end(), false) != seen.end())
+            {
+                return "some node is not in the tree";
+            }
+            return {};
+        }
+
+        // Leaves in depth-first order hold consecutive runs that cover the
+        // leaf order, and the deepest of them is at depth.
+        std::string ValidateLeaves(const std::vector<Node>& nodes, const std::size_t triangleCount,
+                                   const std::size_t depth)
+        {
+            std::size_t covered = 0;
+            std::size_t deepest = 0;
+            std::string message = WalkTree(nodes, [&](const std::size_t index, const std::vector<std::size_t>& path) {
+                const Node& node = nodes[index];
+                if (!node.isLeaf)
+                {
+                    return std::string();
+                }
+                deepest = std::max(deepest, path.size() - 1);
+                if (node.firstOrSecondChild != covered || (node.triangleCount == 0 && triangleCount != 0))
+                {
+                    return "leaf " + Named("node", index) + " does not take up the leaf order at position " +
+                           std::to_string(covered);
+                }
+                covered += node.triangleCount;
+                return covered > triangleCount ? "leaf " + Named("node", index) + " reaches past the triangles"
+                                               : std::string();
+            });
+            if (!message.empty())
+            {
+                return message;
+            }
+            if (covered != triangleCount)
+            {
+                return "the leaves hold " + std::to_string(covered) + " of " + std::to_string(triangleCount) +
+                       " triangles";
+            }
+            if (deepest != depth || depth > MedianSplitDepthBound(triangleCount))
+            {
+                return "the depth " + std::to_string(depth) + " is not the deepest leaf's " +
+                       std::to_string(deepest) + " or exceeds the median-split bound " +
+                       std::to_string(MedianSplitDepthBound(triangleCount));
+            }
+            return {};
+        }
+
+        float ReachTolerance(const Node& node)
+        {
+            return FLOAT_BASE_TOLERANCE * std::max(1.0f, node.sphereCentre.norm() + node.sphereRadius);
+        }
+
+        bool Encloses(const Node& node, const Vector3& point)
+        {
+            const float tolerance = ReachTolerance(node);
+            const Vector3 offset = point - node.sphereCentre;
+            if (offset.norm() > node.sphereRadius + tolerance)
+            {
+                return false;
+            }
+            const float halfExtents[3] = {node.halfExtents.x, node.halfExtents.y, node.halfExtents.z};
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                if (std::fabs(offset.dot(node.axes[axis])) > halfExtents[axis] + tolerance)
+                {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+        // Unit and orthogonal within FLOAT_BASE_TOLERANCE; the model axes
+        // exactly where they must be.
+        std::string ValidateAxes(const Node& node, const bool modelAxes, const std::string& where)
+        {
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                const Vector3& direction = node.axes[axis];
+                const Vector3& next = node.axes[(axis + 1) % 3];
+                if (std::fabs(direction.norm() - 1.0f) > FLOAT_BASE_TOLERANCE ||
+                    std::fabs(direction.dot(next)) > FLOAT_BASE_TOLERANCE)
+                {
+                    return "the axes of " + where + " are not orthonormal";
+                }
+            }
+            if (modelAxes && !(node.axes[0].PreciselyEqualTo(Vector3::XAxis()) &&
+                               node.axes[1].PreciselyEqualTo(Vector3::YAxis()) &&
+                               node.axes[2].PreciselyEqualTo(Vector3::ZAxis())))
+            {
+                return "the axis-aligned box of " + where + " is turned";
+            }
+            return {};
+        }
+
+        std::string ValidateVolumes(const std::vector<Node>& nodes, const std::vector<Corners>& corners,
+                                    const bool modelAxes)
+        {
+            return WalkTree(nodes, [&](const std::size_t index, const std::vector<std::size_t>& path) {
+                const Node& leaf = nodes[index];
+                if (!leaf.isLeaf || leaf.triangleCount == 0)
+                {
+                    return std::string();
+                }
+                for (std::size_t position = leaf.firstOrSecondChild;
+                     position < leaf.firstOrSecondChild + leaf.triangleCount; ++position)
+                {
+                    for (const std::size_t above : path)
+                    {
+                        std::string message = ValidateAxes(nodes[above], modelAxes, Named("node", above));
+                        for (std::size_t corner = 0; message.empty() && corner < 3; ++corner)
+                        {
+                            if (!Encloses(nodes[above], corners[position][corner]))
+                            {
+                                message = "the volumes of " + Named("node", above) + " do not enclose corner " +
+                                          std::to_string(corner) + " of leaf-order position " +
+                                          std::to_string(position);
+                            }
+                        }
+                        if (!message.empty())
+                        {
+                            return message;
+                        }
+                    }
+                }
+                return std::string();
+            });
+        }
+
+        std::string ValidateHull(const Node& hull, const std::vector<Corners>& corners, const float reach)
+        {
+            float farthest = 0.0f;
+            for (std::size_t position = 0; position < corners.size(); ++position)
+            {
+                for (const Vector3& corner : corners[position])
+                {
+                    if (!Encloses(hull, corner))
+                    {
+                        return "the hull does not enclose leaf-order position " + std::to_string(position);
+                    }
+                    farthest = std::max(farthest, corner.norm());
+                }
+            }
+            if (reach != farthest)
+            {
+                return "the reach " + std::to_string(reach) + " is not the farthest corner's distance " +
+                       std::to_string(farthest);
+            }
+            return {};
+        }
+
+        std::string ValidateSupportPoints(const std::vector<Vector3>& supportPoints,
+                                          const std::vector<Corners>& corners)
+        {
+            std::vector<Vector3> distinct;
+            for (const Corners& triangle : corners)
+            {
+                distinct.insert(distinct.end(), triangle.begin(), triangle.end());
+            }
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end(),
+                                       [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
+                           distinct.end());
+            if (distinct.size() > MeshShape::MAX_SUPPORT_POINTS)
+            {
+                distinct.clear();
+            }
+            const bool same = std::equal(distinct.begin(), distinct.end(), supportPoints.begin(), supportPoints.end(),
+                                         [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); });
+            return same ? std::string() : "the support points are not the distinct corners";
+        }
+    }
+
+    std::string MeshShape::Validate() const
+    {
+        std::string message = ValidateOrder(corners, inputIndices, positions);
+        if (message.empty())
+        {
+            message = ValidateLeaves(nodes, corners.size(), depth);
+        }
+        if (message.empty())
+        {
+            message = ValidateVolumes(nodes, corners, volume == MeshVolume::AxisAlignedBox);
+        }
+        if (message.empty())
+        {
+            message = ValidateHull(hull, corners, reach);
+        }
+        if (message.empty())
+        {
+            message = ValidateSupportPoints(supportPoints, corners);
+        }
+        return message;
     }
 }

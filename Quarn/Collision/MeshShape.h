@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Quarn
@@ -105,6 +106,21 @@ namespace Quarn
             return corners[position];
         }
 
+        /// Checks every structural invariant: the leaf order and the input
+        /// numbers are inverse permutations; the nodes form one depth-first
+        /// tree from nodes()[0] whose leaves hold every triangle once, in
+        /// leaf order; Depth() is the deepest leaf's level and within
+        /// ceil(log2 of the triangle count); each node's sphere and box
+        /// enclose every corner below it and its box axes are orthonormal
+        /// (the model axes for axis-aligned boxes); the hull encloses every
+        /// corner; Reach() and SupportPoints() are those of the corners.
+        /// Enclosure allows FLOAT_BASE_TOLERANCE times the node's reach (the
+        /// distance of its centre from the origin plus its radius, at least
+        /// 1). Returns "" when all hold, otherwise the first broken one and
+        /// the node or triangle. For tests and debug checks; it visits every
+        /// node and corner.
+        [[nodiscard]] std::string Validate() const;
+
     private:
         void Build(std::size_t leafCapacity);
 
@@ -120,6 +136,9 @@ namespace Quarn
         Node hull;
         float reach = 0.0f;
         std::size_t depth = 0;
+
+        // Lets the tests break an invariant on purpose to see Validate name it.
+        friend struct ValidateTestAccess;
     };
 
     /// The shape of a model's faces (first three corners, model space),

@@ -6,10 +6,13 @@
 #include "Quarn/Math/TextureCoordinate.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -144,10 +147,27 @@ namespace Quarn
         /// false for a face with fewer corners.
         [[nodiscard]] static bool IsConstructible(const VertexFace& face);
 
+        /// Checks every structural invariant: totalFaceVertices is 3 x the
+        /// faces; every face has three distinct corners that index existing
+        /// positions; the edges are exactly those of the faces, smaller index
+        /// first, numbered 0 ... E - 1 in order of first use, with one
+        /// adjacentEdges entry each; an edge's neighbours fill its first
+        /// slots, two per face for its first two faces, each making a face
+        /// with it, and each neighbour lists it back unless that neighbour
+        /// has more than two faces (its slots were full). Returns "" when all
+        /// hold, otherwise the first broken one and the face or edge number.
+        /// For tests and debug checks; it visits every face and edge.
+        [[nodiscard]] std::string Validate() const;
+
     protected:
         /// Construct on the fan triangulation of inputFaces, without copying
         /// when every face already is a triangle (a triangle's fan is itself).
         void ConstructFromFaces(const std::vector<VertexFace>& inputFaces);
+
+    private:
+        [[nodiscard]] std::string ValidateFaces() const;
+        [[nodiscard]] std::string ValidateEdgeNumbers() const;
+        [[nodiscard]] std::string ValidateNeighbours() const;
     };
 
     template <typename Indexer, typename Vertex>
@@ -357,5 +377,157 @@ namespace Quarn
             append(e20, e01);
             append(e20, e12);
         }
+    }
+
+    template <typename Indexer, typename Vertex>
+    std::string Model<Indexer, Vertex>::Validate() const
+    {
+        // Faces first: the edge checks index the positions through them.
+        std::string message = ValidateFaces();
+        if (message.empty())
+        {
+            message = ValidateEdgeNumbers();
+        }
+        if (message.empty())
+        {
+            message = ValidateNeighbours();
+        }
+        return message;
+    }
+
+    template <typename Indexer, typename Vertex>
+    std::string Model<Indexer, Vertex>::ValidateFaces() const
+    {
+        if (totalFaceVertices != 3 * faces.size())
+        {
+            return "totalFaceVertices is " + std::to_string(totalFaceVertices) + " for " +
+                   std::to_string(faces.size()) + " faces";
+        }
+        for (std::size_t faceIndex = 0; faceIndex < faces.size(); ++faceIndex)
+        {
+            const Face& face = faces[faceIndex];
+            const std::string where = "face " + std::to_string(faceIndex);
+            if (face.size() != 3)
+            {
+                return where + " has " + std::to_string(face.size()) + " corners";
+            }
+            for (const Indexer& corner : face)
+            {
+                if (corner.positionIndex >= positions.size())
+                {
+                    return where + " indexes position " + std::to_string(corner.positionIndex) + " of " +
+                           std::to_string(positions.size());
+                }
+            }
+            if (face[0].positionIndex == face[1].positionIndex || face[1].positionIndex == face[2].positionIndex ||
+                face[2].positionIndex == face[0].positionIndex)
+            {
+                return where + " repeats a corner";
+            }
+        }
+        return {};
+    }
+
+    template <typename Indexer, typename Vertex>
+    std::string Model<Indexer, Vertex>::ValidateEdgeNumbers() const
+    {
+        if (adjacentEdges.size() != edges.size())
+        {
+            return std::to_string(adjacentEdges.size()) + " neighbour entries for " + std::to_string(edges.size()) +
+                   " edges";
+        }
+        for (const auto& [edge, number] : edges)
+        {
+            if (edge.first >= edge.second)
+            {
+                return "edge " + std::to_string(number) + " does not list its smaller index first";
+            }
+        }
+        // Walked in face order, the edges meet their numbers in sequence.
+        std::uint64_t nextNumber = 0;
+        for (std::size_t faceIndex = 0; faceIndex < faces.size(); ++faceIndex)
+        {
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                const std::uint64_t a = faces[faceIndex][corner].positionIndex;
+                const std::uint64_t b = faces[faceIndex][(corner + 1) % 3].positionIndex;
+                const auto found = edges.find(a < b ? Edge(a, b) : Edge(b, a));
+                if (found == edges.end())
+                {
+                    return "an edge of face " + std::to_string(faceIndex) + " is not numbered";
+                }
+                if (found->second > nextNumber)
+                {
+                    return "edge " + std::to_string(found->second) + " is not numbered in order of first use";
+                }
+                nextNumber += found->second == nextNumber ? 1 : 0;
+            }
+        }
+        if (nextNumber != edges.size())
+        {
+            return std::to_string(edges.size() - nextNumber) + " edges belong to no face or share a number";
+        }
+        return {};
+    }
+
+    template <typename Indexer, typename Vertex>
+    std::string Model<Indexer, Vertex>::ValidateNeighbours() const
+    {
+        std::vector<Edge> edgeOf(edges.size());
+        for (const auto& [edge, number] : edges)
+        {
+            edgeOf[number] = edge;
+        }
+        std::vector<std::size_t> faceCount(edges.size(), 0);
+        std::set<std::array<std::uint64_t, 3>> faceCorners;
+        for (const Face& face : faces)
+        {
+            std::array<std::uint64_t, 3> corners{face[0].positionIndex, face[1].positionIndex, face[2].positionIndex};
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                const std::uint64_t a = corners[corner];
+                const std::uint64_t b = corners[(corner + 1) % 3];
+                ++faceCount[edges.at(a < b ? Edge(a, b) : Edge(b, a))];
+            }
+            std::sort(corners.begin(), corners.end());
+            faceCorners.insert(corners);
+        }
+        for (std::uint64_t number = 0; number < adjacentEdges.size(); ++number)
+        {
+            const AdjacentEdges& neighbours = adjacentEdges[number];
+            const std::string where = "edge " + std::to_string(number);
+            const auto filled = static_cast<std::size_t>(
+                std::find(neighbours.begin(), neighbours.end(), NO_ADJACENT_EDGE) - neighbours.begin());
+            if (filled != 2 * std::min<std::size_t>(faceCount[number], 2) ||
+                std::any_of(neighbours.begin() + static_cast<std::ptrdiff_t>(filled), neighbours.end(),
+                            [](const std::uint64_t slot) { return slot != NO_ADJACENT_EDGE; }))
+            {
+                return where + " has " + std::to_string(filled) + " leading neighbours for " +
+                       std::to_string(faceCount[number]) + " faces";
+            }
+            for (std::size_t slot = 0; slot < filled; ++slot)
+            {
+                const std::uint64_t neighbour = neighbours[slot];
+                if (neighbour >= edges.size())
+                {
+                    return where + " has neighbour " + std::to_string(neighbour) + ", which is no edge";
+                }
+                const Edge& edge = edgeOf[number];
+                const Edge& other = edgeOf[neighbour];
+                std::array<std::uint64_t, 4> corners{edge.first, edge.second, other.first, other.second};
+                std::sort(corners.begin(), corners.end());
+                const auto end = std::unique(corners.begin(), corners.end());
+                if (end - corners.begin() != 3 || faceCorners.count({corners[0], corners[1], corners[2]}) == 0)
+                {
+                    return where + " and its neighbour " + std::to_string(neighbour) + " make no face";
+                }
+                const AdjacentEdges& back = adjacentEdges[neighbour];
+                if (faceCount[neighbour] <= 2 && std::find(back.begin(), back.end(), number) == back.end())
+                {
+                    return where + " lists neighbour " + std::to_string(neighbour) + ", which does not list it";
+                }
+            }
+        }
+        return {};
     }
 }

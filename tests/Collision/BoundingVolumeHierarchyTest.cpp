@@ -78,26 +78,6 @@ namespace Quarn
             return SameVolume(a.localBox, b.localBox) && a.center.PreciselyEqualTo(b.center);
         }
 
-        bool Encloses(const Sphere& volume, const Vector3& point)
-        {
-            return volume.center.distanceTo(point) <= volume.radius + 1e-5f * std::max(1.0f, volume.radius);
-        }
-
-        bool Encloses(const AxisAlignedBox& volume, const Vector3& point)
-        {
-            return volume.Contains(point);
-        }
-
-        // Within 1e-4 of the box's size beyond a face: the points were
-        // projected on the axes in float when the box was fitted.
-        bool Encloses(const OrientedBox& volume, const Vector3& point)
-        {
-            const Vector3 local = volume.rotationInverse.MultVertex(point - volume.center);
-            const float tolerance = 1e-4f * volume.DiagonalLength();
-            const Vector3 margin(tolerance, tolerance, tolerance);
-            return AxisAlignedBox(volume.localBox.min - margin, volume.localBox.max + margin).Contains(local);
-        }
-
         // Same volumes, leaf flags, index sets and child slots, and no node
         // shared between the two trees.
         template <typename BoundingVolume>
@@ -152,59 +132,12 @@ namespace Quarn
             return result;
         }
 
-        // Children partition their parent's indices, leaves have no
-        // children, every volume encloses the vertices of its subtree; counts
-        // how many leaves hold each index.
-        template <typename BoundingVolume>
-        void CheckInvariants(const Node<BoundingVolume>& node, const TriangleList& triangles,
-                             std::vector<std::size_t>& leafCount)
-        {
-            for (const std::size_t index : node.triangleIndices)
-            {
-                ASSERT_LT(index, triangles.size());
-                for (std::size_t corner = 0; corner < 3; ++corner)
-                {
-                    EXPECT_TRUE(Encloses(node.boundingVolume, triangles[index][corner]))
-                        << "triangle " << index << " corner " << Describe(triangles[index][corner]);
-                }
-            }
-            if (node.isLeaf)
-            {
-                for (const auto& child : node.children)
-                {
-                    EXPECT_EQ(child, nullptr);
-                }
-                for (const std::size_t index : node.triangleIndices)
-                {
-                    ++leafCount[index];
-                }
-                return;
-            }
-            std::vector<std::size_t> childIndices;
-            for (const auto& child : node.children)
-            {
-                if (child)
-                {
-                    EXPECT_FALSE(child->triangleIndices.empty());
-                    childIndices.insert(childIndices.end(), child->triangleIndices.begin(),
-                                        child->triangleIndices.end());
-                    CheckInvariants<BoundingVolume>(*child, triangles, leafCount);
-                }
-            }
-            EXPECT_EQ(Sorted(childIndices), Sorted(node.triangleIndices));
-        }
-
         template <typename BoundingVolume>
         void ExpectWellFormed(const TriangleList& triangles, const std::size_t leafCapacity,
                               const std::size_t maxDepth)
         {
             const Hierarchy<BoundingVolume> hierarchy(triangles, leafCapacity, maxDepth);
-            std::vector<std::size_t> leafCount(triangles.size(), 0);
-            CheckInvariants<BoundingVolume>(hierarchy.Root(), triangles, leafCount);
-            for (std::size_t index = 0; index < triangles.size(); ++index)
-            {
-                EXPECT_EQ(leafCount[index], 1u) << "triangle " << index;
-            }
+            EXPECT_EQ(hierarchy.Validate(triangles, maxDepth), "");
         }
 
         TriangleList Scaled(const TriangleList& triangles, const float scale)

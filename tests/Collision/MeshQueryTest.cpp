@@ -408,55 +408,22 @@ namespace Quarn
             {
                 SCOPED_TRACE(Name(volume) + ", leaf capacity " + std::to_string(leafCapacity));
                 const MeshShape shape(soup, volume, leafCapacity);
-                // Median splits: depth at most ceil(log2(n / capacity)) + 1.
+                EXPECT_EQ(shape.Validate(), "");
+                // Median splits down to the capacity: within ceil(log2(n / capacity)) + 1.
                 EXPECT_LE(shape.Depth(), static_cast<std::size_t>(std::ceil(std::log2(333.0 / leafCapacity))) + 1);
-                std::vector<int> seen(soup.size(), 0);
-                // Walk every root-to-leaf path, checking each node on it
-                // encloses the leaf's corners.
-                std::vector<std::vector<std::uint32_t>> paths{{0}};
-                while (!paths.empty())
+                for (const MeshShape::Node& node : shape.Nodes())
                 {
-                    const std::vector<std::uint32_t> path = paths.back();
-                    paths.pop_back();
-                    const MeshShape::Node& node = shape.Nodes()[path.back()];
-                    if (!node.isLeaf)
+                    EXPECT_TRUE(!node.isLeaf || node.triangleCount <= leafCapacity);
+                }
+                // The leaf order carries each input triangle's own corners.
+                for (std::size_t position = 0; position < soup.size(); ++position)
+                {
+                    const Triangle<Vector3>& input = soup[shape.InputIndex(position)];
+                    for (std::size_t corner = 0; corner < 3; ++corner)
                     {
-                        for (const std::uint32_t child : {path.back() + 1, node.firstOrSecondChild})
-                        {
-                            std::vector<std::uint32_t> longer = path;
-                            longer.push_back(child);
-                            paths.push_back(longer);
-                        }
-                        continue;
-                    }
-                    EXPECT_LE(node.triangleCount, leafCapacity);
-                    for (std::uint32_t position = node.firstOrSecondChild;
-                         position < node.firstOrSecondChild + node.triangleCount; ++position)
-                    {
-                        const std::uint32_t input = shape.InputIndex(position);
-                        ++seen[input];
-                        for (const Vector3& corner : shape.LeafOrderCorners(position))
-                        {
-                            EXPECT_TRUE(corner.PreciselyEqualTo(soup[input][0]) ||
-                                        corner.PreciselyEqualTo(soup[input][1]) ||
-                                        corner.PreciselyEqualTo(soup[input][2]));
-                            for (const std::uint32_t above : path)
-                            {
-                                const MeshShape::Node& volumeNode = shape.Nodes()[above];
-                                const Vector3 offset = corner - volumeNode.sphereCentre;
-                                EXPECT_LE(offset.norm(), volumeNode.sphereRadius * (1.0f + 1e-6f) + 1e-6f);
-                                for (std::size_t axis = 0; axis < 3; ++axis)
-                                {
-                                    const float extent = axis == 0   ? volumeNode.halfExtents.x
-                                                         : axis == 1 ? volumeNode.halfExtents.y
-                                                                     : volumeNode.halfExtents.z;
-                                    EXPECT_LE(std::fabs(offset.dot(volumeNode.axes[axis])), extent + 1e-5f);
-                                }
-                            }
-                        }
+                        EXPECT_TRUE(shape.LeafOrderCorners(position)[corner].PreciselyEqualTo(input[corner]));
                     }
                 }
-                EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const int count) { return count == 1; }));
             }
         }
     }

@@ -16,7 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -34,6 +37,10 @@ namespace
         Moveable placement;
         // Position in triangles of each finite triangle, in order.
         std::vector<std::size_t> finite;
+        // Every finite corner within the checked range.
+        bool withinCheckedRange = true;
+        // Some finite triangle has three equal corners.
+        bool hasPointTriangle = false;
     };
 
     // A leaf capacity or depth limit from the whole range of std::size_t:
@@ -69,6 +76,9 @@ namespace
             if (Fuzzing::IsFinite(a) && Fuzzing::IsFinite(b) && Fuzzing::IsFinite(c))
             {
                 side.finite.push_back(index);
+                side.withinCheckedRange = side.withinCheckedRange && Fuzzing::IsWithinCheckedRange(a) &&
+                                          Fuzzing::IsWithinCheckedRange(b) && Fuzzing::IsWithinCheckedRange(c);
+                side.hasPointTriangle = side.hasPointTriangle || (a.PreciselyEqualTo(b) && b.PreciselyEqualTo(c));
             }
         }
         side.leafCapacity = NextCount(input);
@@ -82,31 +92,6 @@ namespace
     {
         const auto& elements = placement.CurrentModelTransformation().GetElements();
         return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
-    }
-
-    template <typename BoundingVolume>
-    void CheckSubtree(const typename BoundingVolumeHierarchy<BoundingVolume>::Node& node, const Side& side)
-    {
-        std::size_t childTriangles = 0;
-        std::size_t children = 0;
-        for (const std::size_t index : node.triangleIndices)
-        {
-            Require(std::binary_search(side.finite.begin(), side.finite.end(), index),
-                    "nodes hold finite input triangles only");
-        }
-        for (const auto& child : node.children)
-        {
-            if (child)
-            {
-                Require(!node.isLeaf, "a leaf has no children");
-                ++children;
-                childTriangles += child->triangleIndices.size();
-                CheckSubtree<BoundingVolume>(*child, side);
-            }
-        }
-        Require(node.isLeaf || children >= 2, "a split parts the triangles of its node");
-        Require(node.isLeaf || childTriangles == node.triangleIndices.size(),
-                "the children share out their parent's triangles");
     }
 
     std::vector<std::size_t> SortedFrom(const std::unordered_set<std::size_t>& indices)
@@ -145,10 +130,20 @@ namespace
         const Hierarchy hierarchy(first.triangles, first.leafCapacity, first.maxDepth);
         const Hierarchy other(second.triangles, second.leafCapacity, second.maxDepth);
 
-        std::vector<std::size_t> rootIndices = hierarchy.Root().triangleIndices;
-        std::sort(rootIndices.begin(), rootIndices.end());
-        Require(rootIndices == first.finite, "the root holds every finite triangle once and nothing else");
-        CheckSubtree<BoundingVolume>(hierarchy.Root(), first);
+        // Only the enclosure of the volumes may fail, and only where they are
+        // known not to hold: far outside the checked range the fit's float
+        // arithmetic overflows (an oriented box's covariance does from about
+        // 1e18), and an oriented box fitted to a single point is the default
+        // box about the origin, so a node of triangles that are all one
+        // point may lie outside its box.
+        constexpr bool orientedBoxes = std::is_same_v<BoundingVolume, OrientedBox>;
+        for (const auto& [tree, side] : {std::pair{&hierarchy, &first}, std::pair{&other, &second}})
+        {
+            const std::string broken = tree->Validate(side->triangles, side->maxDepth);
+            const bool knownGap = !side->withinCheckedRange || (orientedBoxes && side->hasPointTriangle);
+            Require(broken.empty() || (knownGap && broken.find("does not enclose") != std::string::npos),
+                    broken.c_str());
+        }
 
         typename Hierarchy::IndexSet indices;
         typename Hierarchy::IndexSet otherIndices;

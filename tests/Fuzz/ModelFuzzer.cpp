@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -20,32 +21,11 @@ namespace
     constexpr std::size_t MAX_FACES = 16;
     constexpr std::size_t MAX_CORNERS = 6;
 
-    void CheckIndices(const PlainModel& model, const bool finiteCentred)
+    void CheckModel(const PlainModel& model, const bool finiteCentred)
     {
+        const std::string broken = model.Validate();
+        Require(broken.empty(), broken.c_str());
         const std::vector<Vector3>& positions = model.GetPositions();
-        Require(model.totalFaceVertices == 3 * model.faces.size(), "three corners counted per face");
-        for (const PlainModel::Face& face : model.faces)
-        {
-            Require(face.size() == 3, "every face is a triangle");
-            for (const ModelVertexIndexer& corner : face)
-            {
-                Require(corner.positionIndex < positions.size(), "corners index existing positions");
-            }
-        }
-        Require(model.adjacentEdges.size() == model.edges.size(), "one neighbour entry per edge");
-        for (const auto& [edge, number] : model.edges)
-        {
-            Require(edge.first < edge.second, "an edge lists its smaller index first");
-            Require(edge.second < positions.size(), "edges join existing positions");
-            Require(number < model.edges.size(), "edge numbers are dense");
-        }
-        for (const AdjacentEdges& neighbours : model.adjacentEdges)
-        {
-            for (const std::uint64_t neighbour : neighbours)
-            {
-                Require(neighbour == NO_ADJACENT_EDGE || neighbour < model.edges.size(), "neighbours are edges");
-            }
-        }
         if (finiteCentred)
         {
             for (const Vector3& position : positions)
@@ -74,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     const bool finiteCentred = input.LargestFiniteMagnitude() <= std::numeric_limits<float>::max() / 2.0f;
 
     const PlainModel model(faces);
-    CheckIndices(model, finiteCentred);
+    CheckModel(model, finiteCentred);
 
     const std::vector<PlainModel::VertexFace> triangles = PlainModel::FanTriangulate(faces);
     PlainModel rebuilt;
     std::vector<std::uint64_t> removed;
     rebuilt.Construct(triangles, &removed);
-    CheckIndices(rebuilt, finiteCentred);
+    CheckModel(rebuilt, finiteCentred);
     Require(std::is_sorted(removed.begin(), removed.end()) &&
                 std::adjacent_find(removed.begin(), removed.end()) == removed.end(),
             "removed faces are listed ascending, once each");

@@ -44,20 +44,11 @@ namespace Quarn
             return model.edges.at(a < b ? Edge(a, b) : Edge(b, a));
         }
 
-        /// Independent of RebuildEdges: every edge number is unique and in
-        /// range, every face edge is numbered, and every edge's entry holds
-        /// the other two edges of each of its first two faces, in face order.
+        /// A valid model whose every edge's entry holds the other two edges
+        /// of each of its first two faces, in face order.
         void ExpectConsistentEdges(const PlainModel& model)
         {
-            std::set<std::uint64_t> numbers;
-            for (const auto& [edge, number] : model.edges)
-            {
-                EXPECT_LT(edge.first, edge.second);
-                EXPECT_LT(number, model.edges.size());
-                numbers.insert(number);
-            }
-            EXPECT_EQ(numbers.size(), model.edges.size());
-            ASSERT_EQ(model.adjacentEdges.size(), model.edges.size());
+            ASSERT_EQ(model.Validate(), "");
 
             std::map<std::uint64_t, std::vector<std::uint64_t>> expected;
             for (const auto& face : model.faces)
@@ -460,25 +451,21 @@ namespace Quarn
                 EXPECT_TRUE(removed.empty());
                 EXPECT_EQ(model.GetPositions().size(), vertices.size());
                 ASSERT_EQ(model.faces.size(), faces.size());
+                ASSERT_EQ(model.Validate(), "");
+                // A closed surface: every edge in exactly two faces.
                 std::map<Edge, int> faceCounts;
                 for (const auto& face : model.faces)
                 {
                     for (std::size_t c = 0; c < 3; ++c)
                     {
-                        ASSERT_LT(face[c].positionIndex, model.GetPositions().size());
                         const std::uint64_t a = face[c].positionIndex;
                         const std::uint64_t b = face[(c + 1) % 3].positionIndex;
                         ++faceCounts[a < b ? Edge(a, b) : Edge(b, a)];
                     }
                 }
-                EXPECT_EQ(faceCounts.size(), model.edges.size());
                 for (const auto& [edge, count] : faceCounts)
                 {
                     EXPECT_EQ(count, 2) << edge.first << "-" << edge.second;
-                }
-                for (const AdjacentEdges& entry : model.adjacentEdges)
-                {
-                    EXPECT_EQ(FilledSlots(entry), 4U);
                 }
             }
         }

@@ -111,6 +111,7 @@ namespace Quarn
 
             for (const PlainModel* model : {&cube, &octahedron})
             {
+                EXPECT_EQ(model->Validate(), "");
                 for (const AdjacentEdges& entry : model->adjacentEdges)
                 {
                     for (const std::uint64_t slot : entry)
@@ -145,6 +146,7 @@ namespace Quarn
                 EXPECT_EQ(sphere.totalFaceVertices, 3 * c.faces);
                 // Euler: a closed triangle surface has 3/2 edges per face.
                 EXPECT_EQ(sphere.edges.size(), 3 * c.faces / 2);
+                EXPECT_EQ(sphere.Validate(), "");
                 EXPECT_TRUE(ApproxEqual(sphere.GetCentroid(), Vector3::ZeroVector(), radius));
                 for (const Vector3& p : sphere.GetPositions())
                 {

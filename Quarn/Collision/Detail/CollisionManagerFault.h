@@ -1,0 +1,37 @@
+#pragma once
+
+// Test access to a collision manager's parts, so that a test can break one
+// invariant on purpose and see Validate name it. Not installed.
+
+namespace Quarn
+{
+    class CollisionManager_Impl;
+
+    namespace Detail
+    {
+        /// The invariants of a CollisionManager that tests break on purpose.
+        enum class CollisionManagerFault
+        {
+            IntervalOfAnotherObject,
+            WrongFiniteFlag,
+            SortedEntryMissing,
+            SortedEntryTwice,
+            SortedEntryRemoved,
+            SortedOutOfOrder,
+            PairHalfBlank,
+            PairWithItself,
+            PairTwice,
+            PairWithRemovedObject,
+            PairMissing,
+            PairNotOverlapping,
+            PairReversed
+        };
+
+        /// Breaks fault's invariant in a manager's parts so that a test can
+        /// see Validate name it; the library never calls it. The manager
+        /// needs three registered objects, the first two overlapping after
+        /// an UpdateCollisions, the third apart from both and with a larger
+        /// z lower end.
+        void InjectFault(CollisionManager_Impl& impl, CollisionManagerFault fault);
+    }
+}
