@@ -218,8 +218,8 @@ namespace Quarn
     }
 
     // Compiled once in the library for the two vertex types; the
-    // construction above stays inline, as collision builds a pair of
-    // triangles for every pair of faces it tests.
+    // construction above stays inline, as the mesh query places a triangle
+    // for every face it tests.
     extern template class Triangle<Vector2>;
     extern template class Triangle<Vector3>;
 }
