@@ -5,11 +5,14 @@
 #include "Quarn/Geometry/Line.h"
 #include "Quarn/Geometry/LineSegment.h"
 #include "Quarn/Geometry/Polygon.h"
+#include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
 #include <array>
 #include <cstddef>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace Quarn
@@ -217,9 +220,119 @@ namespace Quarn
         return LineSegment<VectorType>(this->points[index], this->points[Successor(index)]);
     }
 
-    // Compiled once in the library for the two vertex types; the
-    // construction above stays inline, as the mesh query places a triangle
-    // for every face it tests.
+    template <typename VectorType>
+    inline bool Triangle<VectorType>::HasNoPlane() const
+    {
+        return !(this->normal.norm() > 0.0f);
+    }
+
+    template <typename VectorType>
+    inline bool Triangle<VectorType>::ScaledPlaneDistances::AllBeyondOneSide() const
+    {
+        return (distances[0] > tolerance && distances[1] > tolerance && distances[2] > tolerance) ||
+               (distances[0] < -tolerance && distances[1] < -tolerance && distances[2] < -tolerance);
+    }
+
+    template <typename VectorType>
+    inline bool Triangle<VectorType>::ScaledPlaneDistances::AllWithinTolerance() const
+    {
+        return std::abs(distances[0]) <= tolerance && std::abs(distances[1]) <= tolerance &&
+               std::abs(distances[2]) <= tolerance;
+    }
+
+    template <typename VectorType>
+    inline std::array<float, 3> Triangle<VectorType>::ScaledDistancesOf(const Triangle& other) const
+    {
+        const VectorType& origin = this->points[0];
+        return {this->normal.dot(Vector3(other[0] - origin)), this->normal.dot(Vector3(other[1] - origin)),
+                this->normal.dot(Vector3(other[2] - origin))};
+    }
+
+    template <typename VectorType>
+    inline float Triangle<VectorType>::ScaledTolerance() const
+    {
+        return EffectiveTolerance<float>(this->normal.norm());
+    }
+
+    template <typename VectorType>
+    inline bool Triangle<VectorType>::ClearlyBeyondOneSide(const std::array<float, 3>& distances,
+                                                    const float squaredNormalLength)
+    {
+        // d^2 > 1.001 t^2 puts d a twentieth of a percent beyond t, far more
+        // than the few roundings by which either form can be off.
+        const float limit = 1.001f * FLOAT_BASE_TOLERANCE * FLOAT_BASE_TOLERANCE * squaredNormalLength;
+        if (!(limit >= std::numeric_limits<float>::min()))
+        {
+            return false;
+        }
+        const auto beyond = [limit](const float distance) {
+            const float squared = distance * distance;
+            return squared > limit && squared <= std::numeric_limits<float>::max();
+        };
+        // Combined without branching: which side a triangle lies on follows
+        // no pattern a branch predictor could learn.
+        const bool allBeyond = (static_cast<int>(beyond(distances[0])) & static_cast<int>(beyond(distances[1])) &
+                                static_cast<int>(beyond(distances[2]))) != 0;
+        const bool allPositive = (static_cast<int>(distances[0] > 0.0f) & static_cast<int>(distances[1] > 0.0f) &
+                                  static_cast<int>(distances[2] > 0.0f)) != 0;
+        const bool allNegative = (static_cast<int>(distances[0] < 0.0f) & static_cast<int>(distances[1] < 0.0f) &
+                                  static_cast<int>(distances[2] < 0.0f)) != 0;
+        return allBeyond & (allPositive | allNegative);
+    }
+
+    template <typename VectorType>
+    inline bool Triangle<VectorType>::TriangleIntersection(const Triangle& other) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            return CoplanarTriangleIntersection(other);
+        }
+        else
+        {
+            // A triangle with collinear vertices has no plane to be apart from.
+            if (HasNoPlane() || other.HasNoPlane())
+            {
+                VectorType first;
+                VectorType second;
+                return DegenerateIntersection(other, first, second) != IntersectionType::None;
+            }
+            // Most pairs of a narrow phase end here: one triangle lies wholly
+            // on one side of the other's plane, beyond the tolerance. The
+            // clear cases are decided before the normal's length is taken.
+            const std::array<float, 3> otherDistances = ScaledDistancesOf(other);
+            if (ClearlyBeyondOneSide(otherDistances, this->normal.squaredNorm()))
+            {
+                return false;
+            }
+            const ScaledPlaneDistances otherFromThisPlane{otherDistances, ScaledTolerance()};
+            if (otherFromThisPlane.AllBeyondOneSide())
+            {
+                return false;
+            }
+            const std::array<float, 3> thisDistances = other.ScaledDistancesOf(*this);
+            if (ClearlyBeyondOneSide(thisDistances, other.normal.squaredNorm()))
+            {
+                return false;
+            }
+            const ScaledPlaneDistances thisFromOtherPlane{thisDistances, other.ScaledTolerance()};
+            if (thisFromOtherPlane.AllBeyondOneSide())
+            {
+                return false;
+            }
+            if (otherFromThisPlane.AllWithinTolerance() && thisFromOtherPlane.AllWithinTolerance())
+            {
+                return CoplanarTriangleIntersection(other);
+            }
+            // The planes meet in a line; the triangles touch exactly when an
+            // edge of one pierces (or touches) the other.
+            return AnEdgeMeets(other, thisFromOtherPlane) || other.AnEdgeMeets(*this, otherFromThisPlane);
+        }
+    }
+
+    // Compiled once in the library for the two vertex types. The
+    // construction and the yes-or-no test with its plane-side rejection stay
+    // inline: the mesh query places a triangle for every face it tests, and
+    // most pairs it tests end at that rejection.
     extern template class Triangle<Vector2>;
     extern template class Triangle<Vector3>;
 }
