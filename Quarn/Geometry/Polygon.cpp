@@ -74,12 +74,6 @@ namespace Quarn
     }
 
     template <typename VectorType>
-    Plane Polygon<VectorType>::GetPlane() const
-    {
-        return Plane(numPoints == 0 ? Vector3::ZeroVector() : Vector3(points[0]), normal);
-    }
-
-    template <typename VectorType>
     void Polygon<VectorType>::Reverse()
     {
         std::reverse(points.begin(), points.end());
@@ -236,40 +230,9 @@ namespace Quarn
     }
 
     template <typename VectorType>
-    bool Polygon<VectorType>::IsInPlaneOrBounds(const VectorType& q) const
-    {
-        if constexpr (std::is_same_v<VectorType, Vector2>)
-        {
-            const auto [minX, maxX] = std::minmax_element(points.begin(), points.end(),
-                                                          [](const Vector2& a, const Vector2& b) { return a.x < b.x; });
-            const auto [minY, maxY] = std::minmax_element(points.begin(), points.end(),
-                                                          [](const Vector2& a, const Vector2& b) { return a.y < b.y; });
-            return q.x >= minX->x && q.x <= maxX->x && q.y >= minY->y && q.y <= maxY->y;
-        }
-        else
-        {
-            return GetPlane().pointIsOnPlane(q);
-        }
-    }
-
-    template <typename VectorType>
-    bool Polygon<VectorType>::PointIsOnPolygon(const VectorType& q, const float t) const
-    {
-        return IsWellDefined() && PointIsOnPolygon(q, true, t);
-    }
-
-    template <typename VectorType>
     bool Polygon<VectorType>::PointIsWithinPolygon(const VectorType& q, const float t) const
     {
         return IsWellDefined() && PointIsOnPolygon(q, false, t);
-    }
-
-    template <typename VectorType>
-    bool Polygon<VectorType>::PointIsOnPolygon(const VectorType& q, const bool includeBoundary, const float t) const
-    {
-        // Fewer than two points give the ray no direction: such a polygon
-        // contains nothing.
-        return numPoints >= 2 && IsInPlaneOrBounds(q) && PointIsOnPolygonCommonPath(q, includeBoundary, t);
     }
 
     template <typename VectorType>

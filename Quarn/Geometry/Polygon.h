@@ -7,7 +7,9 @@
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 namespace Quarn
 {
@@ -158,8 +160,47 @@ namespace Quarn
         return normal;
     }
 
-    // Compiled once in the library for the two vertex types; only the
-    // accessors above are inlined into callers.
+    template <typename VectorType>
+    inline Plane Polygon<VectorType>::GetPlane() const
+    {
+        return Plane(numPoints == 0 ? Vector3::ZeroVector() : Vector3(points[0]), normal);
+    }
+
+    template <typename VectorType>
+    inline bool Polygon<VectorType>::IsInPlaneOrBounds(const VectorType& q) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            const auto [minX, maxX] = std::minmax_element(points.begin(), points.end(),
+                                                          [](const Vector2& a, const Vector2& b) { return a.x < b.x; });
+            const auto [minY, maxY] = std::minmax_element(points.begin(), points.end(),
+                                                          [](const Vector2& a, const Vector2& b) { return a.y < b.y; });
+            return q.x >= minX->x && q.x <= maxX->x && q.y >= minY->y && q.y <= maxY->y;
+        }
+        else
+        {
+            return GetPlane().pointIsOnPlane(q);
+        }
+    }
+
+    template <typename VectorType>
+    inline bool Polygon<VectorType>::PointIsOnPolygon(const VectorType& q, const float t) const
+    {
+        return IsWellDefined() && PointIsOnPolygon(q, true, t);
+    }
+
+    template <typename VectorType>
+    inline bool Polygon<VectorType>::PointIsOnPolygon(const VectorType& q, const bool includeBoundary, const float t) const
+    {
+        // Fewer than two points give the ray no direction: such a polygon
+        // contains nothing.
+        return numPoints >= 2 && IsInPlaneOrBounds(q) && PointIsOnPolygonCommonPath(q, includeBoundary, t);
+    }
+
+    // Compiled once in the library for the two vertex types. The accessors
+    // and the point containment test stay inline: the triangle tests call
+    // the latter on a Triangle, whose own containment test the compiler then
+    // calls directly instead of through the virtual table.
     extern template class Polygon<Vector2>;
     extern template class Polygon<Vector3>;
 }
