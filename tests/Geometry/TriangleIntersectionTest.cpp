@@ -1,4 +1,5 @@
 #include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Geometry/ReorderCoplanarVertices.h"
 
 #include "tests/Geometry/GeometryPrinters.h"
 #include "tests/Geometry/TriangleReference.h"
