@@ -1,7 +1,7 @@
 # Install rules: the libraries, their public headers under
 # include/Quarn/<Layer> (each layer's HEADERS file set; Detail headers stay in
-# the source tree, apart from the interim_detail_headers that a public header
-# still includes), the CMake package (Quarn::Core and Quarn::Quarn) and the
+# the source tree, apart from the layout_detail_headers, which a public class
+# holds by value), the CMake package (Quarn::Core and Quarn::Quarn) and the
 # pkg-config files.
 # Everything is found relative to the installed files, so a prefix can be
 # moved or chosen at install time (cmake --install <build> --prefix <dir>).
@@ -16,7 +16,7 @@ install(TARGETS QuarnCore EXPORT QuarnCoreTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET generated_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILE_SET interim_detail_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILE_SET layout_detail_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
 )
 install(EXPORT QuarnCoreTargets NAMESPACE Quarn:: DESTINATION ${QUARN_CMAKE_INSTALL_DIR})
 

@@ -2,7 +2,7 @@
 
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Geometry/Triangle.h"
-#include "Quarn/Math/Matrix.h"
+#include "Quarn/Math/MatrixEigenDecomposition.h"
 #include "Quarn/Math/Moveable.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // that oriented boxes are fitted with. Each benchmark reports the heap
 // allocations it makes per iteration.
 
-#include "Quarn/Math/Matrix.h"
+#include "Quarn/Math/MatrixEigenDecomposition.h"
 
 #include "benchmarks/CountingAllocations.h"
 

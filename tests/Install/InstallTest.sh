@@ -7,7 +7,7 @@
 # headers are exactly the declared public ones (plus the Detail headers still
 # installed for them), and each public header compiles alone.
 # Usage: InstallTest.sh <build dir> <source dir> <cmake> <c++> <version> <graphics ON|OFF> <header lists dir>
-#   The header lists (Core.txt, Graphics.txt, Interim.txt) name one header a
+#   The header lists (Core.txt, Graphics.txt, Layout.txt) name one header a
 #   line, relative to the include directory.
 set -euo pipefail
 
@@ -53,7 +53,7 @@ public_headers=("$header_lists/Core.txt")
 if [[ $graphics == ON ]]; then
   public_headers+=("$header_lists/Graphics.txt")
 fi
-sort "${public_headers[@]}" "$header_lists/Interim.txt" >"$work/expected-headers"
+sort "${public_headers[@]}" "$header_lists/Layout.txt" >"$work/expected-headers"
 (cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort) >"$work/installed-headers"
 if ! diff "$work/expected-headers" "$work/installed-headers" >"$work/headers.diff"; then
   sed -n -e 's/^< /missing: /p' -e 's/^> /not declared: /p' "$work/headers.diff"

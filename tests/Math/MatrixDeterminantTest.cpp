@@ -1,4 +1,4 @@
-#include "Quarn/Math/Matrix.h"
+#include "Quarn/Math/MatrixEigenDecomposition.h"
 
 #include "tests/Support/Approx.h"
 
