@@ -380,6 +380,7 @@ namespace Quarn
                 }
             }
             const std::vector<Call> calls = Transmitted(manager, log);
+            ASSERT_EQ(manager.Validate(), "") << "seed " << seed << ", frame " << frame;
             std::set<std::pair<const Collidable*, const Collidable*>> reported;
             for (const Call& call : calls)
             {
@@ -473,6 +474,7 @@ namespace Quarn
                 }
             }
             const std::vector<Call> calls = Transmitted(manager, log);
+            ASSERT_EQ(manager.Validate(), "") << "seed " << seed << ", frame " << frame;
             std::set<std::pair<const Collidable*, const Collidable*>> reported;
             for (const Call& call : calls)
             {
