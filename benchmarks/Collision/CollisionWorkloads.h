@@ -9,6 +9,7 @@
 #include "Quarn/Math/Vector3.h"
 
 #include "tests/Support/AllocationCounter.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,17 +39,11 @@ namespace Quarn::Benchmarks
             std::uniform_real_distribution<float> halfSizeOf(5.0f, 15.0f);
             for (std::size_t i = 0; i < count; ++i)
             {
-                const float x = position(engine);
-                const float y = position(engine);
-                const float z = position(engine);
-                const float dx = unit(engine);
-                const float dy = unit(engine);
-                const float dz = unit(engine);
+                centers.push_back(Testing::DrawVector3(engine, position));
+                const Vector3 direction = Testing::DrawVector3(engine, unit).normVector();
                 const float speed = speedOf(engine);
-                const float halfSize = halfSizeOf(engine);
-                centers.emplace_back(x, y, z);
-                halfSizes.push_back(halfSize);
-                velocities.push_back(Vector3(dx, dy, dz).normVector() * speed);
+                halfSizes.push_back(halfSizeOf(engine));
+                velocities.push_back(direction * speed);
             }
         }
 

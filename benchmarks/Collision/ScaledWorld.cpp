@@ -3,6 +3,7 @@
 #include "Quarn/Geometry/Sphere.h"
 
 #include "tests/Support/GeneratedSolids.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <cmath>
 #include <map>
@@ -126,24 +127,18 @@ namespace Quarn::Benchmarks
         // As the demo starts its solids within 125 of the centre in its box
         // of half edge 130.
         std::uniform_real_distribution<float> positionOf(-halfEdge * 125.0f / 130.0f, halfEdge * 125.0f / 130.0f);
-        const auto drawVector = [&engine](std::uniform_real_distribution<float>& distribution) {
-            const float x = distribution(engine);
-            const float y = distribution(engine);
-            const float z = distribution(engine);
-            return Vector3(x, y, z);
-        };
         manager.StartAddRemoveBatch();
         for (std::size_t i = 0; i < count; ++i)
         {
             const float scale = scaleOf(engine);
             solids.push_back(std::make_unique<Solid>(*this, i % shapes.size(), scale));
             Solid& solid = *solids.back();
-            solid.motion.direction = drawVector(unit).normVector();
+            solid.motion.direction = Testing::DrawVector3(engine, unit).normVector();
             solid.motion.speed = speedOf(engine);
-            solid.motion.rotationAxis = drawVector(unit);
+            solid.motion.rotationAxis = Testing::DrawVector3(engine, unit);
             solid.motion.angularSpeed = angularSpeedOf(engine);
             solid.placement.Scale(Vector3(scale, scale, scale));
-            solid.placement.Translate(drawVector(positionOf));
+            solid.placement.Translate(Testing::DrawVector3(engine, positionOf));
             solid.UpdateBroadCollisionExtent();
             manager.Add(&solid);
         }
