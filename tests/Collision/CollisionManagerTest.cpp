@@ -44,6 +44,23 @@ namespace Quarn
             return log.calls;
         }
 
+        // A pair as a set entry, whichever object comes first.
+        using PairSet = std::set<Call>;
+        Call Unordered(const Collidable* a, const Collidable* b)
+        {
+            return {std::min(a, b), std::max(a, b)};
+        }
+
+        PairSet UnorderedPairs(const std::vector<Call>& calls)
+        {
+            PairSet pairs;
+            for (const Call& call : calls)
+            {
+                pairs.insert(Unordered(call.first, call.second));
+            }
+            return pairs;
+        }
+
         // Touching, or apart by at most 0.0001, counts as overlapping.
         bool Overlap(const float minA, const float maxA, const float minB, const float maxB)
         {
@@ -367,25 +384,20 @@ namespace Quarn
                 manager.FinishAddRemoveBatch();
             }
 
-            std::set<std::pair<const Collidable*, const Collidable*>> expected;
+            PairSet expected;
             for (std::size_t i = 0; i < bodies.size(); ++i)
             {
                 for (std::size_t j = i + 1; j < bodies.size(); ++j)
                 {
                     if (bodies[i].registered && bodies[j].registered && BoxesOverlap(*bodies[i].box, *bodies[j].box))
                     {
-                        expected.emplace(std::min<const Collidable*>(bodies[i].box.get(), bodies[j].box.get()),
-                                         std::max<const Collidable*>(bodies[i].box.get(), bodies[j].box.get()));
+                        expected.insert(Unordered(bodies[i].box.get(), bodies[j].box.get()));
                     }
                 }
             }
             const std::vector<Call> calls = Transmitted(manager, log);
             ASSERT_EQ(manager.Validate(), "") << "seed " << seed << ", frame " << frame;
-            std::set<std::pair<const Collidable*, const Collidable*>> reported;
-            for (const Call& call : calls)
-            {
-                reported.emplace(std::min(call.first, call.second), std::max(call.first, call.second));
-            }
+            const PairSet reported = UnorderedPairs(calls);
             ASSERT_EQ(reported.size(), calls.size()) << "seed " << seed << ", frame " << frame << ": a pair twice";
             ASSERT_EQ(reported, expected) << "seed " << seed << ", frame " << frame;
             pairsSeen += calls.size();
@@ -460,7 +472,7 @@ namespace Quarn
                 manager.Update(body.box.get());
             }
 
-            std::set<std::pair<const Collidable*, const Collidable*>> expected;
+            PairSet expected;
             for (std::size_t i = 0; i < bodies.size(); ++i)
             {
                 for (std::size_t j = i + 1; j < bodies.size(); ++j)
@@ -469,17 +481,13 @@ namespace Quarn
                     const TestBox& b = *bodies[j].box;
                     if (finiteExtent(a) && finiteExtent(b) && BoxesOverlap(a, b))
                     {
-                        expected.emplace(std::min<const Collidable*>(&a, &b), std::max<const Collidable*>(&a, &b));
+                        expected.insert(Unordered(&a, &b));
                     }
                 }
             }
             const std::vector<Call> calls = Transmitted(manager, log);
             ASSERT_EQ(manager.Validate(), "") << "seed " << seed << ", frame " << frame;
-            std::set<std::pair<const Collidable*, const Collidable*>> reported;
-            for (const Call& call : calls)
-            {
-                reported.emplace(std::min(call.first, call.second), std::max(call.first, call.second));
-            }
+            const PairSet reported = UnorderedPairs(calls);
             ASSERT_EQ(reported.size(), calls.size()) << "seed " << seed << ", frame " << frame << ": a pair twice";
             ASSERT_EQ(reported, expected) << "seed " << seed << ", frame " << frame;
             pairsSeen += calls.size();
