@@ -2,6 +2,7 @@
 
 #include "Quarn/Geometry/Plane.h"
 #include "Quarn/Geometry/Detail/ReorderCoplanarVertices.h"
+#include "Quarn/Geometry/Detail/TrianglePair.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/GetUniqueItems.h"
 
@@ -63,42 +64,33 @@ namespace Quarn
     bool Triangle<VectorType>::PointIsOnPolygonCommonPath(const VectorType& q, const bool includeBoundary,
                                                           const float t) const
     {
-        Vector3 reference;
-        bool haveReference = false;
         for (std::size_t index = 0; index < 3; ++index)
         {
-            const VectorType& start = this->points[index];
-            const VectorType& end = this->points[Successor(index)];
-            const VectorType edge = end - start;
-            const VectorType offset = q - end;
-            if (LiesAlong(edge, offset, t))
+            if (GetEdge(index).PointIsOnLineSegment(q, t))
             {
-                if (!includeBoundary)
-                {
-                    return false;
-                }
-                // On the edge itself: on the boundary. On its line beyond the
-                // edge: the other edges decide.
-                if (LineSegment<VectorType>(start, end).PointIsOnLineSegment(q, t))
-                {
-                    return true;
-                }
-                continue;
+                return includeBoundary;
             }
-            const Vector3 side = edge.cross(offset);
-            if (!haveReference)
+        }
+        // Clear of every edge: inside exactly when q lies on the same side
+        // of all three. Only a point within the tolerance of an edge's line
+        // can get a wrong side from rounding, and such a point is either
+        // near the edge itself (settled above) or beyond its ends, outside.
+        // A triangle without area has no inner side.
+        Vector3 reference;
+        for (std::size_t index = 0; index < 3; ++index)
+        {
+            const VectorType& end = this->points[Successor(index)];
+            const Vector3 side = (end - this->points[index]).cross(q - end);
+            if (index == 0)
             {
                 reference = side;
-                haveReference = true;
             }
-            else if (!side.goesTheSameWayAs(reference))
+            else if (!(side.dot(reference) > 0.0f))
             {
                 return false;
             }
         }
-        // Near every edge's line but on no edge: beyond the ends of a
-        // triangle too thin to have an inside.
-        return haveReference;
+        return true;
     }
 
     template <typename VectorType>
@@ -302,161 +294,6 @@ namespace Quarn
     }
 
     template <typename VectorType>
-    LineSegment<VectorType> Triangle<VectorType>::LongestEdge() const
-    {
-        std::size_t longest = 0;
-        float longestLength = GetEdge(0).Vector().squaredNorm();
-        for (std::size_t index = 1; index < 3; ++index)
-        {
-            const float length = GetEdge(index).Vector().squaredNorm();
-            if (length > longestLength)
-            {
-                longest = index;
-                longestLength = length;
-            }
-        }
-        return GetEdge(longest);
-    }
-
-    template <typename VectorType>
-    VectorType Triangle<VectorType>::PlaneCrossing(const VectorType& start, const VectorType& end,
-                                                   const float startDistance, const float endDistance)
-    {
-        const float s = std::clamp(startDistance / (startDistance - endDistance), 0.0f, 1.0f);
-        return start + s * (end - start);
-    }
-
-    template <typename VectorType>
-    IntersectionType Triangle<VectorType>::DegenerateIntersection(const Triangle& other, VectorType& first,
-                                                                  VectorType& second) const
-    {
-        if (!HasNoPlane())
-        {
-            return SegmentPart(other.LongestEdge(), first, second);
-        }
-        const LineSegment<VectorType> segment = LongestEdge();
-        if (!other.HasNoPlane())
-        {
-            return other.SegmentPart(segment, first, second);
-        }
-        return segment.GetLineSegmentIntersection(other.LongestEdge(), first, second);
-    }
-
-    template <typename VectorType>
-    IntersectionType Triangle<VectorType>::SegmentPart(const LineSegment<VectorType>& segment, VectorType& first,
-                                                       VectorType& second) const
-    {
-        const VectorType& origin = this->points[0];
-        const float startDistance = this->normal.dot(Vector3(segment.P1 - origin));
-        const float endDistance = this->normal.dot(Vector3(segment.P2 - origin));
-        const float tolerance = ScaledTolerance();
-        if (std::abs(startDistance) <= tolerance && std::abs(endDistance) <= tolerance)
-        {
-            return CoplanarSegmentPart(
-                segment,
-                [this](const VectorType& q) { return PointIsOnPolygonCommonPath(q, true, DEFAULT_TOLERANCE); },
-                first, second);
-        }
-        if ((startDistance > tolerance && endDistance > tolerance) ||
-            (startDistance < -tolerance && endDistance < -tolerance))
-        {
-            return IntersectionType::None;
-        }
-        first = PlaneCrossing(segment.P1, segment.P2, startDistance, endDistance);
-        return ContainsPointOfItsPlane(first) ? IntersectionType::Point : IntersectionType::None;
-    }
-
-    template <typename VectorType>
-    bool Triangle<VectorType>::ContainsPointOfItsPlane(const VectorType& q) const
-    {
-        // For q in the plane, (edge x (q - end)) . normal is |edge| |normal|
-        // times q's distance from the edge's line, positive on the inner
-        // side; the squares compare it with the tolerance without a root.
-        const float toleranceSquared = FLOAT_BASE_TOLERANCE * FLOAT_BASE_TOLERANCE * this->normal.squaredNorm();
-        bool insideSomeEdge = false;
-        for (std::size_t index = 0; index < 3; ++index)
-        {
-            const VectorType& start = this->points[index];
-            const VectorType& end = this->points[Successor(index)];
-            const VectorType edge = end - start;
-            const float side = Vector3(edge).cross(Vector3(q - end)).dot(this->normal);
-            if (side * side <= toleranceSquared * edge.squaredNorm())
-            {
-                // On the edge itself: on the boundary. On its line beyond the
-                // edge: the other edges decide.
-                if (LineSegment<VectorType>(start, end).PointIsOnLineSegment(q, DEFAULT_TOLERANCE))
-                {
-                    return true;
-                }
-                continue;
-            }
-            if (side < 0.0f)
-            {
-                return false;
-            }
-            insideSomeEdge = true;
-        }
-        return insideSomeEdge;
-    }
-
-    template <typename VectorType>
-    bool Triangle<VectorType>::CoplanarSegmentMeets(const VectorType& start, const VectorType& end) const
-    {
-        if (PointIsOnPolygonCommonPath(start, true, DEFAULT_TOLERANCE) ||
-            PointIsOnPolygonCommonPath(end, true, DEFAULT_TOLERANCE))
-        {
-            return true;
-        }
-        const LineSegment<VectorType> segment(start, end);
-        for (std::size_t index = 0; index < 3; ++index)
-        {
-            if (segment.GetLineSegmentIntersection(GetEdge(index)))
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    template <typename VectorType>
-    bool Triangle<VectorType>::AnEdgeMeets(const Triangle& other, const ScaledPlaneDistances& fromOtherPlane) const
-    {
-        const std::array<float, 3>& distances = fromOtherPlane.distances;
-        const float tolerance = fromOtherPlane.tolerance;
-        for (std::size_t index = 0; index < 3; ++index)
-        {
-            const std::size_t next = Successor(index);
-            const float startDistance = distances[index];
-            const float endDistance = distances[next];
-            const VectorType& start = this->points[index];
-            const VectorType& end = this->points[next];
-            const bool startInPlane = std::abs(startDistance) <= tolerance;
-            const bool endInPlane = std::abs(endDistance) <= tolerance;
-            if (startInPlane && endInPlane)
-            {
-                if (other.CoplanarSegmentMeets(start, end))
-                {
-                    return true;
-                }
-                continue;
-            }
-            if ((startDistance > tolerance && endDistance > tolerance) ||
-                (startDistance < -tolerance && endDistance < -tolerance))
-            {
-                continue;
-            }
-            // The edge crosses the plane, or one end lies on it: the crossing
-            // lies in the plane, where only the same-side test remains to be
-            // done.
-            if (other.ContainsPointOfItsPlane(PlaneCrossing(start, end, startDistance, endDistance)))
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    template <typename VectorType>
     bool Triangle<VectorType>::CoplanarTriangleIntersection(const Triangle& other) const
     {
         for (std::size_t index = 0; index < 3; ++index)
@@ -477,6 +314,19 @@ namespace Quarn
     }
 
     template <typename VectorType>
+    bool Triangle<VectorType>::TriangleIntersection(const Triangle& other) const
+    {
+        if constexpr (std::is_same_v<VectorType, Vector2>)
+        {
+            return CoplanarTriangleIntersection(other);
+        }
+        else
+        {
+            return Detail::TrianglesTouch(this->points.begin(), other.points.begin());
+        }
+    }
+
+    template <typename VectorType>
     IntersectionType Triangle<VectorType>::TriangleIntersection(const Triangle& other,
                                                                 std::vector<VectorType>& points) const
     {
@@ -486,77 +336,11 @@ namespace Quarn
         }
         else
         {
-            if (HasNoPlane() || other.HasNoPlane())
-            {
-                VectorType first;
-                VectorType second;
-                return ReportPart(DegenerateIntersection(other, first, second), first, second, points);
-            }
-            Vector3 cut1;
-            Vector3 cut2;
-            const IntersectionType cut = this->GetPlane().TriangleIntersection(other, cut1, cut2);
-            if (cut == IntersectionType::Polygon)
-            {
-                return CoplanarTriangleIntersection(other, points);
-            }
-            if (cut == IntersectionType::Point)
-            {
-                if (!this->PointIsOnPolygon(cut1, DEFAULT_TOLERANCE))
-                {
-                    return IntersectionType::None;
-                }
-                SetPoints(points, cut1);
-                return IntersectionType::Point;
-            }
-            if (cut != IntersectionType::LineSegment)
+            if (!TriangleIntersection(other))
             {
                 return IntersectionType::None;
             }
-            // Both triangles meet the common line of the planes in a segment;
-            // the triangles share the overlap of the two segments.
-            const LineSegment<Vector3> otherCut(cut1, cut2);
-            Vector3 thisCut1;
-            Vector3 thisCut2;
-            const IntersectionType thisCut = other.GetPlane().TriangleIntersection(*this, thisCut1, thisCut2);
-            if (thisCut == IntersectionType::Point)
-            {
-                if (!otherCut.PointIsOnLineSegment(thisCut1, DEFAULT_TOLERANCE))
-                {
-                    return IntersectionType::None;
-                }
-                SetPoints(points, thisCut1);
-                return IntersectionType::Point;
-            }
-            if (thisCut == IntersectionType::Polygon)
-            {
-                // This triangle lies in the other's plane although the other
-                // does not lie in this one's (a sliver's plane is the less
-                // certain): the common part is the other's cut within this
-                // triangle.
-                return CoplanarLineSegmentIntersection(otherCut, points);
-            }
-            if (thisCut != IntersectionType::LineSegment)
-            {
-                return IntersectionType::None;
-            }
-            // Both cuts lie on the line where the planes meet, so they are
-            // overlapped as collinear segments. Asking first whether their
-            // lines cross would be ill-conditioned: rounding makes the two
-            // lines nearly parallel but rarely exactly so, and their closest
-            // points then land anywhere, which loses most overlaps.
-            Vector3 shared1;
-            Vector3 shared2;
-            const IntersectionType shared = otherCut.GetCollinearLineSegmentIntersection(
-                LineSegment<Vector3>(thisCut1, thisCut2), shared1, shared2);
-            if (shared == IntersectionType::LineSegment)
-            {
-                SetPoints(points, shared1, shared2);
-            }
-            else if (shared == IntersectionType::Point)
-            {
-                SetPoints(points, shared1);
-            }
-            return shared;
+            return Detail::TouchingTrianglesPart(this->points.begin(), other.points.begin(), this->normal, points);
         }
     }
 

@@ -9,10 +9,7 @@
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
-#include <array>
 #include <cstddef>
-#include <limits>
-#include <type_traits>
 #include <vector>
 
 namespace Quarn
@@ -61,16 +58,27 @@ namespace Quarn
         /// From vertex i to vertex (i + 1) mod 3; i must be below 3.
         [[nodiscard]] LineSegment<VectorType> GetEdge(std::size_t index) const;
 
-        /// Whether the triangles share a point (boundaries within 0.0001).
-        /// Triangles lying within 0.0001 of one plane are tested as coplanar;
-        /// an edge lying in the other triangle's plane is met with that
-        /// triangle in the plane. A triangle whose vertices are collinear (a
-        /// zero normal) is its longest edge, or a point. Allocates nothing.
+        /// Whether the triangles touch: the distance between them, as point
+        /// sets, is at most FLOAT_BASE_TOLERANCE (0.0001, an absolute length).
+        /// A triangle whose corners are collinear is the segment they span,
+        /// one whose corners coincide is that point. Worked out in double
+        /// precision from the float corners: every pair closer than half the
+        /// tolerance touches and every pair farther apart than twice the
+        /// tolerance does not, for corners within 1e6 of the origin (pairs in
+        /// between may go either way, and go the same way whichever triangle
+        /// comes first). A NaN or infinite corner touches nothing. Allocates
+        /// nothing.
         [[nodiscard]] bool TriangleIntersection(const Triangle& other) const;
-        /// The common part: None, Point, LineSegment, or for triangles in one
-        /// plane the Polygon whose vertices points receives in order. A
-        /// triangle with collinear vertices is met as its longest edge: None,
-        /// Point or LineSegment, whichever triangle comes first.
+        /// Where the triangles touch, None exactly when the yes-or-no form
+        /// says they do not: a Point, a LineSegment (its two ends) or, for
+        /// triangles within the tolerance of one plane, the Polygon of their
+        /// overlap, every point within the tolerance of both triangles. A
+        /// polygon runs counter-clockwise about this triangle's normal from
+        /// its lexicographically smallest vertex, except that a triangle lying
+        /// wholly on the other is reported as its own corners in its own
+        /// order. Pairs that touch without overlapping (closer than the
+        /// tolerance) give the Point midway between their closest points.
+        /// Swapping the triangles gives the same points, up to their order.
         IntersectionType TriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
         /// For two triangles in one plane.
         [[nodiscard]] bool CoplanarTriangleIntersection(const Triangle& other) const;
@@ -81,8 +89,10 @@ namespace Quarn
         IntersectionType CoplanarTriangleIntersection(const Triangle& other, std::vector<VectorType>& points) const;
 
     protected:
-        /// Same-side test: q lies within t x FLOAT_BASE_TOLERANCE of an edge,
-        /// or on the inner side of every edge whose line it is not that near.
+        /// q lies within t x FLOAT_BASE_TOLERANCE of an edge (the boundary),
+        /// or strictly on the inner side of all three edges. A point near an
+        /// edge's line but beyond the edge is outside: were it inside, it
+        /// would be that near an edge.
         [[nodiscard]] bool PointIsOnPolygonCommonPath(const VectorType& q, bool includeBoundary,
                                                       float t) const override;
 
@@ -98,34 +108,6 @@ namespace Quarn
             VectorType second;
         };
 
-        // Vertex distances from a triangle's plane, each times the length of
-        // that plane's normal; tolerance is 0.0001 on the same scale.
-        struct ScaledPlaneDistances
-        {
-            std::array<float, 3> distances;
-            float tolerance;
-
-            [[nodiscard]] bool AllBeyondOneSide() const;
-            [[nodiscard]] bool AllWithinTolerance() const;
-        };
-
-        /// The normal is zero, NaN or so short that its length underflows:
-        /// the vertices are collinear as far as floats can tell, and the
-        /// triangle has no plane to measure distances from.
-        [[nodiscard]] bool HasNoPlane() const;
-        // What a triangle without a plane stands for: its longest edge, which
-        // holds all three collinear vertices (both ends equal when the
-        // vertices coincide).
-        [[nodiscard]] LineSegment<VectorType> LongestEdge() const;
-        // The common part of two triangles of which at least one has no
-        // plane: None, Point (first) or LineSegment (first, second). It is
-        // the same whichever of the two comes first, and both intersection
-        // forms report it.
-        IntersectionType DegenerateIntersection(const Triangle& other, VectorType& first, VectorType& second) const;
-        // The common part of this triangle, which has a plane, and a segment:
-        // None, Point (first) or LineSegment (first, second).
-        IntersectionType SegmentPart(const LineSegment<VectorType>& segment, VectorType& first,
-                                     VectorType& second) const;
         // The part of a segment lying in this triangle's plane that the
         // triangle holds: None, Point (first) or LineSegment (first, second).
         // contains(q) tells whether an end q of the segment lies on the
@@ -133,38 +115,10 @@ namespace Quarn
         template <typename Contains>
         IntersectionType CoplanarSegmentPart(const LineSegment<VectorType>& segment, const Contains& contains,
                                              VectorType& first, VectorType& second) const;
-        // The crossing of the plane by the segment from start to end, given
-        // the ends' distances from it (on any common scale), clamped to the
-        // segment so that an end within the tolerance is the point itself.
-        [[nodiscard]] static VectorType PlaneCrossing(const VectorType& start, const VectorType& end,
-                                                      float startDistance, float endDistance);
-
         [[nodiscard]] static constexpr std::size_t Successor(const std::size_t index)
         {
             return index == 2 ? 0 : index + 1;
         }
-        // The other's vertex distances from this triangle's plane, each times
-        // the length of this triangle's normal.
-        [[nodiscard]] std::array<float, 3> ScaledDistancesOf(const Triangle& other) const;
-        // 0.0001 times the length of this triangle's normal.
-        [[nodiscard]] float ScaledTolerance() const;
-        // Whether all three scaled distances lie beyond the tolerance on one
-        // side by a clear margin, decided without the root of the normal's
-        // squared length. Whatever it calls beyond, AllBeyondOneSide calls
-        // beyond too; it leaves distances near the tolerance, and sizes
-        // outside float's normal range, to that exact test.
-        [[nodiscard]] static bool ClearlyBeyondOneSide(const std::array<float, 3>& distances,
-                                                       float squaredNormalLength);
-        // Whether an edge of this triangle, with the vertex distances from
-        // the other triangle's plane, meets the other triangle.
-        [[nodiscard]] bool AnEdgeMeets(const Triangle& other, const ScaledPlaneDistances& fromOtherPlane) const;
-        // The same-side test for a point known to lie in this triangle's
-        // plane, measured against the triangle's own normal.
-        [[nodiscard]] bool ContainsPointOfItsPlane(const VectorType& q) const;
-        // Whether the segment from start to end, lying in this triangle's
-        // plane, meets the triangle.
-        [[nodiscard]] bool CoplanarSegmentMeets(const VectorType& start, const VectorType& end) const;
-
         static void SetPoints(std::vector<VectorType>& points, const VectorType& only);
         static void SetPoints(std::vector<VectorType>& points, const VectorType& first, const VectorType& second);
         // Writes a common part (result, with its bounds first and second) to
@@ -220,119 +174,9 @@ namespace Quarn
         return LineSegment<VectorType>(this->points[index], this->points[Successor(index)]);
     }
 
-    template <typename VectorType>
-    inline bool Triangle<VectorType>::HasNoPlane() const
-    {
-        return !(this->normal.norm() > 0.0f);
-    }
-
-    template <typename VectorType>
-    inline bool Triangle<VectorType>::ScaledPlaneDistances::AllBeyondOneSide() const
-    {
-        return (distances[0] > tolerance && distances[1] > tolerance && distances[2] > tolerance) ||
-               (distances[0] < -tolerance && distances[1] < -tolerance && distances[2] < -tolerance);
-    }
-
-    template <typename VectorType>
-    inline bool Triangle<VectorType>::ScaledPlaneDistances::AllWithinTolerance() const
-    {
-        return std::abs(distances[0]) <= tolerance && std::abs(distances[1]) <= tolerance &&
-               std::abs(distances[2]) <= tolerance;
-    }
-
-    template <typename VectorType>
-    inline std::array<float, 3> Triangle<VectorType>::ScaledDistancesOf(const Triangle& other) const
-    {
-        const VectorType& origin = this->points[0];
-        return {this->normal.dot(Vector3(other[0] - origin)), this->normal.dot(Vector3(other[1] - origin)),
-                this->normal.dot(Vector3(other[2] - origin))};
-    }
-
-    template <typename VectorType>
-    inline float Triangle<VectorType>::ScaledTolerance() const
-    {
-        return EffectiveTolerance<float>(this->normal.norm());
-    }
-
-    template <typename VectorType>
-    inline bool Triangle<VectorType>::ClearlyBeyondOneSide(const std::array<float, 3>& distances,
-                                                    const float squaredNormalLength)
-    {
-        // d^2 > 1.001 t^2 puts d a twentieth of a percent beyond t, far more
-        // than the few roundings by which either form can be off.
-        const float limit = 1.001f * FLOAT_BASE_TOLERANCE * FLOAT_BASE_TOLERANCE * squaredNormalLength;
-        if (!(limit >= std::numeric_limits<float>::min()))
-        {
-            return false;
-        }
-        const auto beyond = [limit](const float distance) {
-            const float squared = distance * distance;
-            return squared > limit && squared <= std::numeric_limits<float>::max();
-        };
-        // Combined without branching: which side a triangle lies on follows
-        // no pattern a branch predictor could learn.
-        const bool allBeyond = (static_cast<int>(beyond(distances[0])) & static_cast<int>(beyond(distances[1])) &
-                                static_cast<int>(beyond(distances[2]))) != 0;
-        const bool allPositive = (static_cast<int>(distances[0] > 0.0f) & static_cast<int>(distances[1] > 0.0f) &
-                                  static_cast<int>(distances[2] > 0.0f)) != 0;
-        const bool allNegative = (static_cast<int>(distances[0] < 0.0f) & static_cast<int>(distances[1] < 0.0f) &
-                                  static_cast<int>(distances[2] < 0.0f)) != 0;
-        return allBeyond & (allPositive | allNegative);
-    }
-
-    template <typename VectorType>
-    inline bool Triangle<VectorType>::TriangleIntersection(const Triangle& other) const
-    {
-        if constexpr (std::is_same_v<VectorType, Vector2>)
-        {
-            return CoplanarTriangleIntersection(other);
-        }
-        else
-        {
-            // A triangle with collinear vertices has no plane to be apart from.
-            if (HasNoPlane() || other.HasNoPlane())
-            {
-                VectorType first;
-                VectorType second;
-                return DegenerateIntersection(other, first, second) != IntersectionType::None;
-            }
-            // Most pairs of a narrow phase end here: one triangle lies wholly
-            // on one side of the other's plane, beyond the tolerance. The
-            // clear cases are decided before the normal's length is taken.
-            const std::array<float, 3> otherDistances = ScaledDistancesOf(other);
-            if (ClearlyBeyondOneSide(otherDistances, this->normal.squaredNorm()))
-            {
-                return false;
-            }
-            const ScaledPlaneDistances otherFromThisPlane{otherDistances, ScaledTolerance()};
-            if (otherFromThisPlane.AllBeyondOneSide())
-            {
-                return false;
-            }
-            const std::array<float, 3> thisDistances = other.ScaledDistancesOf(*this);
-            if (ClearlyBeyondOneSide(thisDistances, other.normal.squaredNorm()))
-            {
-                return false;
-            }
-            const ScaledPlaneDistances thisFromOtherPlane{thisDistances, other.ScaledTolerance()};
-            if (thisFromOtherPlane.AllBeyondOneSide())
-            {
-                return false;
-            }
-            if (otherFromThisPlane.AllWithinTolerance() && thisFromOtherPlane.AllWithinTolerance())
-            {
-                return CoplanarTriangleIntersection(other);
-            }
-            // The planes meet in a line; the triangles touch exactly when an
-            // edge of one pierces (or touches) the other.
-            return AnEdgeMeets(other, thisFromOtherPlane) || other.AnEdgeMeets(*this, otherFromThisPlane);
-        }
-    }
-
     // Compiled once in the library for the two vertex types. The
-    // construction and the yes-or-no test with its plane-side rejection stay
-    // inline: the mesh query places a triangle for every face it tests, and
-    // most pairs it tests end at that rejection.
+    // construction stays inline: the mesh query places a triangle for every
+    // face it tests.
     extern template class Triangle<Vector2>;
     extern template class Triangle<Vector3>;
 }

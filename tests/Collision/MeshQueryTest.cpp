@@ -310,6 +310,106 @@ namespace Quarn
         }
     }
 
+    TEST(MeshQuery, FlatAndDegenerateMeshesMatchTheBruteForceLoop)
+    {
+        // Meshes without volume, of the kinds scanned and CAD meshes are full
+        // of: a square, a strip of near-collinear triangles, a triangle
+        // shrunk to a point and one flattened to a segment. Placed corner to
+        // corner, edge to edge and crossing, with gaps from none to clearly
+        // apart, turned, at sizes 1, 10 and 200.
+        TriangleList strip;
+        for (int index = 0; index < 10; ++index)
+        {
+            const float x = 0.1f * static_cast<float>(index);
+            strip.emplace_back(Vector3(x, 0.0f, 0.0f), Vector3(x + 0.1f, 1e-6f * static_cast<float>(index), 0.0f),
+                               Vector3(x + 0.05f, 2e-5f, 0.0f));
+        }
+        const std::vector<std::pair<std::string, TriangleList>> meshes{
+            {"square",
+             {Triangle<Vector3>(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0)),
+              Triangle<Vector3>(Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0))}},
+            {"strip", strip},
+            {"point", {Triangle<Vector3>(Vector3(0.5f, 0.5f, 0), Vector3(0.5f, 0.5f, 0), Vector3(0.5f, 0.5f, 0))}},
+            {"segment", {Triangle<Vector3>(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0.5f, 0, 0))}},
+        };
+        enum class Contact
+        {
+            Corner,
+            Edge,
+            Crossing
+        };
+        // Where a contact of that kind sits on a mesh: a corner, the middle
+        // of an edge, or the middle of the mesh.
+        const auto feature = [](const TriangleList& mesh, const Contact contact, std::mt19937& engine) {
+            const Triangle<Vector3>& triangle = mesh[std::uniform_int_distribution<std::size_t>(0, mesh.size() - 1)(engine)];
+            const std::size_t corner = std::uniform_int_distribution<std::size_t>(0, 2)(engine);
+            switch (contact)
+            {
+            case Contact::Corner:
+                return triangle[corner];
+            case Contact::Edge:
+                return (triangle[corner] + triangle[(corner + 1) % 3]) * 0.5f;
+            case Contact::Crossing:
+                break;
+            }
+            return (triangle[0] + triangle[1] + triangle[2]) * (1.0f / 3.0f);
+        };
+        const std::uint32_t seed = 2707;
+        std::mt19937 engine(seed);
+        MeshQueryContext context;
+        std::size_t touching = 0;
+        std::size_t queries = 0;
+        for (const float size : {1.0f, 10.0f, 200.0f})
+        {
+            for (const auto& [name, mesh] : meshes)
+            {
+                for (const auto& [otherName, otherMesh] : meshes)
+                {
+                    const MeshShape other(otherMesh, MeshVolume::OrientedBox, 1);
+                    for (const MeshVolume volume : AllVolumes())
+                    {
+                        const MeshShape shape(mesh, volume, 2);
+                        for (const Contact contact : {Contact::Corner, Contact::Edge, Contact::Crossing})
+                        {
+                            for (const float gap : {0.0f, 0.25f * FLOAT_BASE_TOLERANCE, 3.0f * FLOAT_BASE_TOLERANCE,
+                                                    0.02f * size})
+                            {
+                                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + name + " against " + otherName +
+                                             ", " + Name(volume) + ", size " + std::to_string(size) + ", gap " +
+                                             std::to_string(gap) + ", contact kind " +
+                                             std::to_string(static_cast<int>(contact)));
+                                Moveable placement;
+                                placement.Rotate(DrawVector(engine, -3.1f, 3.1f));
+                                placement.Scale(Vector3(size, size, size));
+                                placement.Translate(DrawVector(engine, -size, size));
+                                Moveable otherPlacement;
+                                otherPlacement.Rotate(DrawVector(engine, -3.1f, 3.1f));
+                                otherPlacement.Scale(Vector3(size, size, size));
+                                const Vector3 target =
+                                    placement.CurrentModelTransformation().MultVertex(feature(mesh, contact, engine)) +
+                                    DrawDirection(engine) * gap;
+                                otherPlacement.Translate(
+                                    target - otherPlacement.CurrentModelTransformation().MultVertex(
+                                                 feature(otherMesh, contact, engine)));
+                                const Transformation& model = placement.CurrentModelTransformation();
+                                const Transformation& otherModel = otherPlacement.CurrentModelTransformation();
+                                const std::vector<TrianglePair> expected =
+                                    BruteForcePairs(mesh, model, otherMesh, otherModel);
+                                ASSERT_EQ(QueryPairs(shape, model, other, otherModel, context), expected);
+                                ASSERT_EQ(MeshesTouch(shape, placement, other, otherPlacement, context),
+                                          !expected.empty());
+                                touching += expected.empty() ? 0 : 1;
+                                ++queries;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(touching, queries / 5);
+        EXPECT_LT(touching, queries * 4 / 5);
+    }
+
     TEST(MeshQuery, ContactsCarryWhereTheTrianglesMeet)
     {
         // A cube of edge 2 resting a hair inside another along x: the faces

@@ -1,14 +1,16 @@
-// Both triangle-triangle forms in both operand orders, their coplanar forms on
-// triangles sharing a plane, and the same in 2-D.
+// Both triangle-triangle forms in both operand orders against the exact
+// oracle (the tolerance band, the forms' agreement, symmetry and the
+// reported points), their coplanar forms on triangles sharing a plane, and
+// the same in 2-D.
 
 #include "tests/Fuzz/FuzzInput.h"
+#include "tests/Support/TriangleContract.h"
 
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Geometry/Triangle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 namespace
@@ -40,39 +42,40 @@ namespace
         }
     }
 
-    /// Collinear vertices, as far as floats can tell: the normal is zero or
-    /// too short for its length to be a normal float.
-    template <typename VectorType>
-    bool HasNoPlane(const Triangle<VectorType>& t)
-    {
-        return !(t.Normal().norm() > 0.0f);
-    }
-
     template <typename VectorType>
     void CheckGeneralForms(const Triangle<VectorType>& a, const Triangle<VectorType>& b, const bool checked)
     {
         const bool ab = a.TriangleIntersection(b);
         const bool ba = b.TriangleIntersection(a);
         std::vector<VectorType> points;
-        const IntersectionType abPoints = a.TriangleIntersection(b, points);
-        CheckPoints(abPoints, points, checked);
-        const IntersectionType baPoints = b.TriangleIntersection(a, points);
-        CheckPoints(baPoints, points, checked);
+        CheckPoints(a.TriangleIntersection(b, points), points, checked);
+        CheckPoints(b.TriangleIntersection(a, points), points, checked);
+        if (checked)
+        {
+            Require(ab == ba, "TriangleIntersection is symmetric");
+        }
+    }
+
+    /// The whole contract in 3-D, against the exact distance; beyond the
+    /// checked range only that nothing crashes.
+    void CheckContract(const Triangle<Vector3>& a, const Triangle<Vector3>& b, const bool checked)
+    {
         if (!checked)
         {
+            CheckGeneralForms(a, b, false);
+            const auto finite = [](const Triangle<Vector3>& t) {
+                return Fuzzing::IsFinite(t[0]) && Fuzzing::IsFinite(t[1]) && Fuzzing::IsFinite(t[2]);
+            };
+            if (!finite(a) || !finite(b))
+            {
+                Require(!a.TriangleIntersection(b) && !b.TriangleIntersection(a),
+                        "a triangle with a non-finite corner touches nothing");
+            }
             return;
         }
-        Require(ab == ba, "TriangleIntersection is symmetric");
-        // A triangle without a plane is met as a segment, the same way by
-        // both forms. Triangles with planes are not held to agreement: the
-        // boolean form tests each edge against the other triangle, the point
-        // form cuts each triangle with the other's plane and overlaps the
-        // cuts, and near the tolerance the two routes can round apart.
-        if (std::is_same_v<VectorType, Vector3> && (HasNoPlane(a) || HasNoPlane(b)))
-        {
-            Require(ab == (abPoints != IntersectionType::None), "both TriangleIntersection forms agree");
-            Require(abPoints == baPoints, "the point form is symmetric");
-        }
+        const Testing::TriangleContractResult result =
+            Testing::CheckTriangleContract({a[0], a[1], a[2]}, {b[0], b[1], b[2]});
+        Require(result.broken.empty(), result.broken.c_str());
     }
 
     template <typename VectorType>
@@ -108,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     const Vector3 b2 = input.Point3();
     const Triangle<Vector3> a(a0, a1, a2);
     const Triangle<Vector3> b(b0, b1, b2);
-    CheckGeneralForms(a, b, input.WithinCheckedRange());
+    CheckContract(a, b, input.WithinCheckedRange());
 
     const float s0 = input.Coordinate();
     const float t0 = input.Coordinate();
@@ -121,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
                                 Fuzzing::IsWithinCheckedRange(inPlane[1]) &&
                                 Fuzzing::IsWithinCheckedRange(inPlane[2]);
     CheckCoplanarForms(a, inPlane, inPlaneChecked);
-    CheckGeneralForms(a, inPlane, inPlaneChecked);
+    CheckContract(a, inPlane, inPlaneChecked);
 
     const Vector2 c0 = input.Point2();
     const Vector2 c1 = input.Point2();

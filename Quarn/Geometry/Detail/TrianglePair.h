@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Quarn/Geometry/IntersectionType.h"
+#include "Quarn/Math/Vector3.h"
+
+#include <vector>
+
+namespace Quarn::Detail
+{
+    // The triangle-triangle kernel behind Triangle<Vector3>::TriangleIntersection.
+    // Each triangle is given by its three corners (first points at three
+    // consecutive Vector3s). Both functions work in double precision from the
+    // float corners and are symmetric in their two triangles.
+
+    // Whether the distance between the two triangles, as point sets, is at
+    // most FLOAT_BASE_TOLERANCE (up to double rounding). A triangle with a
+    // NaN or infinite corner touches nothing.
+    [[nodiscard]] bool TrianglesTouch(const Vector3* first, const Vector3* second);
+
+    // For two triangles that TrianglesTouch says touch: where they meet, as a
+    // Point, a LineSegment (its two ends) or a Polygon (its vertices), every
+    // point within FLOAT_BASE_TOLERANCE of both. A polygon is ordered
+    // counter-clockwise about orderingNormal from its lexicographically
+    // smallest vertex, unless it is one of the triangles, which keeps its own
+    // order. points is resized to the result.
+    IntersectionType TouchingTrianglesPart(const Vector3* first, const Vector3* second, const Vector3& orderingNormal,
+                                           std::vector<Vector3>& points);
+}

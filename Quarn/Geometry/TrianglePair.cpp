@@ -1,0 +1,867 @@
+#include "Quarn/Geometry/Detail/TrianglePair.h"
+
+#include "Quarn/Geometry/Detail/DoubleVector3.h"
+#include "Quarn/Geometry/Detail/ReorderCoplanarVertices.h"
+#include "Quarn/Geometry/Polygon.h"
+#include "Quarn/Math/Float.h"
+#include "Quarn/Math/GetUniqueItems.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+// Two triangles touch when the distance between them is at most the
+// tolerance. Most pairs are settled by fast tests that answer only when the
+// answer is clear by a margin far beyond double rounding; the rest get the
+// distance itself. The fast tests are sound on their own terms, so they
+// never contradict the distance, and the distance is computed with the
+// triangles in one fixed order: either order of a pair gives one answer.
+//
+// The fast tests are separating axes (Gottschalk's OBB-tree paper lists
+// them for triangles: both normals, the nine edge-edge cross products, the
+// six in-plane edge normals) and, for a yes, an edge crossing the other
+// triangle's plane inside it. A separating axis proves a distance only from
+// the projections of all six corners, which makes any axis sound, however
+// rounded. The distance is the least of the distances between the pairs of
+// features that can hold the closest points (Ericson, Real-Time Collision
+// Detection, 5.1): an edge of one against an edge of the other, a corner of
+// one against the face of the other, and an edge piercing the other's face.
+namespace Quarn::Detail
+{
+    namespace
+    {
+        using Point = DoubleVector3;
+
+        // The library's tolerance, constant-initialised where it is defined.
+        const double TOLERANCE = static_cast<double>(FLOAT_BASE_TOLERANCE);
+        // A fast "apart" needs a separating gap this wide: a hundredth of the
+        // tolerance beyond it, where double rounding of the projections stays
+        // far smaller for corners within a million units of each other.
+        const double CLEAR_GAP = 1.01 * TOLERANCE;
+        // A triangle whose smallest altitude is at most this is measured by
+        // its edges alone: its face is then within this distance of them,
+        // and its normal (or the lack of one) is not trusted to say which
+        // side of an edge a point lies on.
+        const double THIN_WIDTH = TOLERANCE / 16.0;
+        // Points reported for a contact lie this close to both triangles in
+        // double precision, leaving room for rounding them to float.
+        const double REPORT_DISTANCE = 0.75 * TOLERANCE;
+
+        constexpr std::size_t Next(const std::size_t index)
+        {
+            return index == 2 ? 0 : index + 1;
+        }
+
+        // A triangle in a frame whose origin is a corner of one of the pair.
+        struct FrameTriangle
+        {
+            std::array<Point, 3> corners;
+            // (c1 - c0) x (c2 - c0): the corners run counter-clockwise about
+            // it.
+            Point normal;
+            double squaredNormal = 0.0;
+            bool thin = true;
+        };
+
+        FrameTriangle MakeFrameTriangle(const Point& c0, const Point& c1, const Point& c2, const Point& normal)
+        {
+            FrameTriangle triangle{{c0, c1, c2}, normal, SquaredNorm(normal), true};
+            const double longest =
+                std::max({SquaredNorm(c1 - c0), SquaredNorm(c2 - c1), SquaredNorm(c0 - c2)});
+            // The smallest altitude is |normal| / longest edge.
+            triangle.thin = !(triangle.squaredNormal > THIN_WIDTH * THIN_WIDTH * longest);
+            return triangle;
+        }
+
+        FrameTriangle MakeFrameTriangle(const Vector3* corners, const Point& origin)
+        {
+            const Point c0 = Point(corners[0]) - origin;
+            const Point c1 = Point(corners[1]) - origin;
+            const Point c2 = Point(corners[2]) - origin;
+            return MakeFrameTriangle(c0, c1, c2, Cross(c1 - c0, c2 - c0));
+        }
+
+        // Whether the extents of the two corner sets along axis are apart by
+        // more than CLEAR_GAP (measured along the unit axis).
+        bool ClearlyApartAlong(const Point& axis, const std::array<Point, 3>& first, const std::array<Point, 3>& second)
+        {
+            const double f0 = Dot(axis, first[0]);
+            const double f1 = Dot(axis, first[1]);
+            const double f2 = Dot(axis, first[2]);
+            const double s0 = Dot(axis, second[0]);
+            const double s1 = Dot(axis, second[1]);
+            const double s2 = Dot(axis, second[2]);
+            const double gap = std::max(std::min({s0, s1, s2}) - std::max({f0, f1, f2}),
+                                        std::min({f0, f1, f2}) - std::max({s0, s1, s2}));
+            return gap > 0.0 && gap * gap > CLEAR_GAP * CLEAR_GAP * SquaredNorm(axis);
+        }
+
+        // The same with the projections given, for axes whose projections
+        // are already at hand.
+        bool ClearlyApart(const std::array<double, 3>& first, const std::array<double, 3>& second,
+                          const double squaredAxis)
+        {
+            const double gap = std::max(std::min({second[0], second[1], second[2]}) -
+                                            std::max({first[0], first[1], first[2]}),
+                                        std::min({first[0], first[1], first[2]}) -
+                                            std::max({second[0], second[1], second[2]}));
+            return gap > 0.0 && gap * gap > CLEAR_GAP * CLEAR_GAP * squaredAxis;
+        }
+
+        // Whether x lies in the prism over the triangle along its normal,
+        // boundary included. Only for triangles that are not thin: their
+        // normal is long enough that a wrong sign can come only from rounding
+        // within a hair of an edge's line.
+        bool InsidePrism(const Point& x, const FrameTriangle& triangle)
+        {
+            const std::array<Point, 3>& c = triangle.corners;
+            const double side0 = Dot(Cross(c[1] - c[0], x - c[0]), triangle.normal);
+            const double side1 = Dot(Cross(c[2] - c[1], x - c[1]), triangle.normal);
+            const double side2 = Dot(Cross(c[0] - c[2], x - c[2]), triangle.normal);
+            return side0 >= 0.0 && side1 >= 0.0 && side2 >= 0.0;
+        }
+
+        // Corner distances from the triangle's plane, times |normal|.
+        std::array<double, 3> ScaledDistances(const std::array<Point, 3>& corners, const FrameTriangle& plane)
+        {
+            const Point& origin = plane.corners[0];
+            return {Dot(plane.normal, corners[0] - origin), Dot(plane.normal, corners[1] - origin),
+                    Dot(plane.normal, corners[2] - origin)};
+        }
+
+        // Whether the edge from start to end, with these scaled distances
+        // from a plane, meets it; crossing is then where.
+        bool EdgeMeetsPlane(const Point& start, const Point& end, const double startDistance,
+                            const double endDistance, Point& crossing)
+        {
+            if ((startDistance > 0.0 && endDistance > 0.0) || (startDistance < 0.0 && endDistance < 0.0) ||
+                !(startDistance != endDistance))
+            {
+                return false;
+            }
+            crossing = start + (startDistance / (startDistance - endDistance)) * (end - start);
+            return true;
+        }
+
+        // Whether an edge of piercing crosses the plane of target at a point
+        // of target (which is not thin). distances are piercing's corners'
+        // scaled distances from target's plane.
+        bool AnEdgePierces(const std::array<Point, 3>& piercing, const std::array<double, 3>& distances,
+                           const FrameTriangle& target)
+        {
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const std::size_t next = Next(index);
+                Point crossing;
+                if (EdgeMeetsPlane(piercing[index], piercing[next], distances[index], distances[next], crossing) &&
+                    InsidePrism(crossing, target))
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+
+        bool AllFinite(const Vector3* corners)
+        {
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const Vector3& c = corners[index];
+                if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+                {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+        // The exact lexicographic order of the nine coordinates: the order in
+        // which the careful paths take a pair, so that both operand orders
+        // round alike.
+        bool ComesBefore(const Vector3* first, const Vector3* second)
+        {
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                if (first[index] < second[index])
+                {
+                    return true;
+                }
+                if (second[index] < first[index])
+                {
+                    return false;
+                }
+            }
+            return false;
+        }
+
+        struct ClosestPair
+        {
+            double squaredDistance = std::numeric_limits<double>::infinity();
+            Point onFirst;
+            Point onSecond;
+
+            void Consider(const Point& first, const Point& second)
+            {
+                const double squared = SquaredNorm(first - second);
+                if (squared < squaredDistance)
+                {
+                    squaredDistance = squared;
+                    onFirst = first;
+                    onSecond = second;
+                }
+            }
+        };
+
+        // Closest points of the segments p1q1 and p2q2 (Ericson 5.1.9),
+        // including segments of zero length. Near-parallel segments may get
+        // any pair along their common stretch: all are equally close.
+        void ConsiderSegments(const Point& p1, const Point& q1, const Point& p2, const Point& q2, ClosestPair& best,
+                              const bool swapped)
+        {
+            const Point d1 = q1 - p1;
+            const Point d2 = q2 - p2;
+            const Point r = p1 - p2;
+            const double a = SquaredNorm(d1);
+            const double e = SquaredNorm(d2);
+            const double f = Dot(d2, r);
+            double s = 0.0;
+            double t = 0.0;
+            if (a == 0.0 && e == 0.0)
+            {
+                // Both are points.
+            }
+            else if (a == 0.0)
+            {
+                t = std::clamp(f / e, 0.0, 1.0);
+            }
+            else
+            {
+                const double c = Dot(d1, r);
+                if (e == 0.0)
+                {
+                    s = std::clamp(-c / a, 0.0, 1.0);
+                }
+                else
+                {
+                    const double b = Dot(d1, d2);
+                    const double denominator = a * e - b * b;
+                    s = denominator > 0.0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+                    t = (b * s + f) / e;
+                    if (t < 0.0)
+                    {
+                        t = 0.0;
+                        s = std::clamp(-c / a, 0.0, 1.0);
+                    }
+                    else if (t > 1.0)
+                    {
+                        t = 1.0;
+                        s = std::clamp((b - c) / a, 0.0, 1.0);
+                    }
+                }
+            }
+            const Point onFirst = p1 + s * d1;
+            const Point onSecond = p2 + t * d2;
+            if (swapped)
+            {
+                best.Consider(onSecond, onFirst);
+            }
+            else
+            {
+                best.Consider(onFirst, onSecond);
+            }
+        }
+
+        Point ProjectOntoPlane(const Point& x, const FrameTriangle& triangle)
+        {
+            const double along = Dot(triangle.normal, x - triangle.corners[0]) / triangle.squaredNormal;
+            return x - along * triangle.normal;
+        }
+
+        // The face features of target against the corners and edges of
+        // source: a corner above the face, an edge through it.
+        void ConsiderFace(const FrameTriangle& source, const FrameTriangle& target, ClosestPair& best,
+                          const bool sourceIsSecond)
+        {
+            const auto consider = [&](const Point& onSource, const Point& onTarget) {
+                if (sourceIsSecond)
+                {
+                    best.Consider(onTarget, onSource);
+                }
+                else
+                {
+                    best.Consider(onSource, onTarget);
+                }
+            };
+            const std::array<double, 3> distances = ScaledDistances(source.corners, target);
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const Point& corner = source.corners[index];
+                const Point projected = ProjectOntoPlane(corner, target);
+                if (InsidePrism(projected, target))
+                {
+                    consider(corner, projected);
+                }
+                Point crossing;
+                const std::size_t next = Next(index);
+                if (EdgeMeetsPlane(corner, source.corners[next], distances[index], distances[next], crossing))
+                {
+                    const Point onFace = ProjectOntoPlane(crossing, target);
+                    if (InsidePrism(onFace, target))
+                    {
+                        consider(crossing, onFace);
+                    }
+                }
+            }
+        }
+
+        ClosestPair FindClosestPair(const FrameTriangle& first, const FrameTriangle& second)
+        {
+            ClosestPair best;
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                for (std::size_t otherIndex = 0; otherIndex < 3; ++otherIndex)
+                {
+                    ConsiderSegments(first.corners[index], first.corners[Next(index)], second.corners[otherIndex],
+                                     second.corners[Next(otherIndex)], best, false);
+                }
+            }
+            if (!second.thin)
+            {
+                ConsiderFace(first, second, best, false);
+            }
+            if (!first.thin)
+            {
+                ConsiderFace(second, first, best, true);
+            }
+            return best;
+        }
+
+        // The pair in canonical order, in a frame at the first one's first
+        // corner.
+        struct CanonicalPair
+        {
+            Point origin;
+            FrameTriangle first;
+            FrameTriangle second;
+        };
+
+        CanonicalPair MakeCanonicalPair(const Vector3* self, const Vector3* other)
+        {
+            const bool swap = ComesBefore(other, self);
+            const Vector3* first = swap ? other : self;
+            const Vector3* second = swap ? self : other;
+            const Point origin(first[0]);
+            return {origin, MakeFrameTriangle(first, origin), MakeFrameTriangle(second, origin)};
+        }
+
+        bool TouchCarefully(const Vector3* self, const Vector3* other)
+        {
+            const CanonicalPair pair = MakeCanonicalPair(self, other);
+            return FindClosestPair(pair.first, pair.second).squaredDistance <= TOLERANCE * TOLERANCE;
+        }
+
+        // What is left after both planes failed to separate the triangles.
+        bool TouchBeyondThePlanes(const Vector3* self, const Vector3* other, const FrameTriangle& first,
+                                  const FrameTriangle& second, const std::array<double, 3>& firstFromSecond,
+                                  const std::array<double, 3>& secondFromFirst)
+        {
+            if (!AllFinite(self) || !AllFinite(other))
+            {
+                return false;
+            }
+            const auto withinOfPlane = [](const std::array<double, 3>& distances, const double squaredNormal,
+                                          const double tolerance) {
+                const double limit = tolerance * tolerance * squaredNormal;
+                return distances[0] * distances[0] <= limit && distances[1] * distances[1] <= limit &&
+                       distances[2] * distances[2] <= limit;
+            };
+            const bool coplanar = withinOfPlane(secondFromFirst, first.squaredNormal, TOLERANCE) &&
+                                  withinOfPlane(firstFromSecond, second.squaredNormal, TOLERANCE);
+            if (!coplanar)
+            {
+                // An edge through the other's face: they intersect.
+                if ((!second.thin && AnEdgePierces(first.corners, firstFromSecond, second)) ||
+                    (!first.thin && AnEdgePierces(second.corners, secondFromFirst, first)))
+                {
+                    return true;
+                }
+                for (std::size_t index = 0; index < 3; ++index)
+                {
+                    const Point edge = first.corners[Next(index)] - first.corners[index];
+                    for (std::size_t otherIndex = 0; otherIndex < 3; ++otherIndex)
+                    {
+                        const Point otherEdge = second.corners[Next(otherIndex)] - second.corners[otherIndex];
+                        if (ClearlyApartAlong(Cross(edge, otherEdge), first.corners, second.corners))
+                        {
+                            return false;
+                        }
+                    }
+                }
+            }
+            else
+            {
+                // A corner of one on the other's face, well within the
+                // tolerance of its plane.
+                const auto aCornerOnTheFace = [&](const FrameTriangle& source, const std::array<double, 3>& distances,
+                                                  const FrameTriangle& target) {
+                    if (target.thin)
+                    {
+                        return false;
+                    }
+                    for (std::size_t index = 0; index < 3; ++index)
+                    {
+                        if (distances[index] * distances[index] <= 0.25 * TOLERANCE * TOLERANCE * target.squaredNormal &&
+                            InsidePrism(source.corners[index], target))
+                        {
+                            return true;
+                        }
+                    }
+                    return false;
+                };
+                if (aCornerOnTheFace(first, firstFromSecond, second) || aCornerOnTheFace(second, secondFromFirst, first))
+                {
+                    return true;
+                }
+                // The in-plane edge normals separate coplanar triangles.
+                for (const FrameTriangle* triangle : {&first, &second})
+                {
+                    for (std::size_t index = 0; index < 3; ++index)
+                    {
+                        const Point edge = triangle->corners[Next(index)] - triangle->corners[index];
+                        if (ClearlyApartAlong(Cross(triangle->normal, edge), first.corners, second.corners))
+                        {
+                            return false;
+                        }
+                    }
+                }
+            }
+            return TouchCarefully(self, other);
+        }
+    }
+
+    bool TrianglesTouch(const Vector3* self, const Vector3* other)
+    {
+        // Most pairs of a narrow phase end at the first plane: one triangle
+        // lies wholly beyond the other's plane. The frame's origin is the
+        // first corner, which keeps the numbers small.
+        const Point origin(self[0]);
+        const Point a1 = Point(self[1]) - origin;
+        const Point a2 = Point(self[2]) - origin;
+        const Point b0 = Point(other[0]) - origin;
+        const Point b1 = Point(other[1]) - origin;
+        const Point b2 = Point(other[2]) - origin;
+        const Point normal = Cross(a1, a2);
+        const double squaredNormal = SquaredNorm(normal);
+        const std::array<double, 3> selfOnNormal{0.0, Dot(normal, a1), Dot(normal, a2)};
+        const std::array<double, 3> otherOnNormal{Dot(normal, b0), Dot(normal, b1), Dot(normal, b2)};
+        if (ClearlyApart(selfOnNormal, otherOnNormal, squaredNormal))
+        {
+            return false;
+        }
+        const Point otherNormal = Cross(b1 - b0, b2 - b0);
+        const double squaredOtherNormal = SquaredNorm(otherNormal);
+        const Point a0;
+        const std::array<double, 3> selfOnOtherNormal{Dot(otherNormal, a0 - b0), Dot(otherNormal, a1 - b0),
+                                                      Dot(otherNormal, a2 - b0)};
+        const std::array<double, 3> otherOnOtherNormal{0.0, Dot(otherNormal, b1 - b0), Dot(otherNormal, b2 - b0)};
+        if (ClearlyApart(selfOnOtherNormal, otherOnOtherNormal, squaredOtherNormal))
+        {
+            return false;
+        }
+        const FrameTriangle first = MakeFrameTriangle(a0, a1, a2, normal);
+        const FrameTriangle second = MakeFrameTriangle(b0, b1, b2, otherNormal);
+        const std::array<double, 3> secondFromFirst{otherOnNormal[0] - selfOnNormal[0],
+                                                    otherOnNormal[1] - selfOnNormal[0],
+                                                    otherOnNormal[2] - selfOnNormal[0]};
+        return TouchBeyondThePlanes(self, other, first, second, selfOnOtherNormal, secondFromFirst);
+    }
+
+    namespace
+    {
+        // A contact part in the canonical frame.
+        struct Part
+        {
+            static constexpr std::size_t CAPACITY = 16;
+
+            std::array<Point, CAPACITY> points;
+            std::size_t count = 0;
+            // The points are one triangle's corners in its own order.
+            bool ownOrder = false;
+
+            bool Add(const Point& point)
+            {
+                if (count == CAPACITY)
+                {
+                    return false;
+                }
+                points[count++] = point;
+                return true;
+            }
+        };
+
+        double SquaredDistanceToSegment(const Point& x, const Point& start, const Point& end)
+        {
+            ClosestPair closest;
+            ConsiderSegments(x, x, start, end, closest, false);
+            return closest.squaredDistance;
+        }
+
+        double SquaredDistanceToTriangle(const Point& x, const FrameTriangle& triangle)
+        {
+            const std::array<Point, 3>& c = triangle.corners;
+            if (!triangle.thin)
+            {
+                const Point projected = ProjectOntoPlane(x, triangle);
+                if (InsidePrism(projected, triangle))
+                {
+                    return SquaredNorm(x - projected);
+                }
+            }
+            return std::min({SquaredDistanceToSegment(x, c[0], c[1]), SquaredDistanceToSegment(x, c[1], c[2]),
+                             SquaredDistanceToSegment(x, c[2], c[0])});
+        }
+
+        bool NearBoth(const Part& part, const FrameTriangle& first, const FrameTriangle& second)
+        {
+            const double limit = REPORT_DISTANCE * REPORT_DISTANCE;
+            for (std::size_t index = 0; index < part.count; ++index)
+            {
+                if (!(SquaredDistanceToTriangle(part.points[index], first) <= limit &&
+                      SquaredDistanceToTriangle(part.points[index], second) <= limit))
+                {
+                    return false;
+                }
+            }
+            return part.count > 0;
+        }
+
+        // Halfway from x to the plane of triangle: within half of x's
+        // distance from that plane of both.
+        Point HalfwayToPlane(const Point& x, const FrameTriangle& triangle)
+        {
+            return 0.5 * (x + ProjectOntoPlane(x, triangle));
+        }
+
+        Part ClosestPointPart(const FrameTriangle& first, const FrameTriangle& second)
+        {
+            const ClosestPair closest = FindClosestPair(first, second);
+            Part part;
+            part.Add(0.5 * (closest.onFirst + closest.onSecond));
+            return part;
+        }
+
+        // Two points, or one where they are within the tolerance.
+        Part SegmentOrPoint(const Point& start, const Point& end)
+        {
+            Part part;
+            if (SquaredNorm(end - start) <= TOLERANCE * TOLERANCE)
+            {
+                part.Add(0.5 * (start + end));
+            }
+            else
+            {
+                part.Add(start);
+                part.Add(end);
+            }
+            return part;
+        }
+
+        // The signed distance of x from the plane through the edge from
+        // start of triangle, perpendicular to its face, times |normal| |edge|:
+        // positive on the triangle's side.
+        double InwardSide(const Point& x, const FrameTriangle& triangle, const std::size_t edge)
+        {
+            const Point& start = triangle.corners[edge];
+            const Point inward = Cross(triangle.normal, triangle.corners[Next(edge)] - start);
+            return Dot(inward, x - start);
+        }
+
+        bool AllInsidePrism(const std::array<Point, 3>& corners, const FrameTriangle& triangle)
+        {
+            return InsidePrism(corners[0], triangle) && InsidePrism(corners[1], triangle) &&
+                   InsidePrism(corners[2], triangle);
+        }
+
+        // Two triangles within the tolerance of each other's planes, neither
+        // thin: the part of second over first's face (Sutherland-Hodgman).
+        Part CoplanarPart(const FrameTriangle& first, const FrameTriangle& second)
+        {
+            const auto ownCorners = [](const FrameTriangle& inner, const FrameTriangle& outer) {
+                Part part;
+                for (const Point& corner : inner.corners)
+                {
+                    part.Add(HalfwayToPlane(corner, outer));
+                }
+                part.ownOrder = true;
+                return part;
+            };
+            if (AllInsidePrism(second.corners, first))
+            {
+                return ownCorners(second, first);
+            }
+            if (AllInsidePrism(first.corners, second))
+            {
+                return ownCorners(first, second);
+            }
+            Part polygon;
+            for (const Point& corner : second.corners)
+            {
+                polygon.Add(corner);
+            }
+            for (std::size_t edge = 0; edge < 3 && polygon.count > 0; ++edge)
+            {
+                Part clipped;
+                for (std::size_t index = 0; index < polygon.count; ++index)
+                {
+                    const Point& start = polygon.points[index];
+                    const Point& end = polygon.points[(index + 1) % polygon.count];
+                    const double startSide = InwardSide(start, first, edge);
+                    const double endSide = InwardSide(end, first, edge);
+                    bool room = true;
+                    if ((startSide >= 0.0) != (endSide >= 0.0))
+                    {
+                        room = clipped.Add(start + (startSide / (startSide - endSide)) * (end - start));
+                    }
+                    if (endSide >= 0.0)
+                    {
+                        room = room && clipped.Add(end);
+                    }
+                    if (!room)
+                    {
+                        return {};
+                    }
+                }
+                polygon = clipped;
+            }
+            for (std::size_t index = 0; index < polygon.count; ++index)
+            {
+                polygon.points[index] = HalfwayToPlane(polygon.points[index], first);
+            }
+            return polygon;
+        }
+
+        // Where triangle crosses the plane at these scaled corner distances:
+        // the points of its boundary there, least and greatest along
+        // direction. False when it does not reach the plane.
+        bool CutByPlane(const FrameTriangle& triangle, const std::array<double, 3>& distances, const Point& direction,
+                        Point& least, double& leastAlong, Point& greatest, double& greatestAlong)
+        {
+            bool found = false;
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const std::size_t next = Next(index);
+                Point crossing;
+                if (!EdgeMeetsPlane(triangle.corners[index], triangle.corners[next], distances[index], distances[next],
+                                    crossing))
+                {
+                    continue;
+                }
+                const double along = Dot(direction, crossing);
+                if (!found || along < leastAlong)
+                {
+                    least = crossing;
+                    leastAlong = along;
+                }
+                if (!found || along > greatestAlong)
+                {
+                    greatest = crossing;
+                    greatestAlong = along;
+                }
+                found = true;
+            }
+            return found;
+        }
+
+        // Two triangles in planes that meet, neither thin: the overlap of
+        // the segments in which each meets the other's plane.
+        Part CrossingPart(const FrameTriangle& first, const FrameTriangle& second)
+        {
+            const Point direction = Cross(first.normal, second.normal);
+            Point firstLeast;
+            Point firstGreatest;
+            Point secondLeast;
+            Point secondGreatest;
+            double firstLeastAlong = 0.0;
+            double firstGreatestAlong = 0.0;
+            double secondLeastAlong = 0.0;
+            double secondGreatestAlong = 0.0;
+            if (!CutByPlane(first, ScaledDistances(first.corners, second), direction, firstLeast, firstLeastAlong,
+                            firstGreatest, firstGreatestAlong) ||
+                !CutByPlane(second, ScaledDistances(second.corners, first), direction, secondLeast, secondLeastAlong,
+                            secondGreatest, secondGreatestAlong))
+            {
+                return {};
+            }
+            const Point& start = firstLeastAlong >= secondLeastAlong ? firstLeast : secondLeast;
+            const Point& end = firstGreatestAlong <= secondGreatestAlong ? firstGreatest : secondGreatest;
+            if (std::max(firstLeastAlong, secondLeastAlong) > std::min(firstGreatestAlong, secondGreatestAlong))
+            {
+                return {};
+            }
+            return SegmentOrPoint(start, end);
+        }
+
+        struct Segment
+        {
+            Point start;
+            Point end;
+        };
+
+        // The edge that holds the other two corners of a thin triangle.
+        Segment LongestEdge(const FrameTriangle& triangle)
+        {
+            std::size_t longest = 0;
+            double longestLength = -1.0;
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const double length = SquaredNorm(triangle.corners[Next(index)] - triangle.corners[index]);
+                if (length > longestLength)
+                {
+                    longest = index;
+                    longestLength = length;
+                }
+            }
+            return {triangle.corners[longest], triangle.corners[Next(longest)]};
+        }
+
+        // A segment against a triangle that is not thin: the part of the
+        // segment on the face when it lies within the tolerance of the
+        // plane (Cyrus-Beck clipping by the edges), else where it crosses.
+        Part SegmentOnFacePart(const Segment& segment, const FrameTriangle& triangle)
+        {
+            const Point& origin = triangle.corners[0];
+            const double limit = TOLERANCE * TOLERANCE * triangle.squaredNormal;
+            const double startDistance = Dot(triangle.normal, segment.start - origin);
+            const double endDistance = Dot(triangle.normal, segment.end - origin);
+            if (startDistance * startDistance > limit || endDistance * endDistance > limit)
+            {
+                Point crossing;
+                if (EdgeMeetsPlane(segment.start, segment.end, startDistance, endDistance, crossing) &&
+                    InsidePrism(crossing, triangle))
+                {
+                    Part part;
+                    part.Add(crossing);
+                    return part;
+                }
+                return {};
+            }
+            double enter = 0.0;
+            double leave = 1.0;
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                const double startSide = InwardSide(segment.start, triangle, edge);
+                const double endSide = InwardSide(segment.end, triangle, edge);
+                if (startSide < 0.0 && endSide < 0.0)
+                {
+                    return {};
+                }
+                if (startSide < 0.0)
+                {
+                    enter = std::max(enter, startSide / (startSide - endSide));
+                }
+                else if (endSide < 0.0)
+                {
+                    leave = std::min(leave, startSide / (startSide - endSide));
+                }
+            }
+            if (enter > leave)
+            {
+                return {};
+            }
+            const Point direction = segment.end - segment.start;
+            return SegmentOrPoint(HalfwayToPlane(segment.start + enter * direction, triangle),
+                                  HalfwayToPlane(segment.start + leave * direction, triangle));
+        }
+
+        // Two segments: their overlap when they run along each other, as
+        // the part of the first that lies over the second.
+        Part SegmentsPart(const Segment& first, const Segment& second)
+        {
+            const Point direction = first.end - first.start;
+            const double length = SquaredNorm(direction);
+            if (!(length > 0.0))
+            {
+                return {};
+            }
+            const double startAlong = Dot(direction, second.start - first.start) / length;
+            const double endAlong = Dot(direction, second.end - first.start) / length;
+            const double enter = std::max(0.0, std::min(startAlong, endAlong));
+            const double leave = std::min(1.0, std::max(startAlong, endAlong));
+            if (enter > leave)
+            {
+                return {};
+            }
+            return SegmentOrPoint(first.start + enter * direction, first.start + leave * direction);
+        }
+
+        Part FindPart(const FrameTriangle& first, const FrameTriangle& second)
+        {
+            if (first.thin && second.thin)
+            {
+                return SegmentsPart(LongestEdge(first), LongestEdge(second));
+            }
+            if (first.thin)
+            {
+                return SegmentOnFacePart(LongestEdge(first), second);
+            }
+            if (second.thin)
+            {
+                return SegmentOnFacePart(LongestEdge(second), first);
+            }
+            const auto withinOfPlane = [](const FrameTriangle& source, const FrameTriangle& plane) {
+                const std::array<double, 3> distances = ScaledDistances(source.corners, plane);
+                const double limit = TOLERANCE * TOLERANCE * plane.squaredNormal;
+                return distances[0] * distances[0] <= limit && distances[1] * distances[1] <= limit &&
+                       distances[2] * distances[2] <= limit;
+            };
+            if (withinOfPlane(second, first) && withinOfPlane(first, second))
+            {
+                return CoplanarPart(first, second);
+            }
+            return CrossingPart(first, second);
+        }
+    }
+
+    IntersectionType TouchingTrianglesPart(const Vector3* self, const Vector3* other, const Vector3& orderingNormal,
+                                           std::vector<Vector3>& points)
+    {
+        const CanonicalPair pair = MakeCanonicalPair(self, other);
+        Part part = FindPart(pair.first, pair.second);
+        // Whatever the construction gave up on or made imprecise, the
+        // closest points of two touching triangles are always a contact.
+        if (!NearBoth(part, pair.first, pair.second))
+        {
+            part = ClosestPointPart(pair.first, pair.second);
+        }
+        points.resize(part.count);
+        for (std::size_t index = 0; index < part.count; ++index)
+        {
+            points[index] = (pair.origin + part.points[index]).ToFloat();
+        }
+        if (part.ownOrder)
+        {
+            return IntersectionType::Polygon;
+        }
+        if (points.size() > 2)
+        {
+            std::vector<Vector3> unique;
+            std::vector<std::uint64_t> indexMap;
+            GetUniqueItems(points, unique, indexMap);
+            ReorderCoplanarVertices(unique, orderingNormal, PolygonWinding::CounterClockwise,
+                                    [](const Vector3& point) { return point; });
+            points = unique;
+        }
+        switch (points.size())
+        {
+        case 1:
+            return IntersectionType::Point;
+        case 2:
+            return IntersectionType::LineSegment;
+        default:
+            return IntersectionType::Polygon;
+        }
+    }
+}
