@@ -99,6 +99,23 @@ namespace Quarn::Testing
             result.broken = why;
             return result;
         };
+        const bool finite = Detail::AllFinite(firstCorners) && Detail::AllFinite(secondCorners);
+        if (finite)
+        {
+            result.band = Exact::ClassifyPair(firstCorners, secondCorners);
+        }
+        if (!finite && (result.touching || swappedTouching))
+        {
+            return fail("a triangle with a non-finite corner touches");
+        }
+        if (result.band == Exact::Band::MustTouch && !(result.touching && swappedTouching))
+        {
+            return fail("apart, though within half the tolerance");
+        }
+        if (result.band == Exact::Band::MustNotTouch && (result.touching || swappedTouching))
+        {
+            return fail("touching, though farther apart than twice the tolerance");
+        }
         if (result.touching != swappedTouching)
         {
             return fail("the answer depends on the operand order");
@@ -107,19 +124,6 @@ namespace Quarn::Testing
             (swappedType != IntersectionType::None) != swappedTouching)
         {
             return fail("the point form and the yes-or-no form disagree");
-        }
-        if (!Detail::AllFinite(firstCorners) || !Detail::AllFinite(secondCorners))
-        {
-            return result.touching ? fail("a triangle with a non-finite corner touches") : result;
-        }
-        result.band = Exact::ClassifyPair(firstCorners, secondCorners);
-        if (result.band == Exact::Band::MustTouch && !result.touching)
-        {
-            return fail("apart, though within half the tolerance");
-        }
-        if (result.band == Exact::Band::MustNotTouch && result.touching)
-        {
-            return fail("touching, though farther apart than twice the tolerance");
         }
         if (!result.touching)
         {
