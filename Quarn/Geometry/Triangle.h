@@ -148,24 +148,14 @@ namespace Quarn
         // in order. The two longest edges of a sliver are nearly opposite, so
         // their product cancels and its direction is lost to rounding; the
         // two shorter edges meet at the widest angle and keep it.
-        const VectorType ab = b - a;
-        const VectorType bc = c - b;
-        const VectorType ca = a - c;
-        const float abLength = ab.dot(ab);
-        const float bcLength = bc.dot(bc);
-        const float caLength = ca.dot(ca);
-        if (abLength >= bcLength && abLength >= caLength)
-        {
-            this->normal = bc.cross(ca);
-        }
-        else if (bcLength >= caLength)
-        {
-            this->normal = ca.cross(ab);
-        }
-        else
-        {
-            this->normal = ab.cross(bc);
-        }
+        const VectorType edges[3] = {b - a, c - b, a - c};
+        const float abLength = edges[0].dot(edges[0]);
+        const float bcLength = edges[1].dot(edges[1]);
+        const float caLength = edges[2].dot(edges[2]);
+        // Picked by index rather than by branches: which edge is longest
+        // follows no pattern a branch predictor could learn.
+        const std::size_t longest = abLength >= bcLength && abLength >= caLength ? 0 : (bcLength >= caLength ? 1 : 2);
+        this->normal = edges[Successor(longest)].cross(edges[Successor(Successor(longest))]);
     }
 
     template <typename VectorType>

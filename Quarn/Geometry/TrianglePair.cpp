@@ -63,17 +63,20 @@ namespace Quarn::Detail
             // it.
             Point normal;
             double squaredNormal = 0.0;
-            bool thin = true;
         };
 
         FrameTriangle MakeFrameTriangle(const Point& c0, const Point& c1, const Point& c2, const Point& normal)
         {
-            FrameTriangle triangle{{c0, c1, c2}, normal, SquaredNorm(normal), true};
-            const double longest =
-                std::max({SquaredNorm(c1 - c0), SquaredNorm(c2 - c1), SquaredNorm(c0 - c2)});
+            return {{c0, c1, c2}, normal, SquaredNorm(normal)};
+        }
+
+        // Asked only where it matters: most pairs are settled without it.
+        bool IsThin(const FrameTriangle& triangle)
+        {
+            const std::array<Point, 3>& c = triangle.corners;
+            const double longest = std::max({SquaredNorm(c[1] - c[0]), SquaredNorm(c[2] - c[1]), SquaredNorm(c[0] - c[2])});
             // The smallest altitude is |normal| / longest edge.
-            triangle.thin = !(triangle.squaredNormal > THIN_WIDTH * THIN_WIDTH * longest);
-            return triangle;
+            return !(triangle.squaredNormal > THIN_WIDTH * THIN_WIDTH * longest);
         }
 
         FrameTriangle MakeFrameTriangle(const Vector3* corners, const Point& origin)
@@ -84,31 +87,26 @@ namespace Quarn::Detail
             return MakeFrameTriangle(c0, c1, c2, Cross(c1 - c0, c2 - c0));
         }
 
-        // Whether the extents of the two corner sets along axis are apart by
-        // more than CLEAR_GAP (measured along the unit axis).
-        bool ClearlyApartAlong(const Point& axis, const std::array<Point, 3>& first, const std::array<Point, 3>& second)
+        // Whether the extents of two corner sets along an axis, given as the
+        // corners' projections on it, are apart by more than CLEAR_GAP
+        // (measured along the unit axis).
+        inline bool ClearlyApart(const std::array<double, 3>& first, const std::array<double, 3>& second,
+                                 const double squaredAxis)
         {
-            const double f0 = Dot(axis, first[0]);
-            const double f1 = Dot(axis, first[1]);
-            const double f2 = Dot(axis, first[2]);
-            const double s0 = Dot(axis, second[0]);
-            const double s1 = Dot(axis, second[1]);
-            const double s2 = Dot(axis, second[2]);
-            const double gap = std::max(std::min({s0, s1, s2}) - std::max({f0, f1, f2}),
-                                        std::min({f0, f1, f2}) - std::max({s0, s1, s2}));
-            return gap > 0.0 && gap * gap > CLEAR_GAP * CLEAR_GAP * SquaredNorm(axis);
+            const double firstLeast = std::min(first[0], std::min(first[1], first[2]));
+            const double firstGreatest = std::max(first[0], std::max(first[1], first[2]));
+            const double secondLeast = std::min(second[0], std::min(second[1], second[2]));
+            const double secondGreatest = std::max(second[0], std::max(second[1], second[2]));
+            const double gap = std::max(secondLeast - firstGreatest, firstLeast - secondGreatest);
+            return gap > 0.0 && gap * gap > CLEAR_GAP * CLEAR_GAP * squaredAxis;
         }
 
-        // The same with the projections given, for axes whose projections
-        // are already at hand.
-        bool ClearlyApart(const std::array<double, 3>& first, const std::array<double, 3>& second,
-                          const double squaredAxis)
+        // The same for corners and an axis.
+        bool ClearlyApartAlong(const Point& axis, const std::array<Point, 3>& first, const std::array<Point, 3>& second)
         {
-            const double gap = std::max(std::min({second[0], second[1], second[2]}) -
-                                            std::max({first[0], first[1], first[2]}),
-                                        std::min({first[0], first[1], first[2]}) -
-                                            std::max({second[0], second[1], second[2]}));
-            return gap > 0.0 && gap * gap > CLEAR_GAP * CLEAR_GAP * squaredAxis;
+            return ClearlyApart({Dot(axis, first[0]), Dot(axis, first[1]), Dot(axis, first[2])},
+                                {Dot(axis, second[0]), Dot(axis, second[1]), Dot(axis, second[2])},
+                                SquaredNorm(axis));
         }
 
         // Whether x lies in the prism over the triangle along its normal,
@@ -328,11 +326,11 @@ namespace Quarn::Detail
                                      second.corners[Next(otherIndex)], best, false);
                 }
             }
-            if (!second.thin)
+            if (!IsThin(second))
             {
                 ConsiderFace(first, second, best, false);
             }
-            if (!first.thin)
+            if (!IsThin(first))
             {
                 ConsiderFace(second, first, best, true);
             }
@@ -363,82 +361,302 @@ namespace Quarn::Detail
             return FindClosestPair(pair.first, pair.second).squaredDistance <= TOLERANCE * TOLERANCE;
         }
 
+        // Where a triangle that straddles a plane crosses it, along the line
+        // direction of the two planes' meeting: the crossings of the two
+        // edges that leave the corner alone on its side, as positions along
+        // direction (least first), and which edges they lie on.
+        struct Cut
+        {
+            double least = 0.0;
+            double greatest = 0.0;
+            std::size_t leastEdge = 0;
+            std::size_t greatestEdge = 0;
+        };
+
+        // False when a corner lies on the plane or all lie on one side: the
+        // general tests take those.
+        inline bool CutAcross(const FrameTriangle& triangle, const std::array<double, 3>& distances, const Point& direction,
+                       Cut& cut)
+        {
+            const bool positive0 = distances[0] > 0.0;
+            const bool positive1 = distances[1] > 0.0;
+            const bool positive2 = distances[2] > 0.0;
+            if (!(distances[0] != 0.0 && distances[1] != 0.0 && distances[2] != 0.0) ||
+                (positive0 == positive1 && positive1 == positive2))
+            {
+                return false;
+            }
+            const std::size_t alone = positive0 == positive1 ? 2 : (positive0 == positive2 ? 1 : 0);
+            const std::size_t next = Next(alone);
+            const std::size_t previous = Next(next);
+            const std::array<Point, 3>& c = triangle.corners;
+            const double onAlone = Dot(direction, c[alone]);
+            const double onNext = Dot(direction, c[next]);
+            const double onPrevious = Dot(direction, c[previous]);
+            // Edge alone -> next, and edge previous -> alone.
+            const double first =
+                onAlone + distances[alone] / (distances[alone] - distances[next]) * (onNext - onAlone);
+            const double second =
+                onPrevious + distances[previous] / (distances[previous] - distances[alone]) * (onAlone - onPrevious);
+            if (first <= second)
+            {
+                cut = {first, second, alone, previous};
+            }
+            else
+            {
+                cut = {second, first, previous, alone};
+            }
+            return true;
+        }
+
+        Point EdgeVector(const FrameTriangle& triangle, const std::size_t edge)
+        {
+            return triangle.corners[Next(edge)] - triangle.corners[edge];
+        }
+
+        // Whether the edge of source crosses target's plane (at these scaled
+        // corner distances) at a point of target.
+        bool EdgeCrossingInside(const FrameTriangle& source, const std::size_t edge,
+                                const std::array<double, 3>& distances, const FrameTriangle& target)
+        {
+            Point crossing;
+            const std::size_t next = Next(edge);
+            return !IsThin(target) &&
+                   EdgeMeetsPlane(source.corners[edge], source.corners[next], distances[edge], distances[next],
+                                  crossing) &&
+                   InsidePrism(crossing, target);
+        }
+
+        enum class Verdict
+        {
+            Touch,
+            Apart,
+            Unsettled
+        };
+
+        // Two triangles that each cross the other's plane meet where their
+        // cuts along the planes' common line overlap (Moller's interval
+        // test). Overlapping cuts name the crossing to confirm; cuts apart
+        // name the edges whose cross product separates the triangles
+        // (Guigue and Devillers' observation).
+        Verdict CompareCuts(const FrameTriangle& first, const FrameTriangle& second,
+                            const std::array<double, 3>& firstFromSecond, const std::array<double, 3>& secondFromFirst)
+        {
+            const Point direction = Cross(first.normal, second.normal);
+            Cut firstCut;
+            Cut secondCut;
+            if (!CutAcross(first, firstFromSecond, direction, firstCut) ||
+                !CutAcross(second, secondFromFirst, direction, secondCut))
+            {
+                return Verdict::Unsettled;
+            }
+            if (firstCut.greatest < secondCut.least || secondCut.greatest < firstCut.least)
+            {
+                const bool firstBelow = firstCut.greatest < secondCut.least;
+                const Point axis = Cross(EdgeVector(first, firstBelow ? firstCut.greatestEdge : firstCut.leastEdge),
+                                         EdgeVector(second, firstBelow ? secondCut.leastEdge : secondCut.greatestEdge));
+                return ClearlyApartAlong(axis, first.corners, second.corners) ? Verdict::Apart : Verdict::Unsettled;
+            }
+            // The overlap starts at the later of the two least crossings.
+            const bool startsOnFirst = firstCut.least >= secondCut.least;
+            const bool touch =
+                startsOnFirst ? EdgeCrossingInside(first, firstCut.leastEdge, firstFromSecond, second)
+                              : EdgeCrossingInside(second, secondCut.leastEdge, secondFromFirst, first);
+            return touch ? Verdict::Touch : Verdict::Unsettled;
+        }
+
+        // The triangles seen along the axis nearest to first's normal, in 2-D.
+        struct Flat
+        {
+            std::array<double, 3> u;
+            std::array<double, 3> v;
+        };
+
+        Flat Flatten(const std::array<Point, 3>& corners, const std::size_t dropped)
+        {
+            Flat flat;
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const Point& c = corners[index];
+                flat.u[index] = dropped == 0 ? c.y : (dropped == 1 ? c.z : c.x);
+                flat.v[index] = dropped == 0 ? c.z : (dropped == 1 ? c.x : c.y);
+            }
+            return flat;
+        }
+
+        double Orientation(const Flat& flat, const std::size_t from, const std::size_t to, const double u,
+                           const double v)
+        {
+            return (flat.u[to] - flat.u[from]) * (v - flat.v[from]) - (flat.v[to] - flat.v[from]) * (u - flat.u[from]);
+        }
+
+        // Inside or on the flat triangle whose corners turn the way sign
+        // says.
+        bool FlatContains(const Flat& flat, const double sign, const double u, const double v)
+        {
+            return sign * Orientation(flat, 0, 1, u, v) >= 0.0 && sign * Orientation(flat, 1, 2, u, v) >= 0.0 &&
+                   sign * Orientation(flat, 2, 0, u, v) >= 0.0;
+        }
+
+        bool FlatEdgesCross(const Flat& first, const std::size_t edge, const Flat& second, const std::size_t otherEdge)
+        {
+            const std::size_t end = Next(edge);
+            const std::size_t otherEnd = Next(otherEdge);
+            const double start0 = Orientation(first, edge, end, second.u[otherEdge], second.v[otherEdge]);
+            const double end0 = Orientation(first, edge, end, second.u[otherEnd], second.v[otherEnd]);
+            const double start1 = Orientation(second, otherEdge, otherEnd, first.u[edge], first.v[edge]);
+            const double end1 = Orientation(second, otherEdge, otherEnd, first.u[end], first.v[end]);
+            const bool collinear = (start0 == 0.0 && end0 == 0.0) || (start1 == 0.0 && end1 == 0.0);
+            return !collinear && start0 * end0 <= 0.0 && start1 * end1 <= 0.0;
+        }
+
+        // The flat extents along the normal of one flat edge, apart by more
+        // than CLEAR_GAP: seen along a coordinate axis no distance grows, so
+        // that gap separates the triangles in space as well.
+        bool FlatClearlyApart(const Flat& edgeOwner, const std::size_t edge, const Flat& first, const Flat& second)
+        {
+            const std::size_t end = Next(edge);
+            const double axisU = edgeOwner.v[end] - edgeOwner.v[edge];
+            const double axisV = edgeOwner.u[edge] - edgeOwner.u[end];
+            const auto along = [axisU, axisV](const Flat& flat, const std::size_t index) {
+                return axisU * flat.u[index] + axisV * flat.v[index];
+            };
+            return ClearlyApart({along(first, 0), along(first, 1), along(first, 2)},
+                                {along(second, 0), along(second, 1), along(second, 2)}, axisU * axisU + axisV * axisV);
+        }
+
+        // Triangles within the tolerance of first's plane, first not thin.
+        // Seen along the coordinate axis nearest first's normal (at most
+        // 55 degrees from it), a point of second a quarter of the tolerance
+        // from first's plane is at most 0.43 tolerances from the point of
+        // that plane it covers: covering points of first means touching.
+        Verdict CompareFlat(const FrameTriangle& first, const FrameTriangle& second,
+                            const std::array<double, 3>& secondFromFirst)
+        {
+            const Point& n = first.normal;
+            const double ax = std::abs(n.x);
+            const double ay = std::abs(n.y);
+            const double az = std::abs(n.z);
+            const std::size_t dropped = ax >= ay && ax >= az ? 0 : (ay >= az ? 1 : 2);
+            const double firstSign = (dropped == 0 ? n.x : (dropped == 1 ? n.y : n.z)) > 0.0 ? 1.0 : -1.0;
+            const Flat flatFirst = Flatten(first.corners, dropped);
+            const Flat flatSecond = Flatten(second.corners, dropped);
+            const double near = 0.0625 * TOLERANCE * TOLERANCE * first.squaredNormal;
+            const bool cornerNear[3] = {secondFromFirst[0] * secondFromFirst[0] <= near,
+                                        secondFromFirst[1] * secondFromFirst[1] <= near,
+                                        secondFromFirst[2] * secondFromFirst[2] <= near};
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                if (cornerNear[index] && FlatContains(flatFirst, firstSign, flatSecond.u[index], flatSecond.v[index]))
+                {
+                    return Verdict::Touch;
+                }
+            }
+            if (cornerNear[0] && cornerNear[1] && cornerNear[2])
+            {
+                const double secondArea = Orientation(flatSecond, 0, 1, flatSecond.u[2], flatSecond.v[2]);
+                if (secondArea != 0.0)
+                {
+                    const double secondSign = secondArea > 0.0 ? 1.0 : -1.0;
+                    for (std::size_t index = 0; index < 3; ++index)
+                    {
+                        if (FlatContains(flatSecond, secondSign, flatFirst.u[index], flatFirst.v[index]))
+                        {
+                            return Verdict::Touch;
+                        }
+                    }
+                }
+                for (std::size_t edge = 0; edge < 3; ++edge)
+                {
+                    for (std::size_t otherEdge = 0; otherEdge < 3; ++otherEdge)
+                    {
+                        if (FlatEdgesCross(flatFirst, edge, flatSecond, otherEdge))
+                        {
+                            return Verdict::Touch;
+                        }
+                    }
+                }
+            }
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                if (FlatClearlyApart(flatFirst, edge, flatFirst, flatSecond) ||
+                    FlatClearlyApart(flatSecond, edge, flatFirst, flatSecond))
+                {
+                    return Verdict::Apart;
+                }
+            }
+            return Verdict::Unsettled;
+        }
+
+        // The tests that remain for pairs the faster ones left open: any
+        // edge through the other's face, and every separating axis.
+        Verdict CompareInGeneral(const FrameTriangle& first, const FrameTriangle& second,
+                                 const std::array<double, 3>& firstFromSecond,
+                                 const std::array<double, 3>& secondFromFirst, const bool coplanar)
+        {
+            if (!coplanar && ((!IsThin(second) && AnEdgePierces(first.corners, firstFromSecond, second)) ||
+                              (!IsThin(first) && AnEdgePierces(second.corners, secondFromFirst, first))))
+            {
+                return Verdict::Touch;
+            }
+            for (std::size_t index = 0; index < 3; ++index)
+            {
+                const Point edge = EdgeVector(first, index);
+                for (std::size_t otherIndex = 0; otherIndex < 3; ++otherIndex)
+                {
+                    if (ClearlyApartAlong(Cross(edge, EdgeVector(second, otherIndex)), first.corners, second.corners))
+                    {
+                        return Verdict::Apart;
+                    }
+                }
+            }
+            for (const FrameTriangle* triangle : {&first, &second})
+            {
+                for (std::size_t index = 0; index < 3; ++index)
+                {
+                    if (ClearlyApartAlong(Cross(triangle->normal, EdgeVector(*triangle, index)), first.corners,
+                                          second.corners))
+                    {
+                        return Verdict::Apart;
+                    }
+                }
+            }
+            return Verdict::Unsettled;
+        }
+
         // What is left after both planes failed to separate the triangles.
         bool TouchBeyondThePlanes(const Vector3* self, const Vector3* other, const FrameTriangle& first,
                                   const FrameTriangle& second, const std::array<double, 3>& firstFromSecond,
                                   const std::array<double, 3>& secondFromFirst)
         {
-            if (!AllFinite(self) || !AllFinite(other))
-            {
-                return false;
-            }
-            const auto withinOfPlane = [](const std::array<double, 3>& distances, const double squaredNormal,
-                                          const double tolerance) {
-                const double limit = tolerance * tolerance * squaredNormal;
+            const auto withinOfPlane = [](const std::array<double, 3>& distances, const double squaredNormal) {
+                const double limit = TOLERANCE * TOLERANCE * squaredNormal;
                 return distances[0] * distances[0] <= limit && distances[1] * distances[1] <= limit &&
                        distances[2] * distances[2] <= limit;
             };
-            const bool coplanar = withinOfPlane(secondFromFirst, first.squaredNormal, TOLERANCE) &&
-                                  withinOfPlane(firstFromSecond, second.squaredNormal, TOLERANCE);
+            const bool coplanar = withinOfPlane(secondFromFirst, first.squaredNormal) &&
+                                  withinOfPlane(firstFromSecond, second.squaredNormal);
+            Verdict verdict = Verdict::Unsettled;
             if (!coplanar)
             {
-                // An edge through the other's face: they intersect.
-                if ((!second.thin && AnEdgePierces(first.corners, firstFromSecond, second)) ||
-                    (!first.thin && AnEdgePierces(second.corners, secondFromFirst, first)))
-                {
-                    return true;
-                }
-                for (std::size_t index = 0; index < 3; ++index)
-                {
-                    const Point edge = first.corners[Next(index)] - first.corners[index];
-                    for (std::size_t otherIndex = 0; otherIndex < 3; ++otherIndex)
-                    {
-                        const Point otherEdge = second.corners[Next(otherIndex)] - second.corners[otherIndex];
-                        if (ClearlyApartAlong(Cross(edge, otherEdge), first.corners, second.corners))
-                        {
-                            return false;
-                        }
-                    }
-                }
+                verdict = CompareCuts(first, second, firstFromSecond, secondFromFirst);
             }
-            else
+            else if (!IsThin(first))
             {
-                // A corner of one on the other's face, well within the
-                // tolerance of its plane.
-                const auto aCornerOnTheFace = [&](const FrameTriangle& source, const std::array<double, 3>& distances,
-                                                  const FrameTriangle& target) {
-                    if (target.thin)
-                    {
-                        return false;
-                    }
-                    for (std::size_t index = 0; index < 3; ++index)
-                    {
-                        if (distances[index] * distances[index] <= 0.25 * TOLERANCE * TOLERANCE * target.squaredNormal &&
-                            InsidePrism(source.corners[index], target))
-                        {
-                            return true;
-                        }
-                    }
-                    return false;
-                };
-                if (aCornerOnTheFace(first, firstFromSecond, second) || aCornerOnTheFace(second, secondFromFirst, first))
-                {
-                    return true;
-                }
-                // The in-plane edge normals separate coplanar triangles.
-                for (const FrameTriangle* triangle : {&first, &second})
-                {
-                    for (std::size_t index = 0; index < 3; ++index)
-                    {
-                        const Point edge = triangle->corners[Next(index)] - triangle->corners[index];
-                        if (ClearlyApartAlong(Cross(triangle->normal, edge), first.corners, second.corners))
-                        {
-                            return false;
-                        }
-                    }
-                }
+                verdict = CompareFlat(first, second, secondFromFirst);
             }
-            return TouchCarefully(self, other);
+            if (verdict == Verdict::Unsettled)
+            {
+                verdict = CompareInGeneral(first, second, firstFromSecond, secondFromFirst, coplanar);
+            }
+            // The fast tests answer "apart" rightly for any input, NaN
+            // included: it fails every comparison that could say "touch".
+            // Only a touch, and the careful path, need finite corners.
+            if (verdict == Verdict::Apart || !AllFinite(self) || !AllFinite(other))
+            {
+                return false;
+            }
+            return verdict == Verdict::Touch || TouchCarefully(self, other);
         }
     }
 
@@ -455,28 +673,24 @@ namespace Quarn::Detail
         const Point b2 = Point(other[2]) - origin;
         const Point normal = Cross(a1, a2);
         const double squaredNormal = SquaredNorm(normal);
-        const std::array<double, 3> selfOnNormal{0.0, Dot(normal, a1), Dot(normal, a2)};
-        const std::array<double, 3> otherOnNormal{Dot(normal, b0), Dot(normal, b1), Dot(normal, b2)};
-        if (ClearlyApart(selfOnNormal, otherOnNormal, squaredNormal))
+        const std::array<double, 3> firstOnNormal{0.0, Dot(normal, a1), Dot(normal, a2)};
+        const std::array<double, 3> secondFromFirst{Dot(normal, b0), Dot(normal, b1), Dot(normal, b2)};
+        if (ClearlyApart(firstOnNormal, secondFromFirst, squaredNormal))
         {
             return false;
         }
         const Point otherNormal = Cross(b1 - b0, b2 - b0);
         const double squaredOtherNormal = SquaredNorm(otherNormal);
         const Point a0;
-        const std::array<double, 3> selfOnOtherNormal{Dot(otherNormal, a0 - b0), Dot(otherNormal, a1 - b0),
-                                                      Dot(otherNormal, a2 - b0)};
-        const std::array<double, 3> otherOnOtherNormal{0.0, Dot(otherNormal, b1 - b0), Dot(otherNormal, b2 - b0)};
-        if (ClearlyApart(selfOnOtherNormal, otherOnOtherNormal, squaredOtherNormal))
+        const std::array<double, 3> firstFromSecond{Dot(otherNormal, a0 - b0), Dot(otherNormal, a1 - b0),
+                                                    Dot(otherNormal, a2 - b0)};
+        const std::array<double, 3> secondOnNormal{0.0, Dot(otherNormal, b1 - b0), Dot(otherNormal, b2 - b0)};
+        if (ClearlyApart(firstFromSecond, secondOnNormal, squaredOtherNormal))
         {
             return false;
         }
-        const FrameTriangle first = MakeFrameTriangle(a0, a1, a2, normal);
-        const FrameTriangle second = MakeFrameTriangle(b0, b1, b2, otherNormal);
-        const std::array<double, 3> secondFromFirst{otherOnNormal[0] - selfOnNormal[0],
-                                                    otherOnNormal[1] - selfOnNormal[0],
-                                                    otherOnNormal[2] - selfOnNormal[0]};
-        return TouchBeyondThePlanes(self, other, first, second, selfOnOtherNormal, secondFromFirst);
+        return TouchBeyondThePlanes(self, other, MakeFrameTriangle(a0, a1, a2, normal),
+                                    MakeFrameTriangle(b0, b1, b2, otherNormal), firstFromSecond, secondFromFirst);
     }
 
     namespace
@@ -512,7 +726,7 @@ namespace Quarn::Detail
         double SquaredDistanceToTriangle(const Point& x, const FrameTriangle& triangle)
         {
             const std::array<Point, 3>& c = triangle.corners;
-            if (!triangle.thin)
+            if (!IsThin(triangle))
             {
                 const Point projected = ProjectOntoPlane(x, triangle);
                 if (InsidePrism(projected, triangle))
@@ -799,15 +1013,15 @@ namespace Quarn::Detail
 
         Part FindPart(const FrameTriangle& first, const FrameTriangle& second)
         {
-            if (first.thin && second.thin)
+            if (IsThin(first) && IsThin(second))
             {
                 return SegmentsPart(LongestEdge(first), LongestEdge(second));
             }
-            if (first.thin)
+            if (IsThin(first))
             {
                 return SegmentOnFacePart(LongestEdge(first), second);
             }
-            if (second.thin)
+            if (IsThin(second))
             {
                 return SegmentOnFacePart(LongestEdge(second), first);
             }
