@@ -25,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,63 @@ namespace
         return lock;
     }
 
+    // pybind11 hands a binding fresh, uninitialised memory, taken from the
+    // class's allocator, as the value of an object whose __init__ never ran
+    // (one made by calling __new__ directly). This allocator, which
+    // pybind11 calls for nothing else (constructors and returned values use
+    // new), refuses instead: such an object raises TypeError at every use.
+    template <typename Class>
+    void* RefuseUninitialised(std::size_t)
+    {
+        const std::string name = py::detail::get_type_info(typeid(Class))->type->tp_name;
+        throw py::type_error("this " + name + " was made without __init__ (by calling __new__ directly) and " +
+                             "holds no value; make one by calling " + name + "(...)");
+    }
+
+    template <typename Class>
+    void RefuseUninitialisedUse()
+    {
+        py::detail::get_type_info(typeid(Class))->operator_new = &RefuseUninitialised<Class>;
+    }
+
+    // pybind11's own members of an enum take any object as self, so
+    // MeshVolume.name.fget(None) raised AttributeError and
+    // MeshVolume.__repr__(IntersectionType.POINT) answered for another
+    // enum. These replacements take the enum itself.
+    template <typename Enum>
+    void TakeOnlyTheEnumAsSelf(py::enum_<Enum>& binding)
+    {
+        for (const char* const method : {"__repr__", "__str__"})
+        {
+            const py::object text = binding.attr(method);
+            py::delattr(binding, method);
+            binding.def(method, [text](const Enum value) { return py::str(text(value)); });
+        }
+        for (const char* const method : {"__hash__", "__getstate__"})
+        {
+            py::delattr(binding, method);
+            binding.def(method, [](const Enum value) { return static_cast<std::underlying_type_t<Enum>>(value); });
+        }
+        const py::object name = binding.attr("name").attr("fget");
+        binding.def_property_readonly("name", [name](const Enum value) { return py::str(name(value)); });
+        py::delattr(binding, "__eq__");
+        py::delattr(binding, "__ne__");
+        binding
+            .def(
+                "__eq__",
+                [](const Enum value, const py::object& other) {
+                    return py::isinstance<Enum>(other) && other.cast<Enum>() == value;
+                },
+                py::arg("other"))
+            .def(
+                "__ne__",
+                [](const Enum value, const py::object& other) {
+                    return !py::isinstance<Enum>(other) || other.cast<Enum>() != value;
+                },
+                py::arg("other"));
+        RefuseUninitialisedUse<Enum>();
+    }
+
     // The Python face of BoxCollisionManager: its lock keeps two threads
     // from changing the boxes at once while the GIL is released.
     class PythonCollisionManager
@@ -196,7 +254,9 @@ PYBIND11_MODULE(quarn, module)
 {
     module.doc() = "Quarn's collision core: triangle meshes placed by 4 x 4 poses, the exact triangle test, "
                    "a sweep-and-prune broad phase over boxes and an impulse response. Coordinates are 32-bit "
-                   "floats; arrays of any float or integer dtype are taken and copied once.";
+                   "floats; arrays of any float or integer dtype are taken and copied once. Objects are made by "
+                   "calling their class; one made without __init__ (Class.__new__(Class)) raises TypeError "
+                   "when used.";
     module.attr("__version__") = VERSION_STRING;
 
     py::class_<Vector3>(module, "Vector3", "A point or direction of three 32-bit floats. == is tolerant "
@@ -218,8 +278,10 @@ PYBIND11_MODULE(quarn, module)
             "cross",
             [](const Vector3& v, const VectorLike other) { return v.cross(ToVector3(other.object, "other")); },
             py::arg("other"), "Right-handed: x cross y = z.")
-        .def("norm", &Vector3::norm)
-        .def("normalized", &Vector3::normVector, "This over its norm; the zero vector stays zero.")
+        .def("norm", [](const Vector3& v) { return v.norm(); })
+        .def(
+            "normalized", [](const Vector3& v) { return v.normVector(); },
+            "This over its norm; the zero vector stays zero.")
         .def(
             "__add__", [](const Vector3& v, const VectorLike other) { return v + ToVector3(other.object, "other"); },
             py::arg("other"))
@@ -241,6 +303,7 @@ PYBIND11_MODULE(quarn, module)
             },
             py::arg("dtype") = py::none(), py::arg("copy") = py::none())
         .def("__repr__", &Text);
+    RefuseUninitialisedUse<Vector3>();
 
     py::class_<Transformation>(module, "Transformation",
                                "A 4 x 4 float matrix mapping model space to world space: points are columns "
@@ -292,6 +355,7 @@ PYBIND11_MODULE(quarn, module)
         .def("__repr__", [](const Transformation& m) {
             return "Transformation(" + py::repr(MatrixArray(m).attr("tolist")()).cast<std::string>() + ")";
         });
+    RefuseUninitialisedUse<Transformation>();
 
     py::class_<Quaternion>(module, "Quaternion", "w + xi + yj + zk, scalar part first; only a unit quaternion is "
                                                  "a rotation.")
@@ -310,11 +374,13 @@ PYBIND11_MODULE(quarn, module)
         .def_readwrite("x", &Quaternion::x)
         .def_readwrite("y", &Quaternion::y)
         .def_readwrite("z", &Quaternion::z)
-        .def("conjugate", &Quaternion::Conjugate)
-        .def("norm", &Quaternion::Norm)
-        .def("reciprocal", &Quaternion::Reciprocal)
-        .def("normalized", &Quaternion::NormalizedQuaternion)
-        .def("to_transformation", &Quaternion::ToTransformation, "The rotation of the normalised quaternion.")
+        .def("conjugate", [](const Quaternion& q) { return q.Conjugate(); })
+        .def("norm", [](const Quaternion& q) { return q.Norm(); })
+        .def("reciprocal", [](const Quaternion& q) { return q.Reciprocal(); })
+        .def("normalized", [](const Quaternion& q) { return q.NormalizedQuaternion(); })
+        .def(
+            "to_transformation", [](const Quaternion& q) { return q.ToTransformation(); },
+            "The rotation of the normalised quaternion.")
         .def(
             "__mul__", [](const Quaternion& a, const Quaternion& b) { return a * b; }, py::arg("other"),
             "Hamilton product.")
@@ -339,15 +405,17 @@ PYBIND11_MODULE(quarn, module)
             text << "Quaternion(" << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ')';
             return text.str();
         });
+    RefuseUninitialisedUse<Quaternion>();
 
-    py::enum_<IntersectionType>(module, "IntersectionType", "How two triangles meet.")
-        .value("NONE", IntersectionType::None)
+    py::enum_<IntersectionType> intersectionType(module, "IntersectionType", "How two triangles meet.");
+    intersectionType.value("NONE", IntersectionType::None)
         .value("POINT", IntersectionType::Point)
         .value("LINE", IntersectionType::Line)
         .value("LINE_SEGMENT", IntersectionType::LineSegment)
         .value("OVERLAP", IntersectionType::Overlap)
         .value("PLANE", IntersectionType::Plane)
         .value("POLYGON", IntersectionType::Polygon);
+    TakeOnlyTheEnumAsSelf(intersectionType);
 
     module.def(
         "triangle_intersection",
@@ -368,10 +436,11 @@ PYBIND11_MODULE(quarn, module)
         "(type, points): how two triangles meet and where: NONE with a (0, 3) array, POINT with one point, "
         "LINE_SEGMENT with its two ends, POLYGON with its vertices in order.");
 
-    py::enum_<MeshVolume>(module, "MeshVolume", "The bounding volume of a mesh shape's tree.")
-        .value("SPHERE", MeshVolume::Sphere)
+    py::enum_<MeshVolume> meshVolume(module, "MeshVolume", "The bounding volume of a mesh shape's tree.");
+    meshVolume.value("SPHERE", MeshVolume::Sphere)
         .value("AXIS_ALIGNED_BOX", MeshVolume::AxisAlignedBox)
         .value("ORIENTED_BOX", MeshVolume::OrientedBox);
+    TakeOnlyTheEnumAsSelf(meshVolume);
 
     py::class_<MeshShape>(module, "MeshShape",
                           "A rigid triangle mesh prepared once for collision queries, in model space. It copies "
@@ -394,9 +463,11 @@ PYBIND11_MODULE(quarn, module)
              "vertices: (N, 3) numbers; faces: (M, 3) integers in [0, N), face i becoming triangle i. "
              "Raises TypeError for a wrong dtype, ValueError for a wrong shape, a NaN or infinite "
              "coordinate or a face index out of range.")
-        .def_property_readonly("triangle_count", &MeshShape::TriangleCount)
-        .def_property_readonly("volume", &MeshShape::Volume)
-        .def_property_readonly("depth", &MeshShape::Depth, "Levels below the root of the deepest leaf.")
+        .def_property_readonly("triangle_count", [](const MeshShape& shape) { return shape.TriangleCount(); })
+        .def_property_readonly("volume", [](const MeshShape& shape) { return shape.Volume(); })
+        .def_property_readonly(
+            "depth", [](const MeshShape& shape) { return shape.Depth(); },
+            "Levels below the root of the deepest leaf.")
         .def(
             "triangle",
             [](const MeshShape& shape, const py::ssize_t triangle) {
@@ -410,6 +481,7 @@ PYBIND11_MODULE(quarn, module)
                 return PointsArray(corners, 3);
             },
             py::arg("index"), "Corners of triangle index as a (3, 3) array, model space.");
+    RefuseUninitialisedUse<MeshShape>();
 
     module.def(
         "collide",
@@ -462,14 +534,19 @@ PYBIND11_MODULE(quarn, module)
     py::class_<PythonCollisionManager>(module, "CollisionManager",
                                        "Sweep-and-prune broad phase over axis-aligned boxes that it keeps itself.")
         .def(py::init<>())
-        .def("update", &PythonCollisionManager::Update, py::arg("boxes"),
-             "Moves box i to boxes[i] = (lower corner, upper corner), an (N, 2, 3) array (boxes join or leave "
-             "at the end when N changes), and returns the pairs of boxes that overlap on x, y and z (touching, "
-             "or apart by at most 0.0001, counts) as a (P, 2) int64 array, each pair once. Raises ValueError "
-             "for a wrong shape, a NaN or infinite bound or a lower corner above its upper corner, and leaves "
-             "the boxes as they were.")
-        .def_property_readonly("box_count", &PythonCollisionManager::BoxCount)
-        .def_property_readonly("boxes", &PythonCollisionManager::Boxes, "A new (N, 2, 3) float32 array.");
+        .def(
+            "update", [](PythonCollisionManager& manager, const ArrayLike boxes) { return manager.Update(boxes); },
+            py::arg("boxes"),
+            "Moves box i to boxes[i] = (lower corner, upper corner), an (N, 2, 3) array (boxes join or leave "
+            "at the end when N changes), and returns the pairs of boxes that overlap on x, y and z (touching, "
+            "or apart by at most 0.0001, counts) as a (P, 2) int64 array, each pair once. Raises ValueError "
+            "for a wrong shape, a NaN or infinite bound or a lower corner above its upper corner, and leaves "
+            "the boxes as they were.")
+        .def_property_readonly("box_count", [](PythonCollisionManager& manager) { return manager.BoxCount(); })
+        .def_property_readonly(
+            "boxes", [](PythonCollisionManager& manager) { return manager.Boxes(); },
+            "A new (N, 2, 3) float32 array.");
+    RefuseUninitialisedUse<PythonCollisionManager>();
 
     py::class_<MotionProperties>(module, "MotionProperties",
                                  "How a body moves: velocity direction x speed, angular velocity rotation_axis x "
@@ -502,6 +579,7 @@ PYBIND11_MODULE(quarn, module)
                  << ')';
             return text.str();
         });
+    RefuseUninitialisedUse<MotionProperties>();
 
     module.def(
         "resolve_collision",

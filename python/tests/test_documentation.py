@@ -7,6 +7,7 @@ import quarn
 
 def test_signatures_name_real_types_and_arguments():
     text = pydoc.render_doc(quarn, renderer=pydoc.plaintext)
+    assert re.findall(r"\w+: handle\b|-> handle\b", text) == []
     assert re.findall(r"\barg\d+:", text) == []
     assert "pose_a: Union[quarn.Transformation, numpy.typing.ArrayLike]" in text
     assert "other: Union[quarn.Vector3, numpy.typing.ArrayLike]" in text
