@@ -312,7 +312,8 @@ PYBIND11_MODULE(quarn, module)
         .def(py::init<>(), "The identity.")
         .def(py::init([](const PoseLike matrix) { return ToTransformation(matrix.object, "matrix"); }),
              py::arg("matrix"),
-             "From a Transformation (a copy) or any 4 x 4 array (row r, column c at [r, c]).")
+             "From a Transformation (a copy) or any 4 x 4 array (row r, column c at [r, c]); as a pose it "
+             "needs the bottom row (0, 0, 0, 1).")
         .def_static(
             "translation",
             [](const VectorLike t) { return Transformation::Translation(ToVector3(t.object, "t")); }, py::arg("t"))
@@ -486,21 +487,23 @@ PYBIND11_MODULE(quarn, module)
     module.def(
         "collide",
         [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB) {
-            const Transformation placementA = ToTransformation(poseA.object, "pose_a");
-            const Transformation placementB = ToTransformation(poseB.object, "pose_b");
+            const Transformation placementA = ToPose(poseA.object, "pose_a");
+            const Transformation placementB = ToPose(poseB.object, "pose_b");
             py::gil_scoped_release release;
             return MeshesTouch(shapeA, placementA, shapeB, placementB, ThreadContext());
         },
         py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"),
-        "Whether the two shapes, placed by their poses (Transformation or 4 x 4 array), touch: whether any "
-        "two of their triangles placed in the world share a point. Runs without the GIL.");
+        "Whether the two shapes, placed by their poses, touch: whether any two of their triangles placed in the "
+        "world share a point. A pose is a Transformation or a 4 x 4 array whose bottom row is (0, 0, 0, 1), its "
+        "translation in the last column; any other bottom row (a transposed pose, say) raises ValueError. Runs "
+        "without the GIL.");
 
     module.def(
         "contacts",
         [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB,
            const std::optional<py::ssize_t> maxContacts) {
-            const Transformation placementA = ToTransformation(poseA.object, "pose_a");
-            const Transformation placementB = ToTransformation(poseB.object, "pose_b");
+            const Transformation placementA = ToPose(poseA.object, "pose_a");
+            const Transformation placementB = ToPose(poseB.object, "pose_b");
             if (maxContacts && *maxContacts < 0)
             {
                 throw std::invalid_argument("max_contacts must not be negative");
@@ -529,7 +532,7 @@ PYBIND11_MODULE(quarn, module)
         "(pairs, points): every touching triangle pair (or the first max_contacts) as a (K, 2) int64 array "
         "(triangle of shape_a, triangle of shape_b), and for each a float32 array of where they meet in world "
         "space: (1, 3) for a point, (2, 3) for a segment's ends, (n, 3) for a polygon's vertices in order. "
-        "Runs without the GIL.");
+        "Poses as for collide. Runs without the GIL.");
 
     py::class_<PythonCollisionManager>(module, "CollisionManager",
                                        "Sweep-and-prune broad phase over axis-aligned boxes that it keeps itself.")
