@@ -239,6 +239,9 @@ namespace
                     elements(row, corner, 2) = vector->z;
                 }
             }
+            // A copy that took writes would drop them unseen: boxes move
+            // through Update only.
+            result.attr("setflags")(py::arg("write") = false);
             return result;
         }
 
@@ -548,12 +551,15 @@ PYBIND11_MODULE(quarn, module)
         .def_property_readonly("box_count", [](PythonCollisionManager& manager) { return manager.BoxCount(); })
         .def_property_readonly(
             "boxes", [](PythonCollisionManager& manager) { return manager.Boxes(); },
-            "A new (N, 2, 3) float32 array.");
+            "A new read-only (N, 2, 3) float32 array of the boxes; they change through update() only.");
     RefuseUninitialisedUse<PythonCollisionManager>();
 
-    py::class_<MotionProperties>(module, "MotionProperties",
-                                 "How a body moves: velocity direction x speed, angular velocity rotation_axis x "
-                                 "angular_speed (radians per second).")
+    py::class_<MotionProperties>(
+        module, "MotionProperties",
+        "How a body moves: velocity direction x speed, angular velocity rotation_axis x angular_speed (radians "
+        "per second). direction and rotation_axis are this record's own vectors, as x is a Vector3's own "
+        "float: motion.direction.x = 5 changes motion, and a name bound to motion.direction follows it; "
+        "Vector3(motion.direction) is a copy.")
         .def(py::init([](const VectorLike direction, const double speed, const VectorLike rotationAxis,
                          const double angularSpeed) {
                  MotionProperties motion;
@@ -566,14 +572,16 @@ PYBIND11_MODULE(quarn, module)
              py::arg("direction") = Vector3(), py::arg("speed") = 0.0, py::arg("rotation_axis") = Vector3(),
              py::arg("angular_speed") = 0.0)
         .def_property(
-            "direction", [](const MotionProperties& motion) { return motion.direction; },
-            [](MotionProperties& motion, const VectorLike v) { motion.direction = ToVector3(v.object, "direction"); })
+            "direction", [](MotionProperties& motion) -> Vector3& { return motion.direction; },
+            [](MotionProperties& motion, const VectorLike v) { motion.direction = ToVector3(v.object, "direction"); },
+            py::return_value_policy::reference_internal)
         .def_readwrite("speed", &MotionProperties::speed)
         .def_property(
-            "rotation_axis", [](const MotionProperties& motion) { return motion.rotationAxis; },
+            "rotation_axis", [](MotionProperties& motion) -> Vector3& { return motion.rotationAxis; },
             [](MotionProperties& motion, const VectorLike v) {
                 motion.rotationAxis = ToVector3(v.object, "rotation_axis");
-            })
+            },
+            py::return_value_policy::reference_internal)
         .def_readwrite("angular_speed", &MotionProperties::angularSpeed)
         .def("__repr__", [](const MotionProperties& motion) {
             std::ostringstream text;
