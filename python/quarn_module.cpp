@@ -81,7 +81,16 @@ namespace
         }
         const py::sequence pair = py::reinterpret_borrow<py::sequence>(sphere.object);
         const Vector3 centre = ToVector3(pair[0], name + " centre");
-        const float radius = FiniteFloat(pair[1].cast<double>(), name + " radius");
+        const py::object radiusObject = pair[1];
+        if (!py::isinstance(radiusObject, py::module_::import("numbers").attr("Real")))
+        {
+            throw py::type_error(name + " radius must be a number");
+        }
+        const float radius = FiniteFloat(radiusObject.cast<double>(), name + " radius");
+        if (radius < 0.0f)
+        {
+            throw std::invalid_argument(name + " radius must not be negative");
+        }
         return Sphere(centre, radius);
     }
 
@@ -609,7 +618,17 @@ PYBIND11_MODULE(quarn, module)
         },
         py::arg("restitution"), py::arg("sphere_1"), py::arg("sphere_2"), py::arg("contact_point"),
         py::arg("contact_normal"), py::arg("motion_1"), py::arg("motion_2"),
-        "One impulse along contact_normal at contact_point between two bodies approximated by their bounding "
-        "spheres, each a pair (centre, radius); restitution 1 is elastic. Returns the two new MotionProperties "
-        "and leaves the given ones unchanged. Speeds stay within the range of the incoming speeds.");
+        "One impulse along contact_normal (unit length, either sign) at contact_point between two bodies "
+        "approximated by their bounding spheres, each a pair (centre, radius) in world space; restitution 1 "
+        "is elastic. Returns the two new MotionProperties and leaves the given ones unchanged.\n\n"
+        "Each body's mass is its sphere's volume, 4/3 pi r^3 (density 1), and its inertia that of a solid "
+        "sphere. Speeds stay within the range of the incoming speeds, angular speeds within that of the "
+        "incoming angular speeds (0.0001 slack).\n\n"
+        "A sphere of radius 0 has no mass: both motions come back unchanged, as they do whenever the impulse "
+        "would not be finite (a radius below about 2e-8). A negative radius raises ValueError.\n\n"
+        "The impulse reverses the bodies' relative velocity along the normal whatever its sign, so bodies "
+        "already moving apart are turned back towards each other. The caller decides whether they collide: "
+        "call this only while they approach, for example while "
+        "dot(direction_2 * speed_2 - direction_1 * speed_1, centre_2 - centre_1) < 0, or, as the demo does, "
+        "ignore a pair for a while (0.5 s) after it has collided.");
 }

@@ -28,6 +28,11 @@ TURNED_POSE = (quarn.Transformation.translation((3, -2, 1)) @ quarn.Transformati
 PROJECTIVE_POSE = np.diag([1.0, 1.0, 1.0, 2.0])
 
 
+def resolve_with_spheres(sphere_1, sphere_2):
+    return quarn.resolve_collision(1.0, sphere_1, sphere_2, (0, 0, 0), (1, 0, 0), quarn.MotionProperties(),
+                                   quarn.MotionProperties())
+
+
 def nan_vector():
     vector = quarn.Vector3(1, 2, 3)
     vector.y = np.nan
@@ -89,6 +94,10 @@ CASES = [
     ("sphere without radius", lambda: quarn.resolve_collision(1.0, ((0, 0, 0),), ((1, 0, 0), 1), (0, 0, 0),
                                                               (1, 0, 0), quarn.MotionProperties(),
                                                               quarn.MotionProperties()), TypeError, "centre, radius"),
+    ("radius as text", lambda: resolve_with_spheres(((0, 0, 0), "1"), ((1, 0, 0), 1)), TypeError,
+     "sphere_1 radius must be a number"),
+    ("negative radius", lambda: resolve_with_spheres(((0, 0, 0), 1), ((1, 0, 0), -0.5)), ValueError,
+     "sphere_2 radius must not be negative"),
     ("NaN contact normal", lambda: quarn.resolve_collision(1.0, ((0, 0, 0), 1), ((1, 0, 0), 1), (0, 0, 0),
                                                            (np.nan, 0, 0), quarn.MotionProperties(),
                                                            quarn.MotionProperties()), ValueError, "contact_normal"),
