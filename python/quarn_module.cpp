@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -182,7 +183,6 @@ namespace
                     return !py::isinstance<Enum>(other) || other.cast<Enum>() != value;
                 },
                 py::arg("other"));
-        RefuseUninitialisedUse<Enum>();
     }
 
     // The Python face of BoxCollisionManager: its lock keeps two threads
@@ -429,6 +429,7 @@ PYBIND11_MODULE(quarn, module)
         .value("PLANE", IntersectionType::Plane)
         .value("POLYGON", IntersectionType::Polygon);
     TakeOnlyTheEnumAsSelf(intersectionType);
+    RefuseUninitialisedUse<IntersectionType>();
 
     module.def(
         "triangle_intersection",
@@ -454,6 +455,7 @@ PYBIND11_MODULE(quarn, module)
         .value("AXIS_ALIGNED_BOX", MeshVolume::AxisAlignedBox)
         .value("ORIENTED_BOX", MeshVolume::OrientedBox);
     TakeOnlyTheEnumAsSelf(meshVolume);
+    RefuseUninitialisedUse<MeshVolume>();
 
     py::class_<MeshShape>(module, "MeshShape",
                           "A rigid triangle mesh prepared once for collision queries, in model space. It copies "

@@ -1,6 +1,7 @@
 """Round trips between numpy and the module's types, and what a caller can
 do to its arrays and objects without reaching the library's memory."""
 import gc
+import pickle
 import threading
 
 import numpy as np
@@ -175,3 +176,14 @@ def test_the_managers_boxes_are_read_only_and_move_through_update():
     moved[1, 0] = 0.5
     np.testing.assert_array_equal(manager.update(moved), [[1, 0]])
     np.testing.assert_array_equal(manager.boxes, moved)
+
+
+@pytest.mark.parametrize("member", [*quarn.MeshVolume.__members__.values(), quarn.IntersectionType.LINE_SEGMENT])
+def test_an_enum_member_keeps_its_name_value_hash_and_pickles(member):
+    kind = type(member).__name__
+    assert (repr(member), str(member)) == (f"<{kind}.{member.name}: {member.value}>", f"{kind}.{member.name}")
+    assert getattr(type(member), member.name) is member
+    assert hash(member) == member.value == int(member)
+    copy = pickle.loads(pickle.dumps(member))
+    assert copy == member and not copy != member and type(copy) is type(member)
+    assert member != member.value and member != quarn.IntersectionType(member.value + 1)
