@@ -568,9 +568,9 @@ PYBIND11_MODULE(quarn, module)
     py::class_<MotionProperties>(
         module, "MotionProperties",
         "How a body moves: velocity direction x speed, angular velocity rotation_axis x angular_speed (radians "
-        "per second). direction and rotation_axis are this record's own vectors, as x is a Vector3's own "
-        "float: motion.direction.x = 5 changes motion, and a name bound to motion.direction follows it; "
-        "Vector3(motion.direction) is a copy.")
+        "per second). direction and rotation_axis give this record's own vectors: motion.direction.x = 5 "
+        "changes motion, and a name bound to motion.direction follows later changes; "
+        "Vector3(motion.direction) makes an independent copy.")
         .def(py::init([](const VectorLike direction, const double speed, const VectorLike rotationAxis,
                          const double angularSpeed) {
                  MotionProperties motion;
