@@ -1,5 +1,7 @@
 #include "array_conversions.h"
 
+#include "Quarn/Math/Float.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -221,6 +223,28 @@ namespace Quarn::Python
         const auto& m = rowByRow;
         return Transformation(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13],
                               m[14], m[15]);
+    }
+
+    Transformation ToPose(const py::handle object, const std::string& name)
+    {
+        const Transformation pose = ToTransformation(object, name);
+        // A pose computed in double (a product, an inverse) keeps its bottom
+        // row far closer to (0, 0, 0, 1) than the tolerance.
+        const bool bottomLeftEmpty = FIsZero(pose.At(3, 0)) && FIsZero(pose.At(3, 1)) && FIsZero(pose.At(3, 2));
+        if (bottomLeftEmpty && FEqual(pose.At(3, 3), 1.0f))
+        {
+            return pose;
+        }
+        const bool lastColumnEmpty = FIsZero(pose.At(0, 3)) && FIsZero(pose.At(1, 3)) && FIsZero(pose.At(2, 3));
+        std::ostringstream message;
+        message << name << (!bottomLeftEmpty && lastColumnEmpty ? " looks transposed: its" : "'s") << " bottom row is ("
+                << pose.At(3, 0) << ", " << pose.At(3, 1) << ", " << pose.At(3, 2) << ", " << pose.At(3, 3)
+                << "), where a pose has (0, 0, 0, 1) and its translation in the last column";
+        if (!bottomLeftEmpty && lastColumnEmpty)
+        {
+            message << "; pass its transpose";
+        }
+        throw std::invalid_argument(message.str());
     }
 
     std::vector<Vector3> ToVertices(const py::handle object, const std::string& name)

@@ -48,6 +48,14 @@ namespace Quarn::Python
     /// (element [r, c] is row r, column c). Every element must be finite.
     Transformation ToTransformation(py::handle object, const std::string& name);
 
+    /// A placement of a mesh in the world: a transformation as
+    /// ToTransformation takes it whose bottom row is (0, 0, 0) and 1, each
+    /// within FLOAT_BASE_TOLERANCE. The queries never read that row, so any
+    /// other raises ValueError, which says so when the matrix looks
+    /// transposed (the translation in the bottom row, the last column
+    /// empty).
+    Transformation ToPose(py::handle object, const std::string& name);
+
     /// The rows of an (N, 3) array as vertices.
     std::vector<Vector3> ToVertices(py::handle object, const std::string& name);
 

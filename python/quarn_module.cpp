@@ -1,6 +1,7 @@
 // The Python module quarn: the collision core (Quarn::Core) for numpy users.
 #include "array_conversions.h"
 #include "box_collision_manager.h"
+#include "typed_arguments.h"
 
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Collision/MeshQuery.h"
@@ -24,6 +25,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace py = pybind11;
@@ -43,13 +47,13 @@ namespace
     }
 
     // numpy's protocol: __array__(dtype=None, copy=None).
-    py::object WithDtype(py::array array, const py::object& dtype)
+    py::array WithDtype(py::array array, const DtypeLike dtype)
     {
-        if (dtype.is_none())
+        if (dtype.object.is_none())
         {
-            return std::move(array);
+            return array;
         }
-        return array.attr("astype")(dtype);
+        return array.attr("astype")(dtype.object);
     }
 
     // Each thread's own scratch memory for the mesh queries, which run
@@ -61,24 +65,33 @@ namespace
         return context;
     }
 
-    Triangle<Vector3> ToTriangle(const py::handle object, const std::string& name)
+    Triangle<Vector3> ToTriangle(const ArrayLike corners3x3, const std::string& name)
     {
-        const py::array array = CheckedArray(object, name, 0, {3, 3});
+        const py::array array = CheckedArray(corners3x3.object, name, 0, {3, 3});
         float corners[9];
         CopyFiniteFloats(array, name, corners);
         return Triangle<Vector3>(Vector3(corners[0], corners[1], corners[2]), Vector3(corners[3], corners[4], corners[5]),
                                  Vector3(corners[6], corners[7], corners[8]));
     }
 
-    Sphere ToSphere(const py::handle object, const std::string& name)
+    Sphere ToSphere(const SphereLike sphere, const std::string& name)
     {
-        if (!py::isinstance<py::sequence>(object) || py::len(object) != 2)
+        if (!py::isinstance<py::sequence>(sphere.object) || py::len(sphere.object) != 2)
         {
             throw py::type_error(name + " must be a pair (centre, radius)");
         }
-        const py::sequence pair = py::reinterpret_borrow<py::sequence>(object);
+        const py::sequence pair = py::reinterpret_borrow<py::sequence>(sphere.object);
         const Vector3 centre = ToVector3(pair[0], name + " centre");
-        const float radius = FiniteFloat(pair[1].cast<double>(), name + " radius");
+        const py::object radiusObject = pair[1];
+        if (!py::isinstance(radiusObject, py::module_::import("numbers").attr("Real")))
+        {
+            throw py::type_error(name + " radius must be a number");
+        }
+        const float radius = FiniteFloat(radiusObject.cast<double>(), name + " radius");
+        if (radius < 0.0f)
+        {
+            throw std::invalid_argument(name + " radius must not be negative");
+        }
         return Sphere(centre, radius);
     }
 
@@ -116,14 +129,70 @@ namespace
         return lock;
     }
 
+    // pybind11 hands a binding fresh, uninitialised memory, taken from the
+    // class's allocator, as the value of an object whose __init__ never ran
+    // (one made by calling __new__ directly). This allocator, which
+    // pybind11 calls for nothing else (constructors and returned values use
+    // new), refuses instead: such an object raises TypeError at every use.
+    template <typename Class>
+    void* RefuseUninitialised(std::size_t)
+    {
+        const std::string name = py::detail::get_type_info(typeid(Class))->type->tp_name;
+        throw py::type_error("this " + name + " was made without __init__ (by calling __new__ directly) and " +
+                             "holds no value; make one by calling " + name + "(...)");
+    }
+
+    template <typename Class>
+    void RefuseUninitialisedUse()
+    {
+        py::detail::get_type_info(typeid(Class))->operator_new = &RefuseUninitialised<Class>;
+    }
+
+    // pybind11's own members of an enum take any object as self, so
+    // MeshVolume.name.fget(None) raised AttributeError and
+    // MeshVolume.__repr__(IntersectionType.POINT) answered for another
+    // enum. These replacements take the enum itself.
+    template <typename Enum>
+    void TakeOnlyTheEnumAsSelf(py::enum_<Enum>& binding)
+    {
+        for (const char* const method : {"__repr__", "__str__"})
+        {
+            const py::object text = binding.attr(method);
+            py::delattr(binding, method);
+            binding.def(method, [text](const Enum value) { return py::str(text(value)); });
+        }
+        for (const char* const method : {"__hash__", "__getstate__"})
+        {
+            py::delattr(binding, method);
+            binding.def(method, [](const Enum value) { return static_cast<std::underlying_type_t<Enum>>(value); });
+        }
+        const py::object name = binding.attr("name").attr("fget");
+        binding.def_property_readonly("name", [name](const Enum value) { return py::str(name(value)); });
+        py::delattr(binding, "__eq__");
+        py::delattr(binding, "__ne__");
+        binding
+            .def(
+                "__eq__",
+                [](const Enum value, const py::object& other) {
+                    return py::isinstance<Enum>(other) && other.cast<Enum>() == value;
+                },
+                py::arg("other"))
+            .def(
+                "__ne__",
+                [](const Enum value, const py::object& other) {
+                    return !py::isinstance<Enum>(other) || other.cast<Enum>() != value;
+                },
+                py::arg("other"));
+    }
+
     // The Python face of BoxCollisionManager: its lock keeps two threads
     // from changing the boxes at once while the GIL is released.
     class PythonCollisionManager
     {
     public:
-        py::array_t<std::int64_t> Update(const py::handle boxes)
+        py::array_t<std::int64_t> Update(const ArrayLike boxes)
         {
-            const py::array array = CheckedArray(boxes, "boxes", 1, {2, 3});
+            const py::array array = CheckedArray(boxes.object, "boxes", 1, {2, 3});
             const std::size_t count = static_cast<std::size_t>(array.shape(0));
             const std::unique_lock<std::mutex> lock = LockWithoutGil(mutex);
             bounds.resize(6 * count);
@@ -179,6 +248,9 @@ namespace
                     elements(row, corner, 2) = vector->z;
                 }
             }
+            // A copy that took writes would drop them unseen: boxes move
+            // through Update only.
+            result.attr("setflags")(py::arg("write") = false);
             return result;
         }
 
@@ -194,7 +266,9 @@ PYBIND11_MODULE(quarn, module)
 {
     module.doc() = "Quarn's collision core: triangle meshes placed by 4 x 4 poses, the exact triangle test, "
                    "a sweep-and-prune broad phase over boxes and an impulse response. Coordinates are 32-bit "
-                   "floats; arrays of any float or integer dtype are taken and copied once.";
+                   "floats; arrays of any float or integer dtype are taken and copied once. Objects are made by "
+                   "calling their class; one made without __init__ (Class.__new__(Class)) raises TypeError "
+                   "when used.";
     module.attr("__version__") = VERSION_STRING;
 
     py::class_<Vector3>(module, "Vector3", "A point or direction of three 32-bit floats. == is tolerant "
@@ -204,68 +278,97 @@ PYBIND11_MODULE(quarn, module)
                  return Vector3(FiniteFloat(x, "x"), FiniteFloat(y, "y"), FiniteFloat(z, "z"));
              }),
              py::arg("x"), py::arg("y"), py::arg("z"))
-        .def(py::init([](const py::handle components) { return ToVector3(components, "components"); }),
-             py::arg("components"), "From any sequence or array of 3 numbers.")
+        .def(py::init([](const VectorLike components) { return ToVector3(components.object, "components"); }),
+             py::arg("components"), "From a Vector3 (a copy) or any sequence or array of 3 numbers.")
         .def_readwrite("x", &Vector3::x)
         .def_readwrite("y", &Vector3::y)
         .def_readwrite("z", &Vector3::z)
-        .def("dot", [](const Vector3& v, const py::handle other) { return v.dot(ToVector3(other, "other")); })
-        .def("cross", [](const Vector3& v, const py::handle other) { return v.cross(ToVector3(other, "other")); },
-             "Right-handed: x cross y = z.")
-        .def("norm", &Vector3::norm)
-        .def("normalized", &Vector3::normVector, "This over its norm; the zero vector stays zero.")
-        .def("__add__", [](const Vector3& v, const py::handle other) { return v + ToVector3(other, "other"); })
-        .def("__sub__", [](const Vector3& v, const py::handle other) { return v - ToVector3(other, "other"); })
-        .def("__mul__", [](const Vector3& v, const float factor) { return v * factor; })
-        .def("__rmul__", [](const Vector3& v, const float factor) { return v * factor; })
-        .def("__truediv__", [](const Vector3& v, const float divisor) { return v / divisor; })
+        .def(
+            "dot", [](const Vector3& v, const VectorLike other) { return v.dot(ToVector3(other.object, "other")); },
+            py::arg("other"))
+        .def(
+            "cross",
+            [](const Vector3& v, const VectorLike other) { return v.cross(ToVector3(other.object, "other")); },
+            py::arg("other"), "Right-handed: x cross y = z.")
+        .def("norm", [](const Vector3& v) { return v.norm(); })
+        .def(
+            "normalized", [](const Vector3& v) { return v.normVector(); },
+            "This over its norm; the zero vector stays zero.")
+        .def(
+            "__add__", [](const Vector3& v, const VectorLike other) { return v + ToVector3(other.object, "other"); },
+            py::arg("other"))
+        .def(
+            "__sub__", [](const Vector3& v, const VectorLike other) { return v - ToVector3(other.object, "other"); },
+            py::arg("other"))
+        .def("__mul__", [](const Vector3& v, const float factor) { return v * factor; }, py::arg("factor"))
+        .def("__rmul__", [](const Vector3& v, const float factor) { return v * factor; }, py::arg("factor"))
+        .def("__truediv__", [](const Vector3& v, const float divisor) { return v / divisor; }, py::arg("divisor"))
         .def("__neg__", [](const Vector3& v) { return -v; })
-        .def("__eq__", [](const Vector3& v, const Vector3& other) { return v == other; })
-        .def("to_numpy", [](const Vector3& v) { return PointsArray(&v, 1).reshape({3}); },
-             "A new float32 array (x, y, z).")
+        .def("__eq__", [](const Vector3& v, const Vector3& other) { return v == other; }, py::arg("other"))
+        .def(
+            "to_numpy", [](const Vector3& v) { return py::array_t<float>(PointsArray(&v, 1).reshape({3})); },
+            "A new float32 array (x, y, z).")
         .def(
             "__array__",
-            [](const Vector3& v, const py::object& dtype, const py::object&) {
+            [](const Vector3& v, const DtypeLike dtype, const std::optional<bool>) {
                 return WithDtype(PointsArray(&v, 1).reshape({3}), dtype);
             },
             py::arg("dtype") = py::none(), py::arg("copy") = py::none())
         .def("__repr__", &Text);
+    RefuseUninitialisedUse<Vector3>();
 
     py::class_<Transformation>(module, "Transformation",
                                "A 4 x 4 float matrix mapping model space to world space: points are columns "
                                "multiplied on the right, the translation is the last column. As an array it is "
                                "written row by row: element [r, c] is row r, column c. Angles are radians.")
         .def(py::init<>(), "The identity.")
-        .def(py::init([](const py::handle matrix) { return ToTransformation(matrix, "matrix"); }),
-             py::arg("matrix"), "From a 4 x 4 array (row r, column c at [r, c]).")
-        .def_static("translation", [](const py::handle t) { return Transformation::Translation(ToVector3(t, "t")); })
+        .def(py::init([](const PoseLike matrix) { return ToTransformation(matrix.object, "matrix"); }),
+             py::arg("matrix"),
+             "From a Transformation (a copy) or any 4 x 4 array (row r, column c at [r, c]); as a pose it "
+             "needs the bottom row (0, 0, 0, 1).")
+        .def_static(
+            "translation",
+            [](const VectorLike t) { return Transformation::Translation(ToVector3(t.object, "t")); }, py::arg("t"))
         .def_static("x_rotation", &Transformation::XRotation, py::arg("angle"))
         .def_static("y_rotation", &Transformation::YRotation, py::arg("angle"))
         .def_static("z_rotation", &Transformation::ZRotation, py::arg("angle"))
-        .def_static("scale", [](const py::handle s) { return Transformation::Scale(ToVector3(s, "s")); },
-                    "Diagonal (s.x, s.y, s.z, 1); a component within 0.0001 of zero scales by 1.")
-        .def("mult_vertex", [](const Transformation& m, const py::handle v) { return m.MultVertex(ToVector3(v, "v")); },
-             "The point v transformed: 3 x 3 block times v plus the translation.")
-        .def("mult_vector", [](const Transformation& m, const py::handle v) { return m.MultVector(ToVector3(v, "v")); },
-             "The direction v transformed: 3 x 3 block times v.")
-        .def("translate_by", [](Transformation& m, const py::handle t) { m.TranslateBy(ToVector3(t, "t")); },
-             "M = M x translation(t).")
-        .def("rotate_by", [](Transformation& m, const py::handle angles) { m.RotateBy(ToVector3(angles, "angles")); },
-             "M = M x y_rotation(y) x x_rotation(x) x z_rotation(z); an angle within 0.0001 of zero is skipped.")
-        .def("scale_by", [](Transformation& m, const py::handle s) { m.ScaleBy(ToVector3(s, "s")); },
-             "M = M x scale(s).")
-        .def("__matmul__", [](const Transformation& a, const Transformation& b) { return Transformation(a * b); },
-             "a @ b applies b first.")
+        .def_static(
+            "scale", [](const VectorLike s) { return Transformation::Scale(ToVector3(s.object, "s")); },
+            py::arg("s"), "Diagonal (s.x, s.y, s.z, 1); a component within 0.0001 of zero scales by 1.")
+        .def(
+            "mult_vertex",
+            [](const Transformation& m, const VectorLike v) { return m.MultVertex(ToVector3(v.object, "v")); },
+            py::arg("v"), "The point v transformed: 3 x 3 block times v plus the translation.")
+        .def(
+            "mult_vector",
+            [](const Transformation& m, const VectorLike v) { return m.MultVector(ToVector3(v.object, "v")); },
+            py::arg("v"), "The direction v transformed: 3 x 3 block times v.")
+        .def(
+            "translate_by",
+            [](Transformation& m, const VectorLike t) { m.TranslateBy(ToVector3(t.object, "t")); }, py::arg("t"),
+            "M = M x translation(t).")
+        .def(
+            "rotate_by",
+            [](Transformation& m, const VectorLike angles) { m.RotateBy(ToVector3(angles.object, "angles")); },
+            py::arg("angles"),
+            "M = M x y_rotation(y) x x_rotation(x) x z_rotation(z); an angle within 0.0001 of zero is skipped.")
+        .def(
+            "scale_by", [](Transformation& m, const VectorLike s) { m.ScaleBy(ToVector3(s.object, "s")); },
+            py::arg("s"), "M = M x scale(s).")
+        .def(
+            "__matmul__", [](const Transformation& a, const Transformation& b) { return Transformation(a * b); },
+            py::arg("other"), "a @ b applies b first.")
         .def("to_numpy", &MatrixArray, "A new (4, 4) float32 array, row by row.")
         .def(
             "__array__",
-            [](const Transformation& m, const py::object& dtype, const py::object&) {
+            [](const Transformation& m, const DtypeLike dtype, const std::optional<bool>) {
                 return WithDtype(MatrixArray(m), dtype);
             },
             py::arg("dtype") = py::none(), py::arg("copy") = py::none())
         .def("__repr__", [](const Transformation& m) {
             return "Transformation(" + py::repr(MatrixArray(m).attr("tolist")()).cast<std::string>() + ")";
         });
+    RefuseUninitialisedUse<Transformation>();
 
     py::class_<Quaternion>(module, "Quaternion", "w + xi + yj + zk, scalar part first; only a unit quaternion is "
                                                  "a rotation.")
@@ -275,8 +378,8 @@ PYBIND11_MODULE(quarn, module)
              py::arg("w"), py::arg("x"), py::arg("y"), py::arg("z"))
         .def_static(
             "from_axis_angle",
-            [](const py::handle axis, const double angle) {
-                return Quaternion(ToVector3(axis, "axis"), FiniteFloat(angle, "angle"));
+            [](const VectorLike axis, const double angle) {
+                return Quaternion(ToVector3(axis.object, "axis"), FiniteFloat(angle, "angle"));
             },
             py::arg("axis"), py::arg("angle"),
             "The rotation by angle radians about the normalised axis, counter-clockwise seen from its tip.")
@@ -284,16 +387,21 @@ PYBIND11_MODULE(quarn, module)
         .def_readwrite("x", &Quaternion::x)
         .def_readwrite("y", &Quaternion::y)
         .def_readwrite("z", &Quaternion::z)
-        .def("conjugate", &Quaternion::Conjugate)
-        .def("norm", &Quaternion::Norm)
-        .def("reciprocal", &Quaternion::Reciprocal)
-        .def("normalized", &Quaternion::NormalizedQuaternion)
-        .def("to_transformation", &Quaternion::ToTransformation, "The rotation of the normalised quaternion.")
-        .def("__mul__", [](const Quaternion& a, const Quaternion& b) { return a * b; }, "Hamilton product.")
-        .def("__mul__", [](const Quaternion& q, const float factor) { return q * factor; })
-        .def("__rmul__", [](const Quaternion& q, const float factor) { return factor * q; })
-        .def("__add__", [](const Quaternion& a, const Quaternion& b) { return a + b; })
-        .def("__truediv__", [](const Quaternion& q, const float divisor) { return q / divisor; })
+        .def("conjugate", [](const Quaternion& q) { return q.Conjugate(); })
+        .def("norm", [](const Quaternion& q) { return q.Norm(); })
+        .def("reciprocal", [](const Quaternion& q) { return q.Reciprocal(); })
+        .def("normalized", [](const Quaternion& q) { return q.NormalizedQuaternion(); })
+        .def(
+            "to_transformation", [](const Quaternion& q) { return q.ToTransformation(); },
+            "The rotation of the normalised quaternion.")
+        .def(
+            "__mul__", [](const Quaternion& a, const Quaternion& b) { return a * b; }, py::arg("other"),
+            "Hamilton product.")
+        .def("__mul__", [](const Quaternion& q, const float factor) { return q * factor; }, py::arg("factor"))
+        .def("__rmul__", [](const Quaternion& q, const float factor) { return factor * q; }, py::arg("factor"))
+        .def("__add__", [](const Quaternion& a, const Quaternion& b) { return a + b; }, py::arg("other"))
+        .def(
+            "__truediv__", [](const Quaternion& q, const float divisor) { return q / divisor; }, py::arg("divisor"))
         .def("to_numpy",
              [](const Quaternion& q) {
                  py::array_t<float> array(4);
@@ -310,52 +418,57 @@ PYBIND11_MODULE(quarn, module)
             text << "Quaternion(" << q.w << ", " << q.x << ", " << q.y << ", " << q.z << ')';
             return text.str();
         });
+    RefuseUninitialisedUse<Quaternion>();
 
-    py::enum_<IntersectionType>(module, "IntersectionType", "How two triangles meet.")
-        .value("NONE", IntersectionType::None)
+    py::enum_<IntersectionType> intersectionType(module, "IntersectionType", "How two triangles meet.");
+    intersectionType.value("NONE", IntersectionType::None)
         .value("POINT", IntersectionType::Point)
         .value("LINE", IntersectionType::Line)
         .value("LINE_SEGMENT", IntersectionType::LineSegment)
         .value("OVERLAP", IntersectionType::Overlap)
         .value("PLANE", IntersectionType::Plane)
         .value("POLYGON", IntersectionType::Polygon);
+    TakeOnlyTheEnumAsSelf(intersectionType);
+    RefuseUninitialisedUse<IntersectionType>();
 
     module.def(
         "triangle_intersection",
-        [](const py::handle a, const py::handle b) {
+        [](const ArrayLike a, const ArrayLike b) {
             return ToTriangle(a, "a").TriangleIntersection(ToTriangle(b, "b"));
         },
         py::arg("a"), py::arg("b"),
         "Whether two triangles, (3, 3) arrays of corners by row, share a point (boundaries within 0.0001).");
     module.def(
         "triangle_intersection_points",
-        [](const py::handle a, const py::handle b) {
+        [](const ArrayLike a, const ArrayLike b) {
             std::vector<Vector3> points;
             const IntersectionType type = ToTriangle(a, "a").TriangleIntersection(ToTriangle(b, "b"), points);
             const std::size_t count = type == IntersectionType::None ? 0 : points.size();
-            return py::make_tuple(type, PointsArray(points.data(), count));
+            return std::make_pair(type, PointsArray(points.data(), count));
         },
         py::arg("a"), py::arg("b"),
         "(type, points): how two triangles meet and where: NONE with a (0, 3) array, POINT with one point, "
         "LINE_SEGMENT with its two ends, POLYGON with its vertices in order.");
 
-    py::enum_<MeshVolume>(module, "MeshVolume", "The bounding volume of a mesh shape's tree.")
-        .value("SPHERE", MeshVolume::Sphere)
+    py::enum_<MeshVolume> meshVolume(module, "MeshVolume", "The bounding volume of a mesh shape's tree.");
+    meshVolume.value("SPHERE", MeshVolume::Sphere)
         .value("AXIS_ALIGNED_BOX", MeshVolume::AxisAlignedBox)
         .value("ORIENTED_BOX", MeshVolume::OrientedBox);
+    TakeOnlyTheEnumAsSelf(meshVolume);
+    RefuseUninitialisedUse<MeshVolume>();
 
     py::class_<MeshShape>(module, "MeshShape",
                           "A rigid triangle mesh prepared once for collision queries, in model space. It copies "
                           "what it is given and never changes.")
-        .def(py::init([](const py::handle vertices, const py::handle faces, const MeshVolume volume,
+        .def(py::init([](const ArrayLike vertices, const ArrayLike faces, const MeshVolume volume,
                          const py::ssize_t leafCapacity) {
                  if (leafCapacity < 1)
                  {
                      throw std::invalid_argument("leaf_capacity must be at least 1");
                  }
-                 const std::vector<Vector3> vertexList = ToVertices(vertices, "vertices");
+                 const std::vector<Vector3> vertexList = ToVertices(vertices.object, "vertices");
                  const std::vector<std::array<std::uint32_t, 3>> faceList =
-                     ToFaces(faces, "faces", vertexList.size());
+                     ToFaces(faces.object, "faces", vertexList.size());
                  py::gil_scoped_release release;
                  return std::make_unique<MeshShape>(vertexList, faceList, volume,
                                                     static_cast<std::size_t>(leafCapacity));
@@ -365,9 +478,11 @@ PYBIND11_MODULE(quarn, module)
              "vertices: (N, 3) numbers; faces: (M, 3) integers in [0, N), face i becoming triangle i. "
              "Raises TypeError for a wrong dtype, ValueError for a wrong shape, a NaN or infinite "
              "coordinate or a face index out of range.")
-        .def_property_readonly("triangle_count", &MeshShape::TriangleCount)
-        .def_property_readonly("volume", &MeshShape::Volume)
-        .def_property_readonly("depth", &MeshShape::Depth, "Levels below the root of the deepest leaf.")
+        .def_property_readonly("triangle_count", [](const MeshShape& shape) { return shape.TriangleCount(); })
+        .def_property_readonly("volume", [](const MeshShape& shape) { return shape.Volume(); })
+        .def_property_readonly(
+            "depth", [](const MeshShape& shape) { return shape.Depth(); },
+            "Levels below the root of the deepest leaf.")
         .def(
             "triangle",
             [](const MeshShape& shape, const py::ssize_t triangle) {
@@ -381,25 +496,28 @@ PYBIND11_MODULE(quarn, module)
                 return PointsArray(corners, 3);
             },
             py::arg("index"), "Corners of triangle index as a (3, 3) array, model space.");
+    RefuseUninitialisedUse<MeshShape>();
 
     module.def(
         "collide",
-        [](const MeshShape& shapeA, const py::handle poseA, const MeshShape& shapeB, const py::handle poseB) {
-            const Transformation placementA = ToTransformation(poseA, "pose_a");
-            const Transformation placementB = ToTransformation(poseB, "pose_b");
+        [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB) {
+            const Transformation placementA = ToPose(poseA.object, "pose_a");
+            const Transformation placementB = ToPose(poseB.object, "pose_b");
             py::gil_scoped_release release;
             return MeshesTouch(shapeA, placementA, shapeB, placementB, ThreadContext());
         },
         py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"),
-        "Whether the two shapes, placed by their poses (Transformation or 4 x 4 array), touch: whether any "
-        "two of their triangles placed in the world share a point. Runs without the GIL.");
+        "Whether the two shapes, placed by their poses, touch: whether any two of their triangles placed in the "
+        "world share a point. A pose is a Transformation or a 4 x 4 array whose bottom row is (0, 0, 0, 1), its "
+        "translation in the last column; any other bottom row (a transposed pose, say) raises ValueError. Runs "
+        "without the GIL.");
 
     module.def(
         "contacts",
-        [](const MeshShape& shapeA, const py::handle poseA, const MeshShape& shapeB, const py::handle poseB,
+        [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB,
            const std::optional<py::ssize_t> maxContacts) {
-            const Transformation placementA = ToTransformation(poseA, "pose_a");
-            const Transformation placementB = ToTransformation(poseB, "pose_b");
+            const Transformation placementA = ToPose(poseA.object, "pose_a");
+            const Transformation placementB = ToPose(poseB.object, "pose_b");
             if (maxContacts && *maxContacts < 0)
             {
                 throw std::invalid_argument("max_contacts must not be negative");
@@ -413,55 +531,68 @@ PYBIND11_MODULE(quarn, module)
             const std::vector<StoredMeshContact>& found = list.Contacts();
             py::array_t<std::int64_t> pairs({static_cast<py::ssize_t>(found.size()), py::ssize_t{2}});
             std::int64_t* const target = pairs.mutable_data();
-            py::list points;
+            std::vector<py::array_t<float>> points;
+            points.reserve(found.size());
             for (std::size_t contact = 0; contact < found.size(); ++contact)
             {
                 target[2 * contact] = found[contact].triangle;
                 target[2 * contact + 1] = found[contact].otherTriangle;
-                points.append(PointsArray(found[contact].points.data(), found[contact].points.size()));
+                points.push_back(PointsArray(found[contact].points.data(), found[contact].points.size()));
             }
-            return py::make_tuple(pairs, points);
+            return std::make_pair(pairs, points);
         },
         py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"), py::kw_only(),
         py::arg("max_contacts") = py::none(),
         "(pairs, points): every touching triangle pair (or the first max_contacts) as a (K, 2) int64 array "
         "(triangle of shape_a, triangle of shape_b), and for each a float32 array of where they meet in world "
         "space: (1, 3) for a point, (2, 3) for a segment's ends, (n, 3) for a polygon's vertices in order. "
-        "Runs without the GIL.");
+        "Poses as for collide. Runs without the GIL.");
 
     py::class_<PythonCollisionManager>(module, "CollisionManager",
                                        "Sweep-and-prune broad phase over axis-aligned boxes that it keeps itself.")
         .def(py::init<>())
-        .def("update", &PythonCollisionManager::Update, py::arg("boxes"),
-             "Moves box i to boxes[i] = (lower corner, upper corner), an (N, 2, 3) array (boxes join or leave "
-             "at the end when N changes), and returns the pairs of boxes that overlap on x, y and z (touching, "
-             "or apart by at most 0.0001, counts) as a (P, 2) int64 array, each pair once. Raises ValueError "
-             "for a wrong shape, a NaN or infinite bound or a lower corner above its upper corner, and leaves "
-             "the boxes as they were.")
-        .def_property_readonly("box_count", &PythonCollisionManager::BoxCount)
-        .def_property_readonly("boxes", &PythonCollisionManager::Boxes, "A new (N, 2, 3) float32 array.");
+        .def(
+            "update", [](PythonCollisionManager& manager, const ArrayLike boxes) { return manager.Update(boxes); },
+            py::arg("boxes"),
+            "Moves box i to boxes[i] = (lower corner, upper corner), an (N, 2, 3) array (boxes join or leave "
+            "at the end when N changes), and returns the pairs of boxes that overlap on x, y and z (touching, "
+            "or apart by at most 0.0001, counts) as a (P, 2) int64 array, each pair once. Raises ValueError "
+            "for a wrong shape, a NaN or infinite bound or a lower corner above its upper corner, and leaves "
+            "the boxes as they were.")
+        .def_property_readonly("box_count", [](PythonCollisionManager& manager) { return manager.BoxCount(); })
+        .def_property_readonly(
+            "boxes", [](PythonCollisionManager& manager) { return manager.Boxes(); },
+            "A new read-only (N, 2, 3) float32 array of the boxes; they change through update() only.");
+    RefuseUninitialisedUse<PythonCollisionManager>();
 
-    py::class_<MotionProperties>(module, "MotionProperties",
-                                 "How a body moves: velocity direction x speed, angular velocity rotation_axis x "
-                                 "angular_speed (radians per second).")
-        .def(py::init([](const py::handle direction, const double speed, const py::handle rotationAxis,
+    py::class_<MotionProperties>(
+        module, "MotionProperties",
+        "How a body moves: velocity direction x speed, angular velocity rotation_axis x angular_speed (radians "
+        "per second). direction and rotation_axis give this record's own vectors: motion.direction.x = 5 "
+        "changes motion, and a name bound to motion.direction follows later changes; "
+        "Vector3(motion.direction) makes an independent copy.")
+        .def(py::init([](const VectorLike direction, const double speed, const VectorLike rotationAxis,
                          const double angularSpeed) {
                  MotionProperties motion;
-                 motion.direction = ToVector3(direction, "direction");
+                 motion.direction = ToVector3(direction.object, "direction");
                  motion.speed = FiniteFloat(speed, "speed");
-                 motion.rotationAxis = ToVector3(rotationAxis, "rotation_axis");
+                 motion.rotationAxis = ToVector3(rotationAxis.object, "rotation_axis");
                  motion.angularSpeed = FiniteFloat(angularSpeed, "angular_speed");
                  return motion;
              }),
              py::arg("direction") = Vector3(), py::arg("speed") = 0.0, py::arg("rotation_axis") = Vector3(),
              py::arg("angular_speed") = 0.0)
         .def_property(
-            "direction", [](const MotionProperties& motion) { return motion.direction; },
-            [](MotionProperties& motion, const py::handle v) { motion.direction = ToVector3(v, "direction"); })
+            "direction", [](MotionProperties& motion) -> Vector3& { return motion.direction; },
+            [](MotionProperties& motion, const VectorLike v) { motion.direction = ToVector3(v.object, "direction"); },
+            py::return_value_policy::reference_internal)
         .def_readwrite("speed", &MotionProperties::speed)
         .def_property(
-            "rotation_axis", [](const MotionProperties& motion) { return motion.rotationAxis; },
-            [](MotionProperties& motion, const py::handle v) { motion.rotationAxis = ToVector3(v, "rotation_axis"); })
+            "rotation_axis", [](MotionProperties& motion) -> Vector3& { return motion.rotationAxis; },
+            [](MotionProperties& motion, const VectorLike v) {
+                motion.rotationAxis = ToVector3(v.object, "rotation_axis");
+            },
+            py::return_value_policy::reference_internal)
         .def_readwrite("angular_speed", &MotionProperties::angularSpeed)
         .def("__repr__", [](const MotionProperties& motion) {
             std::ostringstream text;
@@ -470,24 +601,36 @@ PYBIND11_MODULE(quarn, module)
                  << ')';
             return text.str();
         });
+    RefuseUninitialisedUse<MotionProperties>();
 
     module.def(
         "resolve_collision",
-        [](const double restitution, const py::handle sphere1, const py::handle sphere2, const py::handle contactPoint,
-           const py::handle contactNormal, MotionProperties motion1, MotionProperties motion2) {
+        [](const double restitution, const SphereLike sphere1, const SphereLike sphere2,
+           const VectorLike contactPoint, const VectorLike contactNormal, MotionProperties motion1,
+           MotionProperties motion2) {
             const float elasticity = FiniteFloat(restitution, "restitution");
             const Sphere body1 = ToSphere(sphere1, "sphere_1");
             const Sphere body2 = ToSphere(sphere2, "sphere_2");
-            const Vector3 point = ToVector3(contactPoint, "contact_point");
-            const Vector3 normal = ToVector3(contactNormal, "contact_normal");
+            const Vector3 point = ToVector3(contactPoint.object, "contact_point");
+            const Vector3 normal = ToVector3(contactNormal.object, "contact_normal");
             CheckMotion(motion1, "motion_1");
             CheckMotion(motion2, "motion_2");
             ResolveCollision(elasticity, body1, body2, point, normal, motion1, motion2);
-            return py::make_tuple(motion1, motion2);
+            return std::make_pair(motion1, motion2);
         },
         py::arg("restitution"), py::arg("sphere_1"), py::arg("sphere_2"), py::arg("contact_point"),
         py::arg("contact_normal"), py::arg("motion_1"), py::arg("motion_2"),
-        "One impulse along contact_normal at contact_point between two bodies approximated by their bounding "
-        "spheres, each a pair (centre, radius); restitution 1 is elastic. Returns the two new MotionProperties "
-        "and leaves the given ones unchanged. Speeds stay within the range of the incoming speeds.");
+        "One impulse along contact_normal (unit length, either sign) at contact_point between two bodies "
+        "approximated by their bounding spheres, each a pair (centre, radius) in world space; restitution 1 "
+        "is elastic. Returns the two new MotionProperties and leaves the given ones unchanged.\n\n"
+        "Each body's mass is its sphere's volume, 4/3 pi r^3 (density 1), and its inertia that of a solid "
+        "sphere. Speeds stay within the range of the incoming speeds, angular speeds within that of the "
+        "incoming angular speeds (0.0001 slack).\n\n"
+        "A sphere of radius 0 has no mass: both motions come back unchanged, as they do whenever the impulse "
+        "would not be finite (a radius below about 2e-8). A negative radius raises ValueError.\n\n"
+        "The impulse reverses the bodies' relative velocity along the normal whatever its sign, so bodies "
+        "already moving apart are turned back towards each other. The caller decides whether they collide: "
+        "call this only while they approach, for example while "
+        "dot(direction_2 * speed_2 - direction_1 * speed_1, centre_2 - centre_1) < 0, or, as the demo does, "
+        "ignore a pair for a while (0.5 s) after it has collided.");
 }

@@ -1,6 +1,7 @@
 """Round trips between numpy and the module's types, and what a caller can
 do to its arrays and objects without reaching the library's memory."""
 import gc
+import pickle
 import threading
 
 import numpy as np
@@ -139,3 +140,50 @@ def test_queries_on_many_threads_answer_as_on_one():
     for thread in threads:
         thread.join()
     assert failures == []
+
+
+def test_a_motions_vectors_are_its_own_and_a_copy_is_asked_for():
+    motion = quarn.MotionProperties((1, 0, 0), 5.0, (0, 0, 1), 1.0)
+    motion.direction.x = -1.0
+    motion.rotation_axis.y = 2.0
+    assert (motion.direction.x, motion.rotation_axis.y) == (-1.0, 2.0)
+    alias = motion.direction
+    motion.direction = (0, 0, 1)
+    assert alias.to_numpy().tolist() == [0, 0, 1]
+    copy = quarn.Vector3(motion.direction)
+    copy.z = 9.0
+    assert motion.direction.z == 1.0
+    # What was written through reaches the library: the same call on a
+    # motion built with those values answers the same.
+    other = quarn.MotionProperties((-1, 0, 0), 5.0)
+    written = quarn.resolve_collision(1.0, ((-1, 0, 0), 1), ((1, 0, 0), 1), (0, 0, 0), (1, 0, 0), motion, other)
+    built = quarn.resolve_collision(1.0, ((-1, 0, 0), 1), ((1, 0, 0), 1), (0, 0, 0), (1, 0, 0),
+                                    quarn.MotionProperties((0, 0, 1), 5.0, (0, 2, 1), 1.0), other)
+    assert [repr(result) for result in written] == [repr(result) for result in built]
+    # A vector read from a motion keeps the motion alive.
+    del motion
+    gc.collect()
+    assert alias.to_numpy().tolist() == [0, 0, 1]
+
+
+def test_the_managers_boxes_are_read_only_and_move_through_update():
+    manager = quarn.CollisionManager()
+    boxes = np.array([[[0, 0, 0], [1, 1, 1]], [[5, 5, 5], [6, 6, 6]]], dtype=np.float32)
+    manager.update(boxes)
+    with pytest.raises(ValueError, match="read-only"):
+        manager.boxes[1, 0] = 0.5
+    moved = manager.boxes.copy()
+    moved[1, 0] = 0.5
+    np.testing.assert_array_equal(manager.update(moved), [[1, 0]])
+    np.testing.assert_array_equal(manager.boxes, moved)
+
+
+@pytest.mark.parametrize("member", [*quarn.MeshVolume.__members__.values(), quarn.IntersectionType.LINE_SEGMENT])
+def test_an_enum_member_keeps_its_name_value_hash_and_pickles(member):
+    kind = type(member).__name__
+    assert (repr(member), str(member)) == (f"<{kind}.{member.name}: {member.value}>", f"{kind}.{member.name}")
+    assert getattr(type(member), member.name) is member
+    assert hash(member) == member.value == int(member)
+    copy = pickle.loads(pickle.dumps(member))
+    assert copy == member and not copy != member and type(copy) is type(member)
+    assert member != member.value and member != quarn.IntersectionType(member.value + 1)

@@ -20,6 +20,19 @@ def with_value(array, index, value):
     return changed
 
 
+def transposed(pose):
+    return np.ascontiguousarray(np.asarray(pose).T)
+
+
+TURNED_POSE = (quarn.Transformation.translation((3, -2, 1)) @ quarn.Transformation.z_rotation(0.5)).to_numpy()
+PROJECTIVE_POSE = np.diag([1.0, 1.0, 1.0, 2.0])
+
+
+def resolve_with_spheres(sphere_1, sphere_2):
+    return quarn.resolve_collision(1.0, sphere_1, sphere_2, (0, 0, 0), (1, 0, 0), quarn.MotionProperties(),
+                                   quarn.MotionProperties())
+
+
 def nan_vector():
     vector = quarn.Vector3(1, 2, 3)
     vector.y = np.nan
@@ -57,6 +70,14 @@ CASES = [
     ("NaN Transformation", lambda: quarn.collide(SHAPE, np.eye(4), SHAPE, quarn.Transformation.translation(
         (1.0, 0.0, 0.0)) @ quarn.Transformation.scale((3e38, 3e38, 3e38)) @ quarn.Transformation.scale(
         (3e38, 3e38, 3e38))), ValueError, "pose_b"),
+    ("transposed pose", lambda: quarn.collide(SHAPE, transposed(translation(2.0)), SHAPE, np.eye(4)), ValueError,
+     "pose_a looks transposed"),
+    ("transposed turned pose", lambda: quarn.contacts(SHAPE, np.eye(4), SHAPE, transposed(TURNED_POSE)),
+     ValueError, "pose_b looks transposed"),
+    ("transposed Transformation", lambda: quarn.collide(SHAPE, np.eye(4), SHAPE, quarn.Transformation(
+        transposed(translation(0.0, 0.0, 5.0)))), ValueError, "pose_b looks transposed"),
+    ("projective pose", lambda: quarn.collide(SHAPE, PROJECTIVE_POSE, SHAPE, np.eye(4)), ValueError,
+     "pose_a's bottom row is (0, 0, 0, 2), where a pose has (0, 0, 0, 1)"),
     ("shape as an array", lambda: quarn.collide(VERTICES, np.eye(4), SHAPE, np.eye(4)), TypeError, "incompatible"),
     ("negative contact limit", lambda: quarn.contacts(SHAPE, np.eye(4), SHAPE, np.eye(4), max_contacts=-1),
      ValueError, "max_contacts"),
@@ -73,6 +94,10 @@ CASES = [
     ("sphere without radius", lambda: quarn.resolve_collision(1.0, ((0, 0, 0),), ((1, 0, 0), 1), (0, 0, 0),
                                                               (1, 0, 0), quarn.MotionProperties(),
                                                               quarn.MotionProperties()), TypeError, "centre, radius"),
+    ("radius as text", lambda: resolve_with_spheres(((0, 0, 0), "1"), ((1, 0, 0), 1)), TypeError,
+     "sphere_1 radius must be a number"),
+    ("negative radius", lambda: resolve_with_spheres(((0, 0, 0), 1), ((1, 0, 0), -0.5)), ValueError,
+     "sphere_2 radius must not be negative"),
     ("NaN contact normal", lambda: quarn.resolve_collision(1.0, ((0, 0, 0), 1), ((1, 0, 0), 1), (0, 0, 0),
                                                            (np.nan, 0, 0), quarn.MotionProperties(),
                                                            quarn.MotionProperties()), ValueError, "contact_normal"),
@@ -105,3 +130,24 @@ def test_triangle_index_out_of_range_raises_index_error():
         SHAPE.triangle(len(FACES))
     with pytest.raises(IndexError):
         SHAPE.triangle(-1)
+
+
+@pytest.mark.parametrize("scale", [1.0, 100.0])
+def test_only_a_matrix_that_looks_transposed_is_called_so_and_a_rounded_pose_is_taken(scale):
+    # A pose built in double: its inverse and products carry rounding in the
+    # bottom row, far below the tolerance, and are placements all the same.
+    pose = TURNED_POSE.astype(np.float64)
+    pose[:3, 3] *= scale
+    noisy = pose.copy()
+    noisy[3] += (1e-9, -1e-9, 1e-9, 1e-9)
+    big = quarn.MeshShape(VERTICES * scale, FACES)
+    for placement in (pose, noisy, np.linalg.inv(np.linalg.inv(pose))):
+        assert quarn.collide(big, placement, big, pose)
+        assert not quarn.collide(big, placement, big, translation(10 * scale))
+    # Translation in both the bottom row and the last column is no
+    # transposed pose, just not a pose.
+    neither = pose.copy()
+    neither[3, :3] = (scale, 0, 0)
+    with pytest.raises(ValueError) as raised:
+        quarn.collide(big, neither, big, np.eye(4))
+    assert "transposed" not in str(raised.value) and "bottom row" in str(raised.value)
