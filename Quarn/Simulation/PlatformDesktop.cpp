@@ -53,6 +53,11 @@ namespace Quarn::Detail::Platform
         glfwSetCursorPos(handle, x, y);
     }
 
+    bool SizeChangeRenewsRenderingState()
+    {
+        return false;
+    }
+
     bool DeliversKey(int /*key*/)
     {
         return true;

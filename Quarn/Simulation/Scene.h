@@ -25,7 +25,8 @@ namespace Quarn
         /// Called after an Update that returned true; the window swaps
         /// buffers afterwards.
         virtual void Draw();
-        /// Called after the window has been re-created.
+        /// Called after the window has been re-created, and in a browser
+        /// after each change of the window's size, just after Resized.
         virtual void InitializeRenderingState();
         /// GLFW key code.
         virtual void KeyPressed(int key);

@@ -102,9 +102,15 @@ namespace Quarn
 
     void SceneManager::WindowSized(int width, int height)
     {
-        if (Scene* top = TopScene())
+        Scene* top = TopScene();
+        if (top == nullptr)
         {
-            top->Resized(width, height);
+            return;
+        }
+        top->Resized(width, height);
+        if (Detail::Platform::SizeChangeRenewsRenderingState())
+        {
+            top->InitializeRenderingState();
         }
     }
 

@@ -47,6 +47,9 @@ namespace Quarn
         void MousePressed(int button) override;
         void MouseReleased(int button) override;
         void MouseMoved(int x, int y) override;
+        /// The top scene's Resized; in a browser, whose canvas follows the
+        /// page's size, then its InitializeRenderingState, so that the
+        /// projection takes the new aspect.
         void WindowSized(int width, int height) override;
         void NextFrame() override;
 

@@ -1,7 +1,9 @@
 // Shared by the browser tests: the page server, Debian's Chromium through
-// playwright-core (never a browser of its own download), and the decoding
-// of its PNG screenshots into pixels.
+// playwright-core (never a browser of its own download), the decoding of its
+// PNG screenshots into pixels, the wire frames' colours, and the numbered
+// checks every test prints.
 import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -9,6 +11,49 @@ import { inflateSync } from 'node:zlib';
 import { servePage } from '../../scripts/serve-page.mjs';
 
 export const VIEWPORT = { width: 1280, height: 720 };
+
+// A colour counts when its own channels are bright and the others dark: the
+// wire frames are drawn in pure colours without antialiasing.
+export const COLOURS = {
+  green: ([r, g, b]) => g >= 200 && r < 60 && b < 60,
+  red: ([r, g, b]) => r >= 200 && g < 60 && b < 60,
+  yellow: ([r, g, b]) => r >= 200 && g >= 200 && b < 60,
+  blue: ([r, g, b]) => b >= 200 && r < 60 && g < 60,
+};
+
+/** How many pixels of each of COLOURS the decoded picture has. */
+export function colourCounts(picture) {
+  const counts = Object.fromEntries(Object.keys(COLOURS).map((name) => [name, 0]));
+  for (let i = 0; i < picture.rgba.length; i += 4) {
+    const pixel = [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
+    for (const [name, matches] of Object.entries(COLOURS)) {
+      if (matches(pixel)) {
+        counts[name] += 1;
+      }
+    }
+  }
+  return counts;
+}
+
+let checks = 0;
+
+/** Fails the test with `detail` unless `condition` holds; otherwise prints the numbered check. */
+export function check(description, condition, detail) {
+  assert.ok(condition, `${description} (${detail})`);
+  checks += 1;
+  console.log(`ok ${checks} - ${description} (${detail})`);
+}
+
+/** The number of checks passed so far. */
+export function checksPassed() {
+  return checks;
+}
+
+/** Loads the demo page and waits until its program has started. */
+export async function openDemo(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => typeof Module === 'object' && Module.calledRun === true, null, { timeout: 60000 });
+}
 
 /** Serves `pageDir` on loopback and starts headless Chromium with a fresh profile; `run(context)` gets both. */
 export async function withPageAndBrowser(pageDir, run) {

@@ -7,37 +7,18 @@
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { decodePng, withPageAndBrowser, VIEWPORT } from './Browser.mjs';
+import {
+  check, checksPassed, colourCounts, COLOURS, decodePng, openDemo, withPageAndBrowser, VIEWPORT,
+} from './Browser.mjs';
 
 const pageDir = process.argv[2];
 assert.ok(pageDir, 'usage: node DemoPageTest.mjs PAGE_DIR');
 
-// A colour counts when its own channels are bright and the others dark: the
-// wire frames are drawn in pure colours without antialiasing.
-const COLOURS = {
-  green: ([r, g, b]) => g >= 200 && r < 60 && b < 60,
-  red: ([r, g, b]) => r >= 200 && g < 60 && b < 60,
-  yellow: ([r, g, b]) => r >= 200 && g >= 200 && b < 60,
-  blue: ([r, g, b]) => b >= 200 && r < 60 && g < 60,
-};
 // At least this many pixels of each colour: a few short edges of one solid
 // already give more, a missing colour gives none.
 const MIN_COLOUR_PIXELS = 300;
 // Two pictures differ when this many pixels do; one moving solid changes more.
 const MIN_CHANGED_PIXELS = 50;
-
-function colourCounts(picture) {
-  const counts = Object.fromEntries(Object.keys(COLOURS).map((name) => [name, 0]));
-  for (let i = 0; i < picture.rgba.length; i += 4) {
-    const pixel = [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
-    for (const [name, matches] of Object.entries(COLOURS)) {
-      if (matches(pixel)) {
-        counts[name] += 1;
-      }
-    }
-  }
-  return counts;
-}
 
 function changedPixels(first, second) {
   assert.equal(first.rgba.length, second.rgba.length);
@@ -51,13 +32,6 @@ function changedPixels(first, second) {
   return changed;
 }
 
-let checks = 0;
-function check(description, condition, detail) {
-  assert.ok(condition, `${description} (${detail})`);
-  checks += 1;
-  console.log(`ok ${checks} - ${description} (${detail})`);
-}
-
 await withPageAndBrowser(pageDir, async ({ page, url, consoleErrors }) => {
   const shot = async () => decodePng(await page.screenshot({ type: 'png' }));
   const overlay = () => page.evaluate(() => ({
@@ -65,8 +39,7 @@ await withPageAndBrowser(pageDir, async ({ page, url, consoleErrors }) => {
     text: document.getElementById('message').textContent,
   }));
 
-  await page.goto(url);
-  await page.waitForFunction(() => typeof Module === 'object' && Module.calledRun === true, null, { timeout: 60000 });
+  await openDemo(page, url);
   await sleep(1500);
 
   const first = await shot();
@@ -180,4 +153,4 @@ await withPageAndBrowser(pageDir, async ({ page, url, consoleErrors }) => {
 
   check('the console has no errors', consoleErrors.length === 0, consoleErrors.join(' | ') || 'none');
 });
-console.log(`${checks} passed, 0 failed`);
+console.log(`${checksPassed()} passed, 0 failed`);

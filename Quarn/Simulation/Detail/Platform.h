@@ -21,10 +21,15 @@ namespace Quarn::Detail::Platform
     [[nodiscard]] TimePoint Now();
 
     /// Calls `frame` once per displayed frame for as long as it returns true.
-    /// Desktop: a loop that returns when `frame` has returned false. A
-    /// browser has no blocking loop: this returns at once and the browser
-    /// calls `frame` from its animation frames, so whatever `frame` uses must
-    /// outlive the call.
+    /// Desktop: a loop that returns when `frame` has returned false; an
+    /// exception from `frame` leaves it for the caller. A browser has no
+    /// blocking loop: this returns at once and the browser calls `frame` from
+    /// its animation frames, so whatever `frame` uses must outlive the call.
+    /// Before each of them the canvas takes the size the page lays it out at,
+    /// which reaches the window's size callback. An exception that escapes a
+    /// frame (or that resize) has no caller left to reach: it ends the frames
+    /// for good, releases the pointer and is thrown on to the page as a
+    /// JavaScript Error carrying its message.
     void RunFrames(std::function<bool()> frame);
 
     /// The video mode of `monitor`. Desktop: its current mode. Browser: the
@@ -52,13 +57,23 @@ namespace Quarn::Detail::Platform
     /// then on; motion under the pointer lock adds to it.
     void SetCursorPosition(GLFWwindow* handle, double x, double y);
 
+    /// Whether a change of the window's size also renews the top scene's
+    /// rendering state (Scene::InitializeRenderingState), as a switch between
+    /// full screen and a window does. Desktop: no; a scene keeps the
+    /// projection it was given until such a switch. Browser: yes; the window
+    /// is the page's canvas, which follows the browser window's size, and the
+    /// picture keeps its proportions only if the projection takes each new
+    /// aspect.
+    [[nodiscard]] bool SizeChangeRenewsRenderingState();
+
     /// Whether the window hands this key to its listener. Desktop: every key.
     /// Browser: not Escape, which the browser keeps for releasing the
-    /// pointer lock.
+    /// pointer lock, and none once the frames have ended.
     [[nodiscard]] bool DeliversKey(int key);
 
     /// Whether the window hands cursor motion to its listener. Desktop:
     /// always. Browser: only while the pointer is locked to the canvas, so
-    /// that a pointer passing over the page does not turn the camera.
+    /// that a pointer passing over the page does not turn the camera, and
+    /// never once the frames have ended.
     [[nodiscard]] bool DeliversCursorMotion();
 }
