@@ -72,7 +72,8 @@ namespace Quarn
         /// Where the triangles touch, None exactly when the yes-or-no form
         /// says they do not: a Point, a LineSegment (its two ends) or, for
         /// triangles within the tolerance of one plane, the Polygon of their
-        /// overlap, every point within the tolerance of both triangles. A
+        /// overlap, every point within the tolerance of both triangles (up
+        /// to the rounding of its float coordinates, 8e-6 at 130). A
         /// polygon runs counter-clockwise about this triangle's normal from
         /// its lexicographically smallest vertex, except that a triangle lying
         /// wholly on the other is reported as its own corners in its own

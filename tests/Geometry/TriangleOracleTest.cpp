@@ -96,15 +96,21 @@ namespace
     }
 
     // How large the pairs of a run are and where they sit: the unit size at
-    // the origin, or solids of 5 to 15 anywhere inside the demo's +-130.
+    // the origin, solids of 5 to 15 anywhere inside the demo's +-130, or
+    // such solids a hundred thousand units out, near the largest coordinates
+    // the test is stated for. Out there the float corners are too coarse to
+    // keep pairs near the band's edges, so those runs need not reach both
+    // sides of it.
     struct Size
     {
         std::string name;
         double size;
         double spread;
+        bool reachesBothSides;
     };
 
-    const std::array<Size, 2> SIZES = {Size{"unit", 1.0, 0.0}, Size{"demo", 10.0, 130.0}};
+    const std::array<Size, 3> SIZES = {Size{"unit", 1.0, 0.0, true}, Size{"demo", 10.0, 130.0, true},
+                                       Size{"far", 10.0, 1e5, false}};
 
     struct Double3
     {
@@ -426,7 +432,7 @@ namespace
         };
     }
 
-    TEST(TriangleIntersectionOracle, SeededFamiliesFollowTheContractAtUnitAndDemoSize)
+    TEST(TriangleIntersectionOracle, SeededFamiliesFollowTheContractAtUnitDemoAndFarSizes)
     {
         constexpr std::size_t PAIRS = 1500;
         const std::vector<Family> families = Families();
@@ -471,6 +477,10 @@ namespace
                           << " pairs, must touch " << counts[0] << ", either " << counts[1] << ", must not touch "
                           << counts[2] << "; called touching " << touching << ", broken " << broken << "\n";
                 EXPECT_EQ(broken, 0u);
+                if (!size.reachesBothSides)
+                {
+                    continue;
+                }
                 // Each family reaches both sides of the band, or it tests
                 // nothing there.
                 EXPECT_GT(counts[static_cast<int>(Band::MustTouch)], PAIRS / 20);

@@ -4,7 +4,7 @@
 // triangles, checked against the exact oracle: the answer inside the
 // tolerance band, the same in both operand orders, the point form None
 // exactly when the yes-or-no form says no, and every reported point within
-// the tolerance of both triangles.
+// the tolerance of both triangles, up to its own rounding to float.
 
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Geometry/Triangle.h"
@@ -48,9 +48,15 @@ namespace Quarn::Testing
             {
                 return "the point count does not fit the result";
             }
-            const double tolerance = static_cast<double>(FLOAT_BASE_TOLERANCE);
             for (const Vector3& point : points)
             {
+                // A float point can be no nearer than its own rounding: half
+                // a unit in the last place of its largest coordinate, in
+                // each of three directions.
+                const float largest = std::max({std::abs(point.x), std::abs(point.y), std::abs(point.z)});
+                const double rounding =
+                    0.5 * std::sqrt(3.0) * static_cast<double>(std::nextafter(largest, INFINITY) - largest);
+                const double tolerance = static_cast<double>(FLOAT_BASE_TOLERANCE) + rounding;
                 const double toFirst = Exact::PointDistance(point, first);
                 const double toSecond = Exact::PointDistance(point, second);
                 if (!(toFirst <= tolerance && toSecond <= tolerance))
