@@ -188,19 +188,19 @@ namespace Quarn
             return analysis;
         }
 
-        // Two triangles that TriangleIntersection calls touching lie within a
-        // few times the base tolerance of each other (every test in it
-        // compares a distance with that tolerance). The volumes are widened
-        // by more than that, and by the rounding of placing vertices and
-        // volumes at the configuration's size, so a volume test never drops
-        // a pair the triangle test would accept.
+        // Two triangles that TriangleIntersection calls touching lie within
+        // the base tolerance of each other (it measures their distance in
+        // double precision). The volumes are widened by twice that, and by
+        // the rounding of placing vertices and volumes at the
+        // configuration's size, so a volume test never drops a pair the
+        // triangle test would accept.
         float Margin(const PlacementAnalysis& first, const MeshShape& shape, const PlacementAnalysis& second,
                      const MeshShape& other)
         {
             const float magnitude = first.translation.norm() + second.translation.norm() +
                                     first.stretch * shape.Reach() + second.stretch * other.Reach();
             const float relative = 64.0f * FLT_EPSILON + 8.0f * (first.skew + second.skew);
-            return 16.0f * FLOAT_BASE_TOLERANCE + relative * magnitude;
+            return 2.0f * FLOAT_BASE_TOLERANCE + relative * magnitude;
         }
 
         // The other shape's model space seen from this shape's placement
