@@ -97,6 +97,10 @@ namespace Quarn
                                             float t = DEFAULT_TOLERANCE) const;
 
     protected:
+        /// Three points and a zero normal, for a derived class that works
+        /// out its normal itself.
+        Polygon(const VectorType& a, const VectorType& b, const VectorType& c) : points(a, b, c), numPoints(3) {}
+
         /// The containment test shared by the three public forms: ray
         /// crossing along the direction of the first edge.
         [[nodiscard]] virtual bool PointIsOnPolygonCommonPath(const VectorType& q, bool includeBoundary,

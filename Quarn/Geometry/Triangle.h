@@ -140,11 +140,8 @@ namespace Quarn
 
     template <typename VectorType>
     inline Triangle<VectorType>::Triangle(const VectorType& a, const VectorType& b, const VectorType& c)
+        : Polygon<VectorType>(a, b, c)
     {
-        this->points.push_back(a);
-        this->points.push_back(b);
-        this->points.push_back(c);
-        this->numPoints = 3;
         // (b - a) x (c - b) equals the cross product of any two edges taken
         // in order. The two longest edges of a sliver are nearly opposite, so
         // their product cancels and its direction is lost to rounding; the

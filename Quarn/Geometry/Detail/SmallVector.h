@@ -22,6 +22,12 @@ namespace Quarn
 
         /// An empty list; a copy owns its own elements.
         SmallVector() = default;
+        /// The three elements, in order, inside the object.
+        SmallVector(const T& first, const T& second, const T& third)
+            : inlineElements{first, second, third}, count(3)
+        {
+            static_assert(InlineCapacity >= 3, "three elements are kept inside the object");
+        }
         SmallVector(const SmallVector& other)
             : inlineElements(other.inlineElements), count(other.count)
         {
