@@ -694,6 +694,10 @@ namespace Quarn
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector)
     {
+        if (!collector.WantsContacts())
+        {
+            return 0;
+        }
         context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
         MeshQueryContext::PlacedTriangles& mine = context.Side(0);
         MeshQueryContext::PlacedTriangles& theirs = context.Side(1);

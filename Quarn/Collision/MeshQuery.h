@@ -125,6 +125,9 @@ namespace Quarn
         virtual ~MeshContactCollector() = default;
         /// Returns false to end the query after this contact.
         virtual bool AddContact(const MeshContact& contact) = 0;
+        /// Asked once before a query: false ends it at once, with no contact
+        /// delivered. A collector that can take no more says so here.
+        [[nodiscard]] virtual bool WantsContacts() const { return true; }
     };
 
     /// A contact with its points copied, for collectors that keep them.
@@ -145,10 +148,15 @@ namespace Quarn
     class MeshContactList final : public MeshContactCollector
     {
     public:
-        /// Keeps at most maxContacts; once it holds that many, it ends the query.
+        /// Keeps at most maxContacts; once it holds that many, it ends the
+        /// query. With maxContacts 0, or once full from an earlier query that
+        /// was not cleared, it wants no contacts: a query delivers none and
+        /// counts 0.
         explicit MeshContactList(std::size_t maxContacts = SIZE_MAX);
         /// Copies the contact; false once maxContacts are kept.
         bool AddContact(const MeshContact& contact) override;
+        /// Whether it holds fewer than maxContacts.
+        [[nodiscard]] bool WantsContacts() const override { return contacts.size() < maxContacts; }
         /// The contacts kept, in the order found.
         [[nodiscard]] const std::vector<StoredMeshContact>& Contacts() const { return contacts; }
         /// Forgets the contacts, keeping the storage for the next query.
@@ -175,7 +183,10 @@ namespace Quarn
 
     /// Hands every touching triangle pair (touching as for MeshesTouch) to
     /// collector, each pair once, until the collector returns false.
-    /// Returns the number of contacts delivered.
+    /// Returns the number of contacts delivered, which for a MeshContactList
+    /// is the number it kept. A collector that wants no contacts
+    /// (MeshContactCollector::WantsContacts) ends the query before it starts,
+    /// with 0.
     std::size_t FindMeshContacts(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector);

@@ -341,7 +341,7 @@ namespace Quarn
         }
     }
 
-    TEST(MeshQuery, CollectorEndsTheQueryWhenItSaysSo)
+    TEST(MeshQuery, CollectorEndsTheQueryWhenItSaysSoAndTheCountIsWhatItKept)
     {
         const TriangleList sphere = Testing::SphereTriangles(2);
         const MeshShape shape(sphere, MeshVolume::OrientedBox, 1);
@@ -354,6 +354,17 @@ namespace Quarn
         ASSERT_GT(everything.Contacts().size(), 3U);
 
         MeshContactList firstTwo(2);
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 2U);
+        EXPECT_EQ(firstTwo.Contacts().size(), 2U);
+
+        // The count is what the list kept: a list that can take nothing ends
+        // the query at once.
+        MeshContactList none(0);
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, none), 0U);
+        EXPECT_TRUE(none.Contacts().empty());
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 0U);
+        EXPECT_EQ(firstTwo.Contacts().size(), 2U);
+        firstTwo.Clear();
         EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 2U);
         EXPECT_EQ(firstTwo.Contacts().size(), 2U);
     }
