@@ -474,6 +474,58 @@ namespace Quarn
         EXPECT_EQ(Testing::AllocationsOf(queries), 0U);
     }
 
+    TEST(MeshQuery, CornersAreRefusedExactlyWhenTheirDistanceFromTheOriginOverflows)
+    {
+        struct Case
+        {
+            const char* name;
+            Vector3 corner;
+            bool refused;
+        };
+        const std::vector<Case> cases{
+            {"two coordinates near the largest float", Vector3(3e38f, 3e38f, 0.0f), true},
+            {"three whose squares sum past it", Vector3(2e38f, -2e38f, 2e38f), true},
+            {"one coordinate near the largest float", Vector3(0.0f, 3.4e38f, 0.0f), false},
+            {"squares beyond the largest float", Vector3(1e20f, -1e20f, 1e20f), false},
+        };
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape cubeShape(cube);
+        MeshQueryContext context;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            TriangleList triangles = cube;
+            triangles[3] = Triangle<Vector3>(Vector3(0.0f, 0.0f, 0.0f), c.corner, Vector3(0.0f, 0.0f, 0.25f));
+            const std::vector<Vector3> vertices{triangles[3][0], triangles[3][1], triangles[3][2]};
+            if (c.refused)
+            {
+                try
+                {
+                    const MeshShape shape(triangles);
+                    ADD_FAILURE() << "a corner beyond the float range was accepted";
+                }
+                catch (const std::invalid_argument& error)
+                {
+                    EXPECT_NE(std::string(error.what()).find("triangle 3"), std::string::npos) << error.what();
+                }
+                EXPECT_THROW(MeshShape(vertices, {{0, 1, 2}}), std::invalid_argument);
+                continue;
+            }
+            const MeshShape shape(triangles);
+            const double x = c.corner.x;
+            const double y = c.corner.y;
+            const double z = c.corner.z;
+            EXPECT_EQ(shape.Reach(), static_cast<float>(std::sqrt(x * x + y * y + z * z)));
+            EXPECT_TRUE(std::isfinite(shape.Reach()));
+            EXPECT_EQ(shape.Validate(), "");
+            EXPECT_NO_THROW(MeshShape(vertices, {{0, 1, 2}}));
+            // The queries still answer as the triangle test does.
+            const Transformation& identity = Transformation::Identity();
+            EXPECT_EQ(MeshesTouch(shape, identity, cubeShape, identity, context),
+                      !BruteForcePairs(triangles, identity, cube, identity).empty());
+        }
+    }
+
     TEST(MeshQuery, RefusesNonFiniteOrDanglingInputAndNonFinitePlacementsTouchNothing)
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
