@@ -526,6 +526,61 @@ namespace Quarn
         }
     }
 
+    TEST(MeshQuery, AFreshContextGrowsWithThePartsAQueryMeetsNotWithTheShapes)
+    {
+        // A small cube touching a sphere of 32768 triangles, the large shape
+        // on either side: a first query on a fresh context answers as a grown
+        // one does, and asks for a small part of the memory one slot per
+        // triangle of the large shape would take.
+        const TriangleList sphere = Testing::SphereTriangles(6);
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape large(sphere);
+        const MeshShape small(cube);
+        Moveable cubePlacement;
+        cubePlacement.Translate(Vector3(0.3f, 0.4f, 0.866f));
+        cubePlacement.Scale(Vector3(0.05f, 0.05f, 0.05f));
+        const Transformation& cubeModel = cubePlacement.CurrentModelTransformation();
+        const Transformation& sphereModel = Transformation::Identity();
+        const std::size_t oneSlotPerTriangle = sphere.size() * sizeof(Triangle<Vector3>);
+        MeshQueryContext grown;
+        for (const bool largeFirst : {true, false})
+        {
+            SCOPED_TRACE(largeFirst ? "large shape first" : "large shape second");
+            const MeshShape& first = largeFirst ? large : small;
+            const MeshShape& second = largeFirst ? small : large;
+            const Transformation& firstModel = largeFirst ? sphereModel : cubeModel;
+            const Transformation& secondModel = largeFirst ? cubeModel : sphereModel;
+            const std::vector<TrianglePair> expected = QueryPairs(first, firstModel, second, secondModel, grown);
+            ASSERT_FALSE(expected.empty()) << "the fixture no longer touches";
+
+            MeshQueryContext fresh;
+            bool touching = false;
+            const std::size_t touchBytes = Testing::BytesAllocatedBy(
+                [&] { touching = MeshesTouch(first, firstModel, second, secondModel, fresh); });
+            EXPECT_TRUE(touching);
+            EXPECT_LT(touchBytes, oneSlotPerTriangle / 10);
+
+            // Recorded into memory taken beforehand: only the context grows.
+            class PairRecorder final : public MeshContactCollector
+            {
+            public:
+                explicit PairRecorder(const std::size_t capacity) { pairs.reserve(capacity); }
+                bool AddContact(const MeshContact& contact) override
+                {
+                    pairs.emplace_back(contact.triangle, contact.otherTriangle);
+                    return true;
+                }
+                std::vector<TrianglePair> pairs;
+            } recorder(expected.size());
+            MeshQueryContext freshForContacts;
+            const std::size_t contactBytes = Testing::BytesAllocatedBy(
+                [&] { FindMeshContacts(first, firstModel, second, secondModel, freshForContacts, recorder); });
+            std::sort(recorder.pairs.begin(), recorder.pairs.end());
+            EXPECT_EQ(recorder.pairs, expected);
+            EXPECT_LT(contactBytes, oneSlotPerTriangle / 10);
+        }
+    }
+
     TEST(MeshQuery, RefusesNonFiniteOrDanglingInputAndNonFinitePlacementsTouchNothing)
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
