@@ -233,8 +233,10 @@ namespace Quarn
     /// path. Two triangles touch exactly when
     /// Triangle<Vector3>::TriangleIntersection says so for the triangles
     /// placed in the world by Transformation::MultVertex of their corners,
-    /// tolerance included. Stops at the first touching pair. A placement
-    /// with a NaN or infinite element touches nothing.
+    /// tolerance included: an absolute 0.0001 in world units, whatever the
+    /// shapes' size (Quarn/Geometry/GeometricTolerance.h says how to work at
+    /// another scale). Stops at the first touching pair. A placement with a
+    /// NaN or infinite element touches nothing.
     [[nodiscard]] bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                                    const Transformation& otherPlacement, MeshQueryContext& context);
     /// The same, placed by the Moveables' model transformations.

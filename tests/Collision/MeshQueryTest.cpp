@@ -310,6 +310,45 @@ namespace Quarn
         }
     }
 
+    TEST(MeshQuery, TheToleranceIsAnAbsoluteLengthSoShapesOfAnotherScaleAreScaledIntoRange)
+    {
+        // Two cubes side by side along x, the gap between their faces given
+        // as a share of their edge, as the documented recipe would place
+        // them: every length multiplied by 0.0001 / wanted tolerance.
+        const MeshShape cube(Testing::CubeTriangles());
+        MeshQueryContext context;
+        const auto touching = [&](const float edge, const float gap) {
+            Moveable placement;
+            placement.Scale(Vector3(edge, edge, edge));
+            Moveable otherPlacement;
+            otherPlacement.Translate(Vector3(edge + gap, 0.25f * edge, 0.0f));
+            otherPlacement.Scale(Vector3(edge, edge, edge));
+            return MeshesTouch(cube, placement, cube, otherPlacement, context);
+        };
+        struct Case
+        {
+            const char* name;
+            float edge;
+            float gap;
+            bool touching;
+        };
+        const float wanted = 1e-10f;
+        const float factor = FLOAT_BASE_TOLERANCE / wanted;
+        const std::vector<Case> cases{
+            {"a millionth across, one and a half edges apart, unscaled", 1e-6f, 1.5e-6f, true},
+            {"the same scaled in", 1e-6f * factor, 1.5e-6f * factor, false},
+            {"scaled in, half the wanted tolerance apart", 1e-6f * factor, 0.5f * wanted * factor, true},
+            {"scaled in, twice the wanted tolerance apart", 1e-6f * factor, 2.0f * wanted * factor, false},
+            {"the demo's size, one and a half edges apart", 10.0f, 15.0f, false},
+            {"the demo's size, half the tolerance apart", 10.0f, 0.5f * FLOAT_BASE_TOLERANCE, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(touching(c.edge, c.gap), c.touching);
+        }
+    }
+
     TEST(MeshQuery, ContactsCarryWhereTheTrianglesMeet)
     {
         // A cube of edge 2 resting a hair inside another along x: the faces
