@@ -75,7 +75,7 @@ namespace Quarn
         std::unique_ptr<CollisionManager_Impl> impl;
 
         // Lets the tests break an invariant on purpose to see Validate name
-        // it, through Detail::InjectFault (Detail/CollisionManagerFault.h).
+        // it; the code that does so is built into the tests only.
         friend struct ValidateTestAccess;
     };
 }

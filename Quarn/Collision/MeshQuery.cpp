@@ -12,60 +12,50 @@
 
 namespace Quarn
 {
-    void MeshQueryContext::PlacedTriangles::Start(const std::size_t triangleCount, const std::uint32_t queryStamp)
+    template <typename Value>
+    void MeshQueryContext::SparseSlots<Value>::Start(const std::size_t indexCount, const std::uint32_t queryStamp)
     {
-        if (triangles.size() < triangleCount)
+        const std::size_t pageCount = (indexCount + PAGE_SIZE - 1) / PAGE_SIZE;
+        if (pages.size() < pageCount)
         {
-            triangles.resize(triangleCount);
-            stamps.resize(triangleCount, 0);
+            pages.resize(pageCount);
         }
-        // The stamps wrapped around: forget every earlier placement.
+        // The stamps wrapped around: forget every earlier slot.
         if (queryStamp < stamp)
         {
-            std::fill(stamps.begin(), stamps.end(), 0);
+            for (const std::unique_ptr<Page>& page : pages)
+            {
+                if (page != nullptr)
+                {
+                    page->stamps.fill(0);
+                }
+            }
         }
         stamp = queryStamp;
+    }
+
+    void MeshQueryContext::PlacedTriangles::Start(const std::size_t triangleCount, const std::uint32_t queryStamp)
+    {
+        triangles.Start(triangleCount, queryStamp);
     }
 
     const Triangle<Vector3>& MeshQueryContext::PlacedTriangles::Get(const MeshShape& shape, const std::size_t position,
                                                                     const Transformation& placement)
     {
-        if (stamps[position] != stamp)
+        bool fresh = false;
+        Triangle<Vector3>& triangle = triangles.Slot(position, fresh);
+        if (fresh)
         {
             const std::array<Vector3, 3>& corners = shape.LeafOrderCorners(position);
-            triangles[position] = Triangle<Vector3>(placement.MultVertex(corners[0]), placement.MultVertex(corners[1]),
-                                                    placement.MultVertex(corners[2]));
-            stamps[position] = stamp;
+            triangle = Triangle<Vector3>(placement.MultVertex(corners[0]), placement.MultVertex(corners[1]),
+                                         placement.MultVertex(corners[2]));
         }
-        return triangles[position];
+        return triangle;
     }
 
     void MeshQueryContext::PlacedTriangles::Release()
     {
-        triangles = {};
-        stamps = {};
-        stamp = 0;
-    }
-
-    void MeshQueryContext::PlacedVolumes::Start(const std::size_t nodeCount, const std::uint32_t queryStamp)
-    {
-        if (volumes.size() < nodeCount)
-        {
-            volumes.resize(nodeCount);
-            stamps.resize(nodeCount, 0);
-        }
-        if (queryStamp < stamp)
-        {
-            std::fill(stamps.begin(), stamps.end(), 0);
-        }
-        stamp = queryStamp;
-    }
-
-    void MeshQueryContext::PlacedVolumes::Release()
-    {
-        volumes = {};
-        stamps = {};
-        stamp = 0;
+        triangles.Release();
     }
 
     void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount,
@@ -694,6 +684,10 @@ namespace Quarn
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector)
     {
+        if (!collector.WantsContacts())
+        {
+            return 0;
+        }
         context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
         MeshQueryContext::PlacedTriangles& mine = context.Side(0);
         MeshQueryContext::PlacedTriangles& theirs = context.Side(1);

@@ -10,14 +10,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Quarn
 {
     /// Scratch memory of mesh queries, owned by the caller and reused from
-    /// query to query: the triangles placed in the world so far. It grows
-    /// to the triangle counts of the largest shapes queried and then stays,
-    /// so repeated queries allocate nothing. One context serves one thread
+    /// query to query: the triangles and node volumes placed so far. It
+    /// grows with the parts of the shapes the queries meet, a page of
+    /// neighbouring triangles or nodes at a time, not with the shapes
+    /// themselves: the first query of a large mesh against a small one costs
+    /// about what the parts it meets do. Once every page a query meets has
+    /// grown, repeating it allocates nothing. One context serves one thread
     /// at a time.
     class MeshQueryContext
     {
@@ -26,6 +30,71 @@ namespace Quarn
 
         /// Gives the memory back; the next query grows it again.
         void Release();
+
+        /// Internal to the queries: a value per index of a triangle or a
+        /// node, each filled at most once per query. The slots come in pages
+        /// of PAGE_SIZE neighbouring indices, made when a query first files
+        /// one of their indices, so a query over a few parts of a large shape
+        /// makes a few pages; only the list of pages follows the shape's size
+        /// (one pointer per page). A slot belongs to the current query when
+        /// it carries the query's stamp, so starting a query clears nothing.
+        template <typename Value>
+        class SparseSlots
+        {
+        public:
+            /// Neighbouring indices per page: the triangles of a few leaves,
+            /// the nodes of a small subtree.
+            static constexpr std::size_t PAGE_SIZE = 64;
+
+            SparseSlots() = default;
+            /// A copy starts without pages: no slot holds anything a query
+            /// reads before it fills it.
+            SparseSlots(const SparseSlots&) {}
+            /// Gives this one's pages back, as a copy starts without any.
+            SparseSlots& operator=(const SparseSlots&)
+            {
+                Release();
+                return *this;
+            }
+            SparseSlots(SparseSlots&&) noexcept = default;
+            SparseSlots& operator=(SparseSlots&&) noexcept = default;
+            ~SparseSlots() = default;
+
+            /// Starts query number stamp over indices below indexCount:
+            /// every earlier slot is out of date.
+            void Start(std::size_t indexCount, std::uint32_t stamp);
+            /// The slot of index; fresh says it was not filled yet in this
+            /// query. It stays where it is until Release.
+            [[nodiscard]] Value& Slot(const std::size_t index, bool& fresh)
+            {
+                std::unique_ptr<Page>& page = pages[index / PAGE_SIZE];
+                if (page == nullptr)
+                {
+                    page = std::make_unique<Page>();
+                }
+                const std::size_t slot = index % PAGE_SIZE;
+                fresh = page->stamps[slot] != stamp;
+                page->stamps[slot] = stamp;
+                return page->values[slot];
+            }
+            /// Gives the memory back.
+            void Release()
+            {
+                pages = std::vector<std::unique_ptr<Page>>();
+                stamp = 0;
+            }
+
+        private:
+            struct Page
+            {
+                /// 0 for a slot never filled: no query has stamp 0.
+                std::array<std::uint32_t, PAGE_SIZE> stamps{};
+                std::array<Value, PAGE_SIZE> values;
+            };
+
+            std::vector<std::unique_ptr<Page>> pages;
+            std::uint32_t stamp = 0;
+        };
 
         /// Internal to the queries: the world triangle of one side, placed
         /// at most once per query.
@@ -43,9 +112,7 @@ namespace Quarn
             void Release();
 
         private:
-            std::vector<Triangle<Vector3>> triangles;
-            std::vector<std::uint32_t> stamps;
-            std::uint32_t stamp = 0;
+            SparseSlots<Triangle<Vector3>> triangles;
         };
 
         /// Internal to the queries: the other shape's node volumes seen from
@@ -65,22 +132,15 @@ namespace Quarn
 
             /// Starts query number stamp over a shape of nodeCount nodes:
             /// every slot is out of date.
-            void Start(std::size_t nodeCount, std::uint32_t stamp);
+            void Start(std::size_t nodeCount, std::uint32_t stamp) { volumes.Start(nodeCount, stamp); }
             /// The slot of node index; fresh says it was not filled yet in
             /// this query.
-            [[nodiscard]] Volume& Slot(std::size_t index, bool& fresh)
-            {
-                fresh = stamps[index] != stamp;
-                stamps[index] = stamp;
-                return volumes[index];
-            }
+            [[nodiscard]] Volume& Slot(const std::size_t index, bool& fresh) { return volumes.Slot(index, fresh); }
             /// Gives the memory back.
-            void Release();
+            void Release() { volumes.Release(); }
 
         private:
-            std::vector<Volume> volumes;
-            std::vector<std::uint32_t> stamps;
-            std::uint32_t stamp = 0;
+            SparseSlots<Volume> volumes;
         };
 
         /// Starts one query over shapes of these triangle counts, the second
@@ -125,6 +185,9 @@ namespace Quarn
         virtual ~MeshContactCollector() = default;
         /// Returns false to end the query after this contact.
         virtual bool AddContact(const MeshContact& contact) = 0;
+        /// Asked once before a query: false ends it at once, with no contact
+        /// delivered. A collector that can take no more says so here.
+        [[nodiscard]] virtual bool WantsContacts() const { return true; }
     };
 
     /// A contact with its points copied, for collectors that keep them.
@@ -145,10 +208,15 @@ namespace Quarn
     class MeshContactList final : public MeshContactCollector
     {
     public:
-        /// Keeps at most maxContacts; once it holds that many, it ends the query.
+        /// Keeps at most maxContacts; once it holds that many, it ends the
+        /// query. With maxContacts 0, or once full from an earlier query that
+        /// was not cleared, it wants no contacts: a query delivers none and
+        /// counts 0.
         explicit MeshContactList(std::size_t maxContacts = SIZE_MAX);
         /// Copies the contact; false once maxContacts are kept.
         bool AddContact(const MeshContact& contact) override;
+        /// Whether it holds fewer than maxContacts.
+        [[nodiscard]] bool WantsContacts() const override { return contacts.size() < maxContacts; }
         /// The contacts kept, in the order found.
         [[nodiscard]] const std::vector<StoredMeshContact>& Contacts() const { return contacts; }
         /// Forgets the contacts, keeping the storage for the next query.
@@ -165,8 +233,10 @@ namespace Quarn
     /// path. Two triangles touch exactly when
     /// Triangle<Vector3>::TriangleIntersection says so for the triangles
     /// placed in the world by Transformation::MultVertex of their corners,
-    /// tolerance included. Stops at the first touching pair. A placement
-    /// with a NaN or infinite element touches nothing.
+    /// tolerance included: an absolute 0.0001 in world units, whatever the
+    /// shapes' size (Quarn/Geometry/GeometricTolerance.h says how to work at
+    /// another scale). Stops at the first touching pair. A placement with a
+    /// NaN or infinite element touches nothing.
     [[nodiscard]] bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                                    const Transformation& otherPlacement, MeshQueryContext& context);
     /// The same, placed by the Moveables' model transformations.
@@ -175,7 +245,10 @@ namespace Quarn
 
     /// Hands every touching triangle pair (touching as for MeshesTouch) to
     /// collector, each pair once, until the collector returns false.
-    /// Returns the number of contacts delivered.
+    /// Returns the number of contacts delivered, which for a MeshContactList
+    /// is the number it kept. A collector that wants no contacts
+    /// (MeshContactCollector::WantsContacts) ends the query before it starts,
+    /// with 0.
     std::size_t FindMeshContacts(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector);

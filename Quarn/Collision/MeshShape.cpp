@@ -22,12 +22,33 @@ namespace Quarn
             return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
         }
 
-        void RequireFinite(const Corners& corners, const std::size_t triangle)
+        // In double, where the squares of float coordinates cannot overflow;
+        // rounded to float, it overflows only for points beyond the largest
+        // float.
+        float DistanceFromOrigin(const Vector3& v)
+        {
+            const double x = v.x;
+            const double y = v.y;
+            const double z = v.z;
+            return static_cast<float>(std::sqrt(x * x + y * y + z * z));
+        }
+
+        // Every query widens its volumes by the shapes' reach, so a shape
+        // whose reach is not a float would be one no query can place.
+        void RequireRepresentable(const Corners& corners, const std::size_t triangle)
         {
             if (!IsFinite(corners[0]) || !IsFinite(corners[1]) || !IsFinite(corners[2]))
             {
                 throw std::invalid_argument("MeshShape: triangle " + std::to_string(triangle) +
                                             " has a NaN or infinite coordinate");
+            }
+            for (const Vector3& corner : corners)
+            {
+                if (!std::isfinite(DistanceFromOrigin(corner)))
+                {
+                    throw std::invalid_argument("MeshShape: triangle " + std::to_string(triangle) +
+                                                " has a corner whose distance from the origin overflows a float");
+                }
             }
         }
 
@@ -328,7 +349,7 @@ namespace Quarn
         for (const Triangle<Vector3>& triangle : triangles)
         {
             corners.push_back({triangle[0], triangle[1], triangle[2]});
-            RequireFinite(corners.back(), corners.size() - 1);
+            RequireRepresentable(corners.back(), corners.size() - 1);
         }
         Build(leafCapacity);
     }
@@ -350,7 +371,7 @@ namespace Quarn
                 }
             }
             corners.push_back({vertices[face[0]], vertices[face[1]], vertices[face[2]]});
-            RequireFinite(corners.back(), corners.size() - 1);
+            RequireRepresentable(corners.back(), corners.size() - 1);
         }
         Build(leafCapacity);
     }
@@ -398,7 +419,7 @@ namespace Quarn
             supportPoints.insert(supportPoints.end(), triangle.begin(), triangle.end());
             for (const Vector3& corner : triangle)
             {
-                reach = std::max(reach, corner.norm());
+                reach = std::max(reach, DistanceFromOrigin(corner));
             }
         }
         std::sort(supportPoints.begin(), supportPoints.end());
@@ -546,23 +567,31 @@ namespace Quarn
             return {};
         }
 
-        float ReachTolerance(const Node& node)
+        double ReachTolerance(const Node& node)
         {
-            return FLOAT_BASE_TOLERANCE * std::max(1.0f, node.sphereCentre.norm() + node.sphereRadius);
+            return FLOAT_BASE_TOLERANCE *
+                   std::max(1.0, static_cast<double>(DistanceFromOrigin(node.sphereCentre)) + node.sphereRadius);
         }
 
+        // In double, so that the corners of a shape reaching towards the
+        // largest float are checked without overflow.
         bool Encloses(const Node& node, const Vector3& point)
         {
-            const float tolerance = ReachTolerance(node);
-            const Vector3 offset = point - node.sphereCentre;
-            if (offset.norm() > node.sphereRadius + tolerance)
+            const double tolerance = ReachTolerance(node);
+            const double offset[3] = {static_cast<double>(point.x) - node.sphereCentre.x,
+                                      static_cast<double>(point.y) - node.sphereCentre.y,
+                                      static_cast<double>(point.z) - node.sphereCentre.z};
+            const double distance = std::sqrt(offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2]);
+            if (distance > node.sphereRadius + tolerance)
             {
                 return false;
             }
             const float halfExtents[3] = {node.halfExtents.x, node.halfExtents.y, node.halfExtents.z};
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                if (std::fabs(offset.dot(node.axes[axis])) > halfExtents[axis] + tolerance)
+                const Vector3& direction = node.axes[axis];
+                const double along = offset[0] * direction.x + offset[1] * direction.y + offset[2] * direction.z;
+                if (std::fabs(along) > halfExtents[axis] + tolerance)
                 {
                     return false;
                 }
@@ -638,7 +667,7 @@ namespace Quarn
                     {
                         return "the hull does not enclose leaf-order position " + std::to_string(position);
                     }
-                    farthest = std::max(farthest, corner.norm());
+                    farthest = std::max(farthest, DistanceFromOrigin(corner));
                 }
             }
             if (reach != farthest)

@@ -126,8 +126,16 @@ namespace Quarn
     OrientedBox::OrientedBox(const std::vector<Vector3>& points)
     {
         const std::size_t count = points.size();
-        if (count < 2)
+        if (count == 0)
         {
+            return;
+        }
+        // A point has no spread to find axes in: the box is the point itself,
+        // so that it still encloses what it was fitted to.
+        if (count == 1)
+        {
+            center = points.front();
+            localBox = AxisAlignedBox(Vector3(), Vector3());
             return;
         }
 

@@ -45,8 +45,9 @@ namespace Quarn
         /// short of three independent ones (flat or collinear clouds) the
         /// axes found are completed into a right-handed frame. The local box
         /// is the tightest one about the points along those axes.
-        /// Fewer than two points give the default box; when the axes cannot
-        /// be found the box is axis-aligned about the mean.
+        /// One point gives a zero-size axis-aligned box at that point, no
+        /// points the default box; when the axes cannot be found the box is
+        /// axis-aligned about the mean.
         explicit OrientedBox(const std::vector<Vector3>& points);
 
         /// Replaces rotationInverse as given: the caller keeps its rows

@@ -8,7 +8,9 @@
 /// OpenGL drawing and GLFW windows (Quarn::Quarn).
 namespace Quarn
 {
-    /// Absolute tolerance unit of float comparisons (0.0001).
+    /// Absolute tolerance unit of float comparisons (0.0001): a length in the
+    /// units of the coordinates, the same at every size (see
+    /// Quarn/Geometry/GeometricTolerance.h for working at another scale).
     extern const float FLOAT_BASE_TOLERANCE;
     /// Absolute tolerance unit of double and long double comparisons (1e-7).
     extern const double DOUBLE_BASE_TOLERANCE;

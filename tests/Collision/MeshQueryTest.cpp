@@ -410,6 +410,45 @@ namespace Quarn
         EXPECT_LT(touching, queries * 4 / 5);
     }
 
+    TEST(MeshQuery, TheToleranceIsAnAbsoluteLengthSoShapesOfAnotherScaleAreScaledIntoRange)
+    {
+        // Two cubes side by side along x, the gap between their faces given
+        // as a share of their edge, as the documented recipe would place
+        // them: every length multiplied by 0.0001 / wanted tolerance.
+        const MeshShape cube(Testing::CubeTriangles());
+        MeshQueryContext context;
+        const auto touching = [&](const float edge, const float gap) {
+            Moveable placement;
+            placement.Scale(Vector3(edge, edge, edge));
+            Moveable otherPlacement;
+            otherPlacement.Translate(Vector3(edge + gap, 0.25f * edge, 0.0f));
+            otherPlacement.Scale(Vector3(edge, edge, edge));
+            return MeshesTouch(cube, placement, cube, otherPlacement, context);
+        };
+        struct Case
+        {
+            const char* name;
+            float edge;
+            float gap;
+            bool touching;
+        };
+        const float wanted = 1e-10f;
+        const float factor = FLOAT_BASE_TOLERANCE / wanted;
+        const std::vector<Case> cases{
+            {"a millionth across, one and a half edges apart, unscaled", 1e-6f, 1.5e-6f, true},
+            {"the same scaled in", 1e-6f * factor, 1.5e-6f * factor, false},
+            {"scaled in, half the wanted tolerance apart", 1e-6f * factor, 0.5f * wanted * factor, true},
+            {"scaled in, twice the wanted tolerance apart", 1e-6f * factor, 2.0f * wanted * factor, false},
+            {"the demo's size, one and a half edges apart", 10.0f, 15.0f, false},
+            {"the demo's size, half the tolerance apart", 10.0f, 0.5f * FLOAT_BASE_TOLERANCE, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(touching(c.edge, c.gap), c.touching);
+        }
+    }
+
     TEST(MeshQuery, ContactsCarryWhereTheTrianglesMeet)
     {
         // A cube of edge 2 resting a hair inside another along x: the faces
@@ -441,7 +480,7 @@ namespace Quarn
         }
     }
 
-    TEST(MeshQuery, CollectorEndsTheQueryWhenItSaysSo)
+    TEST(MeshQuery, CollectorEndsTheQueryWhenItSaysSoAndTheCountIsWhatItKept)
     {
         const TriangleList sphere = Testing::SphereTriangles(2);
         const MeshShape shape(sphere, MeshVolume::OrientedBox, 1);
@@ -454,6 +493,17 @@ namespace Quarn
         ASSERT_GT(everything.Contacts().size(), 3U);
 
         MeshContactList firstTwo(2);
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 2U);
+        EXPECT_EQ(firstTwo.Contacts().size(), 2U);
+
+        // The count is what the list kept: a list that can take nothing ends
+        // the query at once.
+        MeshContactList none(0);
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, none), 0U);
+        EXPECT_TRUE(none.Contacts().empty());
+        EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 0U);
+        EXPECT_EQ(firstTwo.Contacts().size(), 2U);
+        firstTwo.Clear();
         EXPECT_EQ(FindMeshContacts(shape, placement, shape, otherPlacement, context, firstTwo), 2U);
         EXPECT_EQ(firstTwo.Contacts().size(), 2U);
     }
@@ -561,6 +611,113 @@ namespace Quarn
         queries();
         ASSERT_GT(counter.count, 0U);
         EXPECT_EQ(Testing::AllocationsOf(queries), 0U);
+    }
+
+    TEST(MeshQuery, CornersAreRefusedExactlyWhenTheirDistanceFromTheOriginOverflows)
+    {
+        struct Case
+        {
+            const char* name;
+            Vector3 corner;
+            bool refused;
+        };
+        const std::vector<Case> cases{
+            {"two coordinates near the largest float", Vector3(3e38f, 3e38f, 0.0f), true},
+            {"three whose squares sum past it", Vector3(2e38f, -2e38f, 2e38f), true},
+            {"one coordinate near the largest float", Vector3(0.0f, 3.4e38f, 0.0f), false},
+            {"squares beyond the largest float", Vector3(1e20f, -1e20f, 1e20f), false},
+        };
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape cubeShape(cube);
+        MeshQueryContext context;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            TriangleList triangles = cube;
+            triangles[3] = Triangle<Vector3>(Vector3(0.0f, 0.0f, 0.0f), c.corner, Vector3(0.0f, 0.0f, 0.25f));
+            const std::vector<Vector3> vertices{triangles[3][0], triangles[3][1], triangles[3][2]};
+            if (c.refused)
+            {
+                try
+                {
+                    const MeshShape shape(triangles);
+                    ADD_FAILURE() << "a corner beyond the float range was accepted";
+                }
+                catch (const std::invalid_argument& error)
+                {
+                    EXPECT_NE(std::string(error.what()).find("triangle 3"), std::string::npos) << error.what();
+                }
+                EXPECT_THROW(MeshShape(vertices, {{0, 1, 2}}), std::invalid_argument);
+                continue;
+            }
+            const MeshShape shape(triangles);
+            const double x = c.corner.x;
+            const double y = c.corner.y;
+            const double z = c.corner.z;
+            EXPECT_EQ(shape.Reach(), static_cast<float>(std::sqrt(x * x + y * y + z * z)));
+            EXPECT_TRUE(std::isfinite(shape.Reach()));
+            EXPECT_EQ(shape.Validate(), "");
+            EXPECT_NO_THROW(MeshShape(vertices, {{0, 1, 2}}));
+            // The queries still answer as the triangle test does.
+            const Transformation& identity = Transformation::Identity();
+            EXPECT_EQ(MeshesTouch(shape, identity, cubeShape, identity, context),
+                      !BruteForcePairs(triangles, identity, cube, identity).empty());
+        }
+    }
+
+    TEST(MeshQuery, AFreshContextGrowsWithThePartsAQueryMeetsNotWithTheShapes)
+    {
+        // A small cube touching a sphere of 32768 triangles, the large shape
+        // on either side: a first query on a fresh context answers as a grown
+        // one does, and asks for a small part of the memory one slot per
+        // triangle of the large shape would take.
+        const TriangleList sphere = Testing::SphereTriangles(6);
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape large(sphere);
+        const MeshShape small(cube);
+        Moveable cubePlacement;
+        cubePlacement.Translate(Vector3(0.3f, 0.4f, 0.866f));
+        cubePlacement.Scale(Vector3(0.05f, 0.05f, 0.05f));
+        const Transformation& cubeModel = cubePlacement.CurrentModelTransformation();
+        const Transformation& sphereModel = Transformation::Identity();
+        const std::size_t oneSlotPerTriangle = sphere.size() * sizeof(Triangle<Vector3>);
+        MeshQueryContext grown;
+        for (const bool largeFirst : {true, false})
+        {
+            SCOPED_TRACE(largeFirst ? "large shape first" : "large shape second");
+            const MeshShape& first = largeFirst ? large : small;
+            const MeshShape& second = largeFirst ? small : large;
+            const Transformation& firstModel = largeFirst ? sphereModel : cubeModel;
+            const Transformation& secondModel = largeFirst ? cubeModel : sphereModel;
+            const std::vector<TrianglePair> expected = QueryPairs(first, firstModel, second, secondModel, grown);
+            ASSERT_FALSE(expected.empty()) << "the fixture no longer touches";
+
+            MeshQueryContext fresh;
+            bool touching = false;
+            const std::size_t touchBytes = Testing::BytesAllocatedBy(
+                [&] { touching = MeshesTouch(first, firstModel, second, secondModel, fresh); });
+            EXPECT_TRUE(touching);
+            EXPECT_LT(touchBytes, oneSlotPerTriangle / 10);
+
+            // Recorded into memory taken beforehand: only the context grows.
+            class PairRecorder final : public MeshContactCollector
+            {
+            public:
+                explicit PairRecorder(const std::size_t capacity) { pairs.reserve(capacity); }
+                bool AddContact(const MeshContact& contact) override
+                {
+                    pairs.emplace_back(contact.triangle, contact.otherTriangle);
+                    return true;
+                }
+                std::vector<TrianglePair> pairs;
+            } recorder(expected.size());
+            MeshQueryContext freshForContacts;
+            const std::size_t contactBytes = Testing::BytesAllocatedBy(
+                [&] { FindMeshContacts(first, firstModel, second, secondModel, freshForContacts, recorder); });
+            std::sort(recorder.pairs.begin(), recorder.pairs.end());
+            EXPECT_EQ(recorder.pairs, expected);
+            EXPECT_LT(contactBytes, oneSlotPerTriangle / 10);
+        }
     }
 
     TEST(MeshQuery, RefusesNonFiniteOrDanglingInputAndNonFinitePlacementsTouchNothing)

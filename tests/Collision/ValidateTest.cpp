@@ -1,9 +1,9 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Collision/CollisionManager.h"
-#include "Quarn/Collision/Detail/CollisionManagerFault.h"
 #include "Quarn/Collision/Detail/VolumeEnclosure.h"
 #include "Quarn/Collision/MeshShape.h"
 
+#include "tests/Collision/CollisionManagerFault.h"
 #include "tests/Collision/TestBox.h"
 #include "tests/Support/GeneratedSolids.h"
 
@@ -64,9 +64,9 @@ namespace Quarn
             return shape.supportPoints;
         }
 
-        static void InjectFault(CollisionManager& manager, const Detail::CollisionManagerFault fault)
+        static void InjectFault(CollisionManager& manager, const Testing::CollisionManagerFault fault)
         {
-            Detail::InjectFault(*manager.impl, fault);
+            Testing::InjectFault(*manager.impl, fault);
         }
     };
 
@@ -440,7 +440,7 @@ namespace Quarn
     namespace
     {
         using Testing::TestBox;
-        using Fault = Detail::CollisionManagerFault;
+        using Fault = Testing::CollisionManagerFault;
 
         // Two overlapping boxes, the second's z lower end the larger, and a
         // third apart from both with the largest; scaled to the size.

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -39,8 +38,6 @@ namespace
         std::vector<std::size_t> finite;
         // Every finite corner within the checked range.
         bool withinCheckedRange = true;
-        // Some finite triangle has three equal corners.
-        bool hasPointTriangle = false;
     };
 
     // A leaf capacity or depth limit from the whole range of std::size_t:
@@ -78,7 +75,6 @@ namespace
                 side.finite.push_back(index);
                 side.withinCheckedRange = side.withinCheckedRange && Fuzzing::IsWithinCheckedRange(a) &&
                                           Fuzzing::IsWithinCheckedRange(b) && Fuzzing::IsWithinCheckedRange(c);
-                side.hasPointTriangle = side.hasPointTriangle || (a.PreciselyEqualTo(b) && b.PreciselyEqualTo(c));
             }
         }
         side.leafCapacity = NextCount(input);
@@ -130,18 +126,15 @@ namespace
         const Hierarchy hierarchy(first.triangles, first.leafCapacity, first.maxDepth);
         const Hierarchy other(second.triangles, second.leafCapacity, second.maxDepth);
 
-        // Only the enclosure of the volumes may fail, and only where they are
+        // Only the enclosure of the volumes may fail, and only where it is
         // known not to hold: far outside the checked range the fit's float
         // arithmetic overflows (an oriented box's covariance does from about
-        // 1e18), and an oriented box fitted to a single point is the default
-        // box about the origin, so a node of triangles that are all one
-        // point may lie outside its box.
-        constexpr bool orientedBoxes = std::is_same_v<BoundingVolume, OrientedBox>;
+        // 1e18).
         for (const auto& [tree, side] : {std::pair{&hierarchy, &first}, std::pair{&other, &second}})
         {
             const std::string broken = tree->Validate(side->triangles, side->maxDepth);
-            const bool knownGap = !side->withinCheckedRange || (orientedBoxes && side->hasPointTriangle);
-            Require(broken.empty() || (knownGap && broken.find("does not enclose") != std::string::npos),
+            Require(broken.empty() ||
+                        (!side->withinCheckedRange && broken.find("does not enclose") != std::string::npos),
                     broken.c_str());
         }
 

@@ -1,7 +1,9 @@
-// The geometry answers must not depend on the size or placement of a
-// configuration: every tolerance is a length (0.0001) or an angle, never the
-// raw product of vectors whose size grows with the shapes. These tests run
-// the same questions at unit size and at the demo's size (solids of 5 to 15
+// Every tolerance is an absolute length (0.0001) or an angle, never the raw
+// product of vectors whose size grows with the shapes, so an answer clear of
+// the tolerance must not depend on the size or placement of a configuration;
+// within a few tolerances of a boundary it may, since the same length is a
+// different share of configurations of different sizes. These tests run the
+// same questions at unit size and at the demo's size (solids of 5 to 15
 // inside +-130) and under random similarities.
 
 #include "Quarn/Geometry/LineSegment.h"

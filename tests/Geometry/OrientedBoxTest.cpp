@@ -153,14 +153,26 @@ namespace
         EXPECT_TRUE(ApproxEqual(box.localBox.max, Vector3(1, 2, 3)));
     }
 
-    TEST(OrientedBox, FewerThanTwoPointsLeaveTheDefaultBox)
+    TEST(OrientedBox, NoPointsLeaveTheDefaultBoxAndOnePointIsAZeroSizeBoxThere)
     {
-        for (const std::vector<Vector3>& points : {std::vector<Vector3>{}, std::vector<Vector3>{Vector3(4, 5, 6)}})
+        const OrientedBox empty(std::vector<Vector3>{});
+        EXPECT_TRUE(empty.localBox.min.PreciselyEqualTo(Vector3(-1, -1, -1)));
+        EXPECT_TRUE(empty.localBox.max.PreciselyEqualTo(Vector3(1, 1, 1)));
+        EXPECT_TRUE(empty.center.PreciselyEqualTo(Vector3(0, 0, 0)));
+
+        // At unit size and at the demo's, far from the origin: the default
+        // box about the origin would enclose none of these.
+        for (const Vector3& point : {Vector3(4, 5, 6), Vector3(-120, 95.5f, 130)})
         {
-            const OrientedBox box(points);
-            EXPECT_TRUE(box.localBox.min.PreciselyEqualTo(Vector3(-1, -1, -1)));
-            EXPECT_TRUE(box.localBox.max.PreciselyEqualTo(Vector3(1, 1, 1)));
-            EXPECT_TRUE(box.center.PreciselyEqualTo(Vector3(0, 0, 0)));
+            SCOPED_TRACE(Quarn::Testing::Describe(point));
+            const OrientedBox box(std::vector<Vector3>{point});
+            EXPECT_TRUE(box.center.PreciselyEqualTo(point));
+            EXPECT_TRUE(box.localBox.min.PreciselyEqualTo(Vector3(0, 0, 0)));
+            EXPECT_TRUE(box.localBox.max.PreciselyEqualTo(Vector3(0, 0, 0)));
+            EXPECT_TRUE(ApproxEqual(box.rotationInverse, Transformation::Identity(), NO_TOLERANCE));
+            EXPECT_FALSE(box.IsOutside(Triangle<Vector3>(point, point, point)));
+            EXPECT_TRUE(box.IsOutside(Triangle<Vector3>(point + Vector3(0.01f, 0, 0), point + Vector3(0.02f, 0, 0),
+                                                        point + Vector3(0.01f, 0.01f, 0))));
         }
     }
 

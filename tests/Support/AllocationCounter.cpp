@@ -7,11 +7,13 @@
 namespace
 {
     std::atomic<std::size_t> allocationCount{0};
+    std::atomic<std::size_t> allocatedByteCount{0};
 
     /// Null when the memory is not there.
     void* CountedAllocationOrNull(const std::size_t size) noexcept
     {
         allocationCount.fetch_add(1, std::memory_order_relaxed);
+        allocatedByteCount.fetch_add(size, std::memory_order_relaxed);
         return std::malloc(size == 0 ? 1 : size);
     }
 
@@ -30,6 +32,11 @@ namespace Quarn::Testing
     std::size_t AllocationCount()
     {
         return allocationCount.load(std::memory_order_relaxed);
+    }
+
+    std::size_t AllocatedByteCount()
+    {
+        return allocatedByteCount.load(std::memory_order_relaxed);
     }
 }
 

@@ -10,6 +10,9 @@ namespace Quarn::Testing
     /// the global allocation functions for the whole program.
     [[nodiscard]] std::size_t AllocationCount();
 
+    /// How many bytes those allocations have asked for in all.
+    [[nodiscard]] std::size_t AllocatedByteCount();
+
     /// How many heap allocations `work` makes.
     template <typename Work>
     [[nodiscard]] std::size_t AllocationsOf(Work&& work)
@@ -17,5 +20,14 @@ namespace Quarn::Testing
         const std::size_t before = AllocationCount();
         std::forward<Work>(work)();
         return AllocationCount() - before;
+    }
+
+    /// How many bytes the heap allocations of `work` ask for.
+    template <typename Work>
+    [[nodiscard]] std::size_t BytesAllocatedBy(Work&& work)
+    {
+        const std::size_t before = AllocatedByteCount();
+        std::forward<Work>(work)();
+        return AllocatedByteCount() - before;
     }
 }

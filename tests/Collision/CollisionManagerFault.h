@@ -1,13 +1,13 @@
 #pragma once
 
 // Test access to a collision manager's parts, so that a test can break one
-// invariant on purpose and see Validate name it. Not installed.
+// invariant on purpose and see Validate name it. Built into the tests only.
 
 namespace Quarn
 {
     class CollisionManager_Impl;
 
-    namespace Detail
+    namespace Testing
     {
         /// The invariants of a CollisionManager that tests break on purpose.
         enum class CollisionManagerFault
@@ -28,10 +28,9 @@ namespace Quarn
         };
 
         /// Breaks fault's invariant in a manager's parts so that a test can
-        /// see Validate name it; the library never calls it. The manager
-        /// needs three registered objects, the first two overlapping after
-        /// an UpdateCollisions, the third apart from both and with a larger
-        /// z lower end.
+        /// see Validate name it. The manager needs three registered objects,
+        /// the first two overlapping after an UpdateCollisions, the third
+        /// apart from both and with a larger z lower end.
         void InjectFault(CollisionManager_Impl& impl, CollisionManagerFault fault);
     }
 }
