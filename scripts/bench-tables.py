@@ -262,11 +262,15 @@ WORKLOADS = [
     },
     {
         "stem": "scaling",
+        "more_stems": ["scaling-demo-world"],
         "workload": "Scaling",
         "title": "Scaling: N solids at the demo's density, in a lean world (not the demo's)",
         "unit": "us",
-        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step"],
-        "headers": {"Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)"},
+        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step", "Demo-world-whole-step"],
+        "headers": {
+            "Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)",
+            "Demo-world-whole-step": "The demo's own world, whole step (its own poses: not the same work)",
+        },
         "ratios": [("Quarn", "FCL-OBBRSS"), ("Quarn", "Bullet-GImpact")],
         "answers": per_frame_answers("contacts/step"),
         "description": (
@@ -286,9 +290,10 @@ WORKLOADS = [
             "that responded per frame. The lean world does less per solid than the demo's own "
             "(`Examples/CollisionWorld`), whose solids are drawable meshes that find their contact "
             "triangles through a second hierarchy, of spheres, and read a clock through a callback for "
-            "the cool-down: compare its whole step in the demo detection table with the row N = 100 "
-            "here. The detection columns time the same work as the demo detection table, on another "
-            "world's poses."
+            "the cool-down. The column *the demo's own world* times that world's whole step at the "
+            "same sizes and density, over as many frames from a seeded start of its own: its poses "
+            "are not the lean world's, so it gets no ratio, and its answer is again the pairs that "
+            "responded per frame."
         ),
     },
 ]
@@ -456,6 +461,11 @@ def main():
     sections = []
     for workload in WORKLOADS:
         results, order = load(results_dir / f"{workload['stem']}.json")
+        # Columns timed by another program of the benchmarks.
+        for stem in workload.get("more_stems", []):
+            more_results, more_order = load(results_dir / f"{stem}.json")
+            results.update(more_results)
+            order += [case for case in more_order if case not in order]
         if not order:
             text = "Not run."
         else:
