@@ -1,4 +1,5 @@
-# Install rules: the libraries, their public headers under
+# Install rules: the libraries (static, or shared with their versioned names
+# and links when BUILD_SHARED_LIBS is on), their public headers under
 # include/Quarn/<Layer> (each layer's HEADERS file set; Detail headers stay in
 # the source tree, apart from the layout_detail_headers, which a public class
 # holds by value), the CMake package (Quarn::Core and Quarn::Quarn) and the
@@ -14,6 +15,8 @@ set(QUARN_PKGCONFIG_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 # target that needs the graphics packages.
 install(TARGETS QuarnCore EXPORT QuarnCoreTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET generated_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET layout_detail_headers DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
@@ -23,6 +26,8 @@ install(EXPORT QuarnCoreTargets NAMESPACE Quarn:: DESTINATION ${QUARN_CMAKE_INST
 if(QUARN_GRAPHICS)
   install(TARGETS Quarn EXPORT QuarnTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   )
   install(EXPORT QuarnTargets NAMESPACE Quarn:: DESTINATION ${QUARN_CMAKE_INSTALL_DIR})

@@ -100,10 +100,13 @@ MESH_RATIOS = [
 
 MESH_CASES_TEXT = (
     "Cases: each demo shape against itself at scale 10, at 64 seeded poses (uniform random "
-    "orientations of both, the second solid on a uniform random direction from the first): just "
-    "short of contact (near miss: 1% of the sum of the bounding radii beyond the first contact along "
-    "that direction) and just past first contact (colliding: about 0.1% of that sum inside it, so that "
-    "the solids overlap by more than any library's tolerance). The real meshes "
+    "orientations of both, the second solid on a uniform random direction from the first), at three "
+    "distances along that direction, the gaps given as shares of the sum of the bounding radii (the "
+    "reach): NearMiss-Gap0to1%, apart by a seeded random gap between 0 and 1% of the reach beyond the "
+    "first contact, where the trees must descend to tell the solids apart; NearMiss-Gap1%, apart by 1% "
+    "to 1.1% of the reach, which the first test of the trees' root volumes often settles; and "
+    "Colliding, just past first contact (about 0.1% of the reach inside it, so that the solids overlap "
+    "by more than any library's tolerance). The real meshes "
     "from FCL's test resources: `rob` against `env` at 64 seeded random rigid poses as FCL's own test "
     "places them (uniform rotations, translations uniform inside env's bounding box), and the pair of "
     "gears at their 51 recorded frames. Every pose or frame is placed exactly the same way for every "
@@ -259,15 +262,20 @@ WORKLOADS = [
     },
     {
         "stem": "scaling",
+        "more_stems": ["scaling-demo-world"],
         "workload": "Scaling",
-        "title": "Scaling: N solids at the demo's density",
+        "title": "Scaling: N solids at the demo's density, in a lean world (not the demo's)",
         "unit": "us",
-        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step"],
-        "headers": {"Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)"},
+        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step", "Demo-world-whole-step"],
+        "headers": {
+            "Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)",
+            "Demo-world-whole-step": "The demo's own world, whole step (its own poses: not the same work)",
+        },
         "ratios": [("Quarn", "FCL-OBBRSS"), ("Quarn", "Bullet-GImpact")],
         "answers": per_frame_answers("contacts/step"),
         "description": (
-            "A headless world built for this benchmark from the library: N solids, a fifth of each "
+            "A lean headless world built for this benchmark from `Quarn::Core` alone, not the demo's "
+            "own world: N solids, a fifth of each "
             "of the demo's five shapes, scales 5 to 15, speeds 10 to 20 per second, spins of 1 to 3 "
             "radians per second, in a box of half edge 130 x (N / 100)^(1/3), so that N = 100 is the "
             "demo's density, turning at the walls and answering contacts with the impulse response "
@@ -279,7 +287,13 @@ WORKLOADS = [
             "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
             "GImpact meshes over `btAxisSweep3`. The last column times Quarn's whole step over the "
             "same frames from the same start: not the peers' work, so no ratio; its answer is the pairs "
-            "that responded per frame."
+            "that responded per frame. The lean world does less per solid than the demo's own "
+            "(`Examples/CollisionWorld`), whose solids are drawable meshes that find their contact "
+            "triangles through a second hierarchy, of spheres, and read a clock through a callback for "
+            "the cool-down. The column *the demo's own world* times that world's whole step at the "
+            "same sizes and density, over as many frames from a seeded start of its own: its poses "
+            "are not the lean world's, so it gets no ratio, and its answer is again the pairs that "
+            "responded per frame."
         ),
     },
 ]
@@ -447,6 +461,11 @@ def main():
     sections = []
     for workload in WORKLOADS:
         results, order = load(results_dir / f"{workload['stem']}.json")
+        # Columns timed by another program of the benchmarks.
+        for stem in workload.get("more_stems", []):
+            more_results, more_order = load(results_dir / f"{stem}.json")
+            results.update(more_results)
+            order += [case for case in more_order if case not in order]
         if not order:
             text = "Not run."
         else:

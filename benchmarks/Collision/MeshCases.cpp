@@ -21,7 +21,9 @@ namespace Quarn::Benchmarks
         constexpr std::size_t POSES_PER_CASE = 64;
         constexpr float DEMO_SCALE = 10.0f;
 
-        const char* const NEAR_MISS = "-NearMiss";
+        // The demo shapes' cases, each shape's name followed by one of these.
+        const char* const CLOSE_MISS = "-NearMiss-Gap0to1%";
+        const char* const NEAR_MISS = "-NearMiss-Gap1%";
         const char* const COLLIDING = "-Colliding";
         const char* const ENV_ROB = "env-rob";
         const char* const GEARS = "gears";
@@ -144,9 +146,11 @@ namespace Quarn::Benchmarks
         }
 
         /// Both solids' placements at each seeded pose of a demo shape
-        /// against itself: just short of contact and just past it.
+        /// against itself: apart by less than 1% of the reach, apart by just
+        /// over 1% of it, and just past first contact.
         struct DemoPoses
         {
+            std::vector<PosedPair> closeMiss;
             std::vector<PosedPair> nearMiss;
             std::vector<PosedPair> colliding;
         };
@@ -160,10 +164,17 @@ namespace Quarn::Benchmarks
         // reach). Colliding lies 0.1% of the reach inside the touching end
         // of that bracket, so that the solids overlap by more than any
         // library's tolerance; near miss 1% of the reach beyond its clear
-        // end.
+        // end, and close miss a uniform random share of 0.9% of the reach
+        // beyond it, so that the gap lies between 0 and 1% of the reach. A
+        // close miss is where the trees must descend to tell the solids
+        // apart; at 1% the first box test often settles it. The shares come
+        // from an engine of their own, so the other poses stay those of the
+        // seed alone.
         DemoPoses MakeDemoPoses(const TriangleList& triangles, const unsigned seed)
         {
             std::mt19937 engine(seed);
+            std::mt19937 shareEngine(seed + 500u);
+            std::uniform_real_distribution<float> share(0.0f, 1.0f);
             const float reach = 2.0f * DEMO_SCALE * BoundingRadius(triangles);
             const Vector3 centre(10.0f, -20.0f, 30.0f);
             const Vector3 scale(DEMO_SCALE, DEMO_SCALE, DEMO_SCALE);
@@ -213,14 +224,16 @@ namespace Quarn::Benchmarks
                         clear = middle;
                     }
                 }
+                const float closeMiss = clear + share(shareEngine) * 0.009f * reach;
                 const float nearMiss = clear + 0.01f * reach;
                 const float colliding = *touching - 0.001f * reach;
-                if (touchAt(nearMiss) || !touchAt(colliding))
+                if (touchAt(closeMiss) || touchAt(nearMiss) || !touchAt(colliding))
                 {
                     continue;
                 }
                 poses.colliding.push_back(PoseOf(placement, otherAt(colliding)));
                 poses.nearMiss.push_back(PoseOf(placement, otherAt(nearMiss)));
+                poses.closeMiss.push_back(PoseOf(placement, otherAt(closeMiss)));
             }
             return poses;
         }
@@ -232,9 +245,13 @@ namespace Quarn::Benchmarks
             for (std::size_t shape = 0; shape < solids.size(); ++shape)
             {
                 const Testing::NamedSolid& solid = solids[shape];
-                for (const bool nearMiss : {true, false})
+                const std::array<std::pair<const char*, std::vector<PosedPair> DemoPoses::*>, 3> kinds = {
+                    {{CLOSE_MISS, &DemoPoses::closeMiss},
+                     {NEAR_MISS, &DemoPoses::nearMiss},
+                     {COLLIDING, &DemoPoses::colliding}}};
+                for (const auto& [suffix, posesOfKind] : kinds)
                 {
-                    if (name != solid.name + (nearMiss ? NEAR_MISS : COLLIDING))
+                    if (name != solid.name + suffix)
                     {
                         continue;
                     }
@@ -244,8 +261,7 @@ namespace Quarn::Benchmarks
                         const unsigned seed = 2000u + static_cast<unsigned>(shape);
                         found = posesByShape.emplace(solid.name, MakeDemoPoses(solid.triangles, seed)).first;
                     }
-                    return {name, solid.triangles, solid.triangles,
-                            nearMiss ? found->second.nearMiss : found->second.colliding, ""};
+                    return {name, solid.triangles, solid.triangles, found->second.*posesOfKind, ""};
                 }
             }
             return {name, {}, {}, {}, "no such case"};
@@ -343,6 +359,7 @@ namespace Quarn::Benchmarks
         std::vector<std::string> names;
         for (const Testing::NamedSolid& solid : Testing::DemoSolids())
         {
+            names.push_back(solid.name + CLOSE_MISS);
             names.push_back(solid.name + NEAR_MISS);
             names.push_back(solid.name + COLLIDING);
         }

@@ -2,11 +2,13 @@
 // with the cool-down reading a clock that advances with the frames: the
 // whole step, and the time and allocations of each of its stages; and the
 // detection alone on the frames' recorded poses, which the peer libraries,
-// when installed, do in the other sources of this program.
+// when installed, do in the other sources of this program. Also the demo's
+// world at the sizes of the scaling workload, beside its lean world.
 
 #include "DemoRecording.h"
 
 #include "benchmarks/Collision/DetectionQuarn.h"
+#include "benchmarks/Collision/ScaledWorld.h"
 
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Geometry/Sphere.h"
@@ -15,7 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -79,6 +83,38 @@ namespace
 
     const bool demoStepRegistered = [] {
         RegisterDemoDetection("Quarn-whole-step", DemoStep);
+        return true;
+    }();
+
+    // The demo's own world at each size of the scaling workload, at the
+    // demo's density (a box of half size 130 x (N / 100)^(1/3)): its whole
+    // step over as many frames as the lean world's, from a seeded start of
+    // its own. Shows what the demo's solids cost beside the lean world's;
+    // its poses are its own, so it is compared with nothing. Its answer is
+    // the pairs that responded per frame.
+    const bool demoWorldScalingRegistered = [] {
+        for (const ScalingRun& run : SCALING_RUNS)
+        {
+            AddToRounds(
+                "Scaling", std::to_string(run.solids), "Demo-world-whole-step",
+                [run](benchmark::State& state) {
+                    const float boxHalfSize =
+                        CollisionWorld::BOX_HALF_SIZE * std::cbrt(static_cast<float>(run.solids) / 100.0f);
+                    CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
+                    CollisionWorld world(SCALING_SEED, [&now] { return now; }, run.solids, boxHalfSize);
+                    for (auto _ : state)
+                    {
+                        now += DEMO_FRAME_DURATION;
+                        world.Step(DEMO_FRAME_TIME);
+                    }
+                    state.counters["responses/step"] =
+                        static_cast<double>(TotalResponses(world)) / static_cast<double>(run.frames);
+                },
+                [run](benchmark::internal::Benchmark& settings) {
+                    settings.Iterations(static_cast<benchmark::IterationCount>(run.frames))
+                        ->Unit(benchmark::kMicrosecond);
+                });
+        }
         return true;
     }();
 

@@ -5,8 +5,11 @@
 # find_package with Quarn::Quarn, plain compiler lines from pkg-config, and
 # the source tree as a subproject. The headless programs run. The installed
 # headers are exactly the declared public ones (plus the Detail headers still
-# installed for them), and each public header compiles alone.
+# installed for them), and each public header compiles alone. Shared
+# libraries carry their version in their names and the major version in
+# their sonames, and the programs built against them load them.
 # Usage: InstallTest.sh <build dir> <source dir> <cmake> <c++> <version> <graphics ON|OFF> <header lists dir>
+#                       <libraries static|shared>
 #   The header lists (Core.txt, Graphics.txt, Layout.txt) name one header a
 #   line, relative to the include directory.
 set -euo pipefail
@@ -18,6 +21,7 @@ cxx=$4
 version=$5
 graphics=$6
 header_lists=$7
+libraries=$8
 consumer="$source/tests/Install/Consumer"
 examples="$source/Examples/Headless"
 work=$(mktemp -d)
@@ -63,6 +67,52 @@ fi
 config_dir=$(dirname "$(find "$prefix" -name QuarnConfig.cmake)")
 [[ $config_dir == "$prefix"/lib*/cmake/Quarn ]] || fail "QuarnConfig.cmake is in $config_dir"
 [[ -f "$config_dir/QuarnConfigVersion.cmake" ]] || fail "QuarnConfigVersion.cmake is not installed"
+library_dir=$(dirname "$(dirname "$config_dir")")
+
+major=${version%%.*}
+library_names=(quarn-core)
+if [[ $graphics == ON ]]; then
+  library_names+=(quarn)
+fi
+echo "==> The $libraries libraries"
+for name in "${library_names[@]}"; do
+  if [[ $libraries == static ]]; then
+    [[ -f "$library_dir/lib$name.a" ]] || fail "lib$name.a is not installed"
+    [[ ! -e "$library_dir/lib$name.so" ]] || fail "lib$name.so is installed beside the static library"
+  else
+    [[ ! -e "$library_dir/lib$name.a" ]] || fail "lib$name.a is installed beside the shared library"
+    [[ -f "$library_dir/lib$name.so.$version" && ! -L "$library_dir/lib$name.so.$version" ]] ||
+      fail "lib$name.so.$version is not installed as a file"
+    [[ $(readlink "$library_dir/lib$name.so.$major") == "lib$name.so.$version" ]] ||
+      fail "lib$name.so.$major does not link to lib$name.so.$version"
+    [[ $(readlink "$library_dir/lib$name.so") == "lib$name.so.$major" ]] ||
+      fail "lib$name.so does not link to lib$name.so.$major"
+    soname=$(objdump -p "$library_dir/lib$name.so.$version" | sed -n 's/^ *SONAME *//p')
+    [[ $soname == "lib$name.so.$major" ]] || fail "lib$name.so.$version has the soname '$soname'"
+  fi
+done
+
+# Programs built by CMake find the shared libraries through their run path.
+# pkg-config gives none, so the programs it builds find them through
+# LD_LIBRARY_PATH, as a user's would outside the system folders.
+pkg_config_run=(env "LD_LIBRARY_PATH=$library_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+
+# expect_linked <program> <library name>...: a program linked with the shared
+# libraries loads the installed ones; one linked with the static libraries
+# loads none. Looks as the program runs, in the environment runner sets.
+expect_linked() {
+  local program=$1 loaded name
+  shift
+  loaded=$("${runner[@]}" ldd "$program" | grep -o 'libquarn[^ ]* => [^ ]*' || true)
+  if [[ $libraries == static ]]; then
+    [[ -z $loaded ]] || fail "${program##*/} loads $loaded"
+    return
+  fi
+  for name in "$@"; do
+    grep -qx "lib$name.so.$major => $library_dir/lib$name.so.$major" <<<"$loaded" ||
+      fail "${program##*/} does not load the installed lib$name.so.$major: $loaded"
+  done
+}
 
 # Headers that would pull in the graphics libraries stop the compiler.
 poison="$work/poison"
@@ -80,12 +130,13 @@ compile_alone() {
 }
 
 echo "==> find_package(Quarn), Quarn::Core alone, without the graphics packages"
-major=${version%%.*}
 configure "$work/core" -DCMAKE_PREFIX_PATH="$prefix" -DQUARN_CONSUMER=core \
   -DQUARN_NEXT_MAJOR_VERSION="$((major + 1)).0" -DQUARN_EXAMPLES_DIR="$examples" -DQUARN_POISON_DIR="$poison" \
   -DCMAKE_DISABLE_FIND_PACKAGE_OpenGL=ON -DCMAKE_DISABLE_FIND_PACKAGE_GLEW=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
 "$cmake" --build "$work/core" --parallel 2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "building the core consumer"; }
-expect_touching_solids_answers "$("$work/core/TouchingSolids")"
+runner=(env)
+expect_touching_solids_answers "$("${runner[@]}" "$work/core/TouchingSolids")"
+expect_linked "$work/core/TouchingSolids" quarn-core
 
 echo "==> pkg-config quarn-core"
 export PKG_CONFIG_PATH
@@ -94,7 +145,9 @@ PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name quarn-core.pc)")
 # shellcheck disable=SC2046 # pkg-config prints several words on purpose
 "$cxx" -std=c++17 -I"$poison" "$examples/TouchingSolids.cpp" -o "$work/TouchingSolidsPkgConfig" \
   $(pkg-config --cflags --libs quarn-core)
-expect_touching_solids_answers "$("$work/TouchingSolidsPkgConfig")"
+runner=("${pkg_config_run[@]}")
+expect_touching_solids_answers "$("${runner[@]}" "$work/TouchingSolidsPkgConfig")"
+expect_linked "$work/TouchingSolidsPkgConfig" quarn-core
 
 echo "==> Each public core header alone, the graphics headers poisoned"
 # shellcheck disable=SC2046
@@ -106,15 +159,19 @@ if [[ $graphics == ON ]]; then
   "$cmake" --build "$work/graphics" --parallel 2 >"$work/build.log" 2>&1 ||
     { cat "$work/build.log"; fail "building the graphics consumer"; }
   expected="Quarn $version vertex shader: #version 130"$'\n'"window context: Failed to initialize GLFW"
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/graphics/Graphics" 2>/dev/null)
+  runner=(env)
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "${runner[@]}" "$work/graphics/Graphics" 2>/dev/null)
   [[ $output == "$expected" ]] || fail "the graphics consumer printed: $output"
+  expect_linked "$work/graphics/Graphics" quarn quarn-core
 
   echo "==> pkg-config quarn"
   [[ $(pkg-config --modversion quarn) == "$version" ]] || fail "quarn.pc has version $(pkg-config --modversion quarn)"
   # shellcheck disable=SC2046
   "$cxx" -std=c++17 "$consumer/Graphics.cpp" -o "$work/GraphicsPkgConfig" $(pkg-config --cflags --libs quarn)
-  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/GraphicsPkgConfig" 2>/dev/null)
+  runner=("${pkg_config_run[@]}")
+  output=$(env -u DISPLAY -u WAYLAND_DISPLAY "${runner[@]}" "$work/GraphicsPkgConfig" 2>/dev/null)
   [[ $output == "$expected" ]] || fail "the graphics consumer built by pkg-config printed: $output"
+  expect_linked "$work/GraphicsPkgConfig" quarn quarn-core
 
   echo "==> Each public graphics header alone"
   # shellcheck disable=SC2046
