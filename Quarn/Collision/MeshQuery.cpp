@@ -15,7 +15,7 @@ namespace Quarn
     template <typename Value>
     void MeshQueryContext::SparseSlots<Value>::Start(const std::size_t indexCount, const std::uint32_t queryStamp)
     {
-        const std::size_t pageCount = (indexCount + PAGE_SIZE - 1) / PAGE_SIZE;
+        const std::size_t pageCount = (indexCount + SLOTS_PER_PAGE - 1) / SLOTS_PER_PAGE;
         if (pages.size() < pageCount)
         {
             pages.resize(pageCount);

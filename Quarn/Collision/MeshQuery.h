@@ -33,7 +33,7 @@ namespace Quarn
 
         /// Internal to the queries: a value per index of a triangle or a
         /// node, each filled at most once per query. The slots come in pages
-        /// of PAGE_SIZE neighbouring indices, made when a query first files
+        /// of SLOTS_PER_PAGE neighbouring indices, made when a query first files
         /// one of their indices, so a query over a few parts of a large shape
         /// makes a few pages; only the list of pages follows the shape's size
         /// (one pointer per page). A slot belongs to the current query when
@@ -44,7 +44,7 @@ namespace Quarn
         public:
             /// Neighbouring indices per page: the triangles of a few leaves,
             /// the nodes of a small subtree.
-            static constexpr std::size_t PAGE_SIZE = 64;
+            static constexpr std::size_t SLOTS_PER_PAGE = 64;
 
             SparseSlots() = default;
             /// A copy starts without pages: no slot holds anything a query
@@ -67,12 +67,12 @@ namespace Quarn
             /// query. It stays where it is until Release.
             [[nodiscard]] Value& Slot(const std::size_t index, bool& fresh)
             {
-                std::unique_ptr<Page>& page = pages[index / PAGE_SIZE];
+                std::unique_ptr<Page>& page = pages[index / SLOTS_PER_PAGE];
                 if (page == nullptr)
                 {
                     page = std::make_unique<Page>();
                 }
-                const std::size_t slot = index % PAGE_SIZE;
+                const std::size_t slot = index % SLOTS_PER_PAGE;
                 fresh = page->stamps[slot] != stamp;
                 page->stamps[slot] = stamp;
                 return page->values[slot];
@@ -88,8 +88,8 @@ namespace Quarn
             struct Page
             {
                 /// 0 for a slot never filled: no query has stamp 0.
-                std::array<std::uint32_t, PAGE_SIZE> stamps{};
-                std::array<Value, PAGE_SIZE> values;
+                std::array<std::uint32_t, SLOTS_PER_PAGE> stamps{};
+                std::array<Value, SLOTS_PER_PAGE> values;
             };
 
             std::vector<std::unique_ptr<Page>> pages;
