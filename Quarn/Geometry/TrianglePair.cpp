@@ -74,7 +74,8 @@ namespace Quarn::Detail
         bool IsThin(const FrameTriangle& triangle)
         {
             const std::array<Point, 3>& c = triangle.corners;
-            const double longest = std::max({SquaredNorm(c[1] - c[0]), SquaredNorm(c[2] - c[1]), SquaredNorm(c[0] - c[2])});
+            const double longest =
+                std::max({SquaredNorm(c[1] - c[0]), SquaredNorm(c[2] - c[1]), SquaredNorm(c[0] - c[2])});
             // The smallest altitude is |normal| / longest edge.
             return !(triangle.squaredNormal > THIN_WIDTH * THIN_WIDTH * longest);
         }
@@ -375,7 +376,8 @@ namespace Quarn::Detail
 
         // False when a corner lies on the plane or all lie on one side: the
         // general tests take those.
-        inline bool CutAcross(const FrameTriangle& triangle, const std::array<double, 3>& distances, const Point& direction,
+        inline bool CutAcross(const FrameTriangle& triangle, const std::array<double, 3>& distances,
+                              const Point& direction,
                        Cut& cut)
         {
             const bool positive0 = distances[0] > 0.0;

@@ -341,7 +341,8 @@ namespace Quarn
         // Where a contact of that kind sits on a mesh: a corner, the middle
         // of an edge, or the middle of the mesh.
         const auto feature = [](const TriangleList& mesh, const Contact contact, std::mt19937& engine) {
-            const Triangle<Vector3>& triangle = mesh[std::uniform_int_distribution<std::size_t>(0, mesh.size() - 1)(engine)];
+            const std::size_t index = std::uniform_int_distribution<std::size_t>(0, mesh.size() - 1)(engine);
+            const Triangle<Vector3>& triangle = mesh[index];
             const std::size_t corner = std::uniform_int_distribution<std::size_t>(0, 2)(engine);
             switch (contact)
             {

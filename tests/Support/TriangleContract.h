@@ -43,7 +43,8 @@ namespace Quarn::Testing
         inline std::string CheckPoints(const IntersectionType type, const std::vector<Vector3>& points,
                                        const Exact::Corners& first, const Exact::Corners& second)
         {
-            const std::size_t wanted = type == IntersectionType::Point ? 1 : type == IntersectionType::LineSegment ? 2 : 3;
+            const std::size_t wanted =
+                type == IntersectionType::Point ? 1 : (type == IntersectionType::LineSegment ? 2 : 3);
             if (type == IntersectionType::Polygon ? points.size() < wanted : points.size() != wanted)
             {
                 return "the point count does not fit the result";
