@@ -56,7 +56,9 @@ namespace Quarn
                 Release();
                 return *this;
             }
+            /// Takes the other's pages.
             SparseSlots(SparseSlots&&) noexcept = default;
+            /// Takes the other's pages.
             SparseSlots& operator=(SparseSlots&&) noexcept = default;
             ~SparseSlots() = default;
 
