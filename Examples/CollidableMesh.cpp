@@ -116,6 +116,14 @@ namespace Quarn::Examples
         return depth;
     }
 
+    void CollidableMesh::ReserveQueriesAgainst(const CollidableMesh& other)
+    {
+        if (shape != nullptr && other.shape != nullptr)
+        {
+            queryContext.Reserve(*shape, *other.shape);
+        }
+    }
+
     void CollidableMesh::CreateBoundingVolumeHierarchy()
     {
         std::vector<Triangle<Vector3>> triangles;

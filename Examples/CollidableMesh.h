@@ -66,6 +66,10 @@ namespace Quarn::Examples
         /// 8^d >= the number of faces; and the collision shape over the same
         /// triangles.
         void CreateBoundingVolumeHierarchy();
+        /// Grows this mesh's query scratch for every query against other, so
+        /// that frames meeting such a mesh allocate nothing. Does nothing
+        /// when either mesh has no collision shape.
+        void ReserveQueriesAgainst(const CollidableMesh& other);
         /// The depth limit for a hierarchy over faceCount faces.
         [[nodiscard]] static std::size_t HierarchyDepthFor(std::size_t faceCount);
 

@@ -89,6 +89,15 @@ namespace Quarn::Examples
             collisionManager.Add(&solid);
         }
         collisionManager.FinishAddRemoveBatch();
+        // Every solid's scratch grows once for every kind it can meet, so
+        // that no frame allocates for it.
+        for (CollidableMesh& solid : collidableMeshes)
+        {
+            for (const CollidableMesh& kind : templates)
+            {
+                solid.ReserveQueriesAgainst(kind);
+            }
+        }
     }
 
     void CollisionWorld::Step(const double dt)

@@ -34,6 +34,30 @@ namespace Quarn
         stamp = queryStamp;
     }
 
+    template <typename Value>
+    void MeshQueryContext::SparseSlots<Value>::Reserve(const std::size_t indexCount)
+    {
+        const std::size_t pageCount = (indexCount + SLOTS_PER_PAGE - 1) / SLOTS_PER_PAGE;
+        if (pages.size() < pageCount)
+        {
+            pages.resize(pageCount);
+        }
+        for (std::size_t index = 0; index < pageCount; ++index)
+        {
+            if (pages[index] == nullptr)
+            {
+                pages[index] = std::make_unique<Page>();
+            }
+        }
+    }
+
+    void MeshQueryContext::Reserve(const MeshShape& shape, const MeshShape& other)
+    {
+        sides[0].Reserve(shape.TriangleCount());
+        sides[1].Reserve(other.TriangleCount());
+        otherVolumes.Reserve(other.Nodes().size());
+    }
+
     void MeshQueryContext::PlacedTriangles::Start(const std::size_t triangleCount, const std::uint32_t queryStamp)
     {
         triangles.Start(triangleCount, queryStamp);

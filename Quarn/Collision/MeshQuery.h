@@ -30,6 +30,11 @@ namespace Quarn
 
         /// Gives the memory back; the next query grows it again.
         void Release();
+        /// Grows every page that a query of shape against other can meet,
+        /// so that such queries, and those over smaller shapes, allocate
+        /// nothing from then on: for callers whose every frame must not
+        /// allocate, at the price of the whole shapes' memory.
+        void Reserve(const MeshShape& shape, const MeshShape& other);
 
         /// Internal to the queries: a value per index of a triangle or a
         /// node, each filled at most once per query. The slots come in pages
@@ -65,6 +70,8 @@ namespace Quarn
             /// Starts query number stamp over indices below indexCount:
             /// every earlier slot is out of date.
             void Start(std::size_t indexCount, std::uint32_t stamp);
+            /// Makes every page of the indices below indexCount.
+            void Reserve(std::size_t indexCount);
             /// The slot of index; fresh says it was not filled yet in this
             /// query. It stays where it is until Release.
             [[nodiscard]] Value& Slot(const std::size_t index, bool& fresh)
@@ -112,6 +119,8 @@ namespace Quarn
                                                        const Transformation& placement);
             /// Gives the memory back.
             void Release();
+            /// Makes the slots of triangleCount triangles.
+            void Reserve(std::size_t triangleCount) { triangles.Reserve(triangleCount); }
 
         private:
             SparseSlots<Triangle<Vector3>> triangles;
@@ -140,6 +149,8 @@ namespace Quarn
             [[nodiscard]] Volume& Slot(const std::size_t index, bool& fresh) { return volumes.Slot(index, fresh); }
             /// Gives the memory back.
             void Release() { volumes.Release(); }
+            /// Makes the slots of nodeCount nodes.
+            void Reserve(std::size_t nodeCount) { volumes.Reserve(nodeCount); }
 
         private:
             SparseSlots<Volume> volumes;

@@ -614,6 +614,36 @@ namespace Quarn
         EXPECT_EQ(Testing::AllocationsOf(queries), 0U);
     }
 
+    TEST(MeshQuery, AReservedContextAllocatesNothingFromItsFirstQuery)
+    {
+        const TriangleList sphere = Testing::SphereTriangles(2);
+        const MeshShape shape(sphere, MeshVolume::OrientedBox);
+        const MeshShape other(Testing::CubeTriangles(), MeshVolume::Sphere);
+        Moveable placement;
+        placement.Scale(Vector3(10.0f, 10.0f, 10.0f));
+        MeshQueryContext context;
+        context.Reserve(shape, other);
+        // Poses all round the sphere, so that the queries meet every part
+        // of both shapes.
+        const auto queries = [&] {
+            std::size_t touching = 0;
+            for (int pose = 0; pose < 24; ++pose)
+            {
+                Moveable otherPlacement;
+                otherPlacement.Scale(Vector3(6.0f, 6.0f, 6.0f));
+                otherPlacement.Rotate(Vector3(0.3f * static_cast<float>(pose), 0.7f * static_cast<float>(pose), 0.0f));
+                otherPlacement.Translate(Vector3(10.0f * std::cos(0.5f * static_cast<float>(pose)),
+                                                 10.0f * std::sin(0.5f * static_cast<float>(pose)),
+                                                 static_cast<float>(pose % 5) - 2.0f));
+                touching += MeshesTouch(shape, placement, other, otherPlacement, context) ? 1 : 0;
+            }
+            return touching;
+        };
+        std::size_t touching = 0;
+        EXPECT_EQ(Testing::AllocationsOf([&] { touching = queries(); }), 0U);
+        EXPECT_GT(touching, 0U);
+    }
+
     TEST(MeshQuery, CornersAreRefusedExactlyWhenTheirDistanceFromTheOriginOverflows)
     {
         struct Case
