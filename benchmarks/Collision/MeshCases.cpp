@@ -165,11 +165,10 @@ namespace Quarn::Benchmarks
         // of that bracket, so that the solids overlap by more than any
         // library's tolerance; near miss 1% of the reach beyond its clear
         // end, and close miss a uniform random share of 0.9% of the reach
-        // beyond it, so that the gap lies between 0 and 1% of the reach. A
-        // close miss is where the trees must descend to tell the solids
-        // apart; at 1% the first box test often settles it. The shares come
-        // from an engine of their own, so the other poses stay those of the
-        // seed alone.
+        // beyond it, so that the gap lies between 0 and 1% of the reach:
+        // a near miss is timed both well inside and just beyond 1%. The
+        // shares come from an engine of their own, so the other poses stay
+        // those of the seed alone.
         DemoPoses MakeDemoPoses(const TriangleList& triangles, const unsigned seed)
         {
             std::mt19937 engine(seed);
