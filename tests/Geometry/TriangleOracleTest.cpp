@@ -2,6 +2,7 @@
 // the same float corners), on the hostile cases and on seeded
 // families of pairs at unit size and at the demo's size.
 
+#include "Quarn/Geometry/Detail/DoubleVector3.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/Vector3.h"
@@ -132,37 +133,9 @@ namespace
     const std::array<Size, 3> SIZES = {Size{"unit", 1.0, 0.0, true}, Size{"demo", 10.0, 130.0, true},
                                        Size{"far", 10.0, 1e5, false}};
 
-    struct Double3
-    {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-    };
-
-    Double3 operator+(const Double3& a, const Double3& b)
-    {
-        return {a.x + b.x, a.y + b.y, a.z + b.z};
-    }
-
-    Double3 operator-(const Double3& a, const Double3& b)
-    {
-        return {a.x - b.x, a.y - b.y, a.z - b.z};
-    }
-
-    Double3 operator*(const double s, const Double3& a)
-    {
-        return {s * a.x, s * a.y, s * a.z};
-    }
-
-    double Dot(const Double3& a, const Double3& b)
-    {
-        return a.x * b.x + a.y * b.y + a.z * b.z;
-    }
-
-    Double3 Cross(const Double3& a, const Double3& b)
-    {
-        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    }
+    using Double3 = Quarn::Detail::DoubleVector3;
+    using Quarn::Detail::Cross;
+    using Quarn::Detail::Dot;
 
     Double3 Unit(const Double3& a)
     {
