@@ -26,12 +26,12 @@ def share(value):
 
 def triangle_answers(entries):
     """Share called intersecting, and pairs answered otherwise than Quarn."""
-    # The prebuilt triangles run the same test as Quarn's row; they are named
+    # The Triangle objects run the same test as Quarn's row; they are named
     # only if they answer otherwise.
     entries = {
         lib: entry
         for lib, entry in entries.items()
-        if lib != "Quarn-prebuilt" or int(entry.get("differing", 0)) != 0 or len(entries) == 1
+        if lib != "Quarn-Triangle" or int(entry.get("differing", 0)) != 0 or len(entries) == 1
     }
     shares = {lib: share(entry["intersecting"]) for lib, entry in entries.items()}
     differing = {lib: int(entry.get("differing", 0)) for lib, entry in entries.items()}
@@ -124,18 +124,20 @@ WORKLOADS = [
         "workload": "TriangleTriangle",
         "title": "Triangle-triangle boolean test",
         "unit": "ns",
-        "columns": ["Quarn", "FCL", "Bullet", "Quarn-prebuilt"],
-        "headers": {"Quarn-prebuilt": "Quarn, prebuilt triangles, not the same work"},
-        "ratios": [("Quarn", "FCL"), ("Quarn", "Bullet")],
+        "columns": ["Quarn", "FCL", "Bullet", "Quarn-Triangle"],
+        "headers": {"Quarn-Triangle": "Quarn through two `Triangle`s"},
+        "ratios": [("Quarn", "FCL"), ("Quarn", "Bullet"), ("Quarn-Triangle", "FCL")],
         "answers": triangle_answers,
         "description": (
             "Time per pair over 1024 seeded pairs per class (unit size, float input; FCL computes in "
             "double). Every library starts from the same six vertices and computes what it needs from "
-            "them (normals, planes) inside the timed work; Quarn builds its two `Triangle`s, which "
-            "compute their normals, then calls `TriangleIntersection`. The column *Quarn, prebuilt "
-            "triangles* times `TriangleIntersection` alone on triangles built before the timer: not "
-            "the peers' work, shown only to split Quarn's time. Coplanar: the second triangle's "
-            "vertices are affine combinations of the first's, in a plane of general direction, so "
+            "them (normals, planes) inside the timed work. Quarn calls `TrianglesTouch` on the two "
+            "triangles' corners, which answers whether the triangles lie within the tolerance (0.0001) "
+            "of each other, working in double precision. The column *Quarn through two `Triangle`s* "
+            "builds two `Triangle` objects from the same vertices inside the timer, which compute "
+            "normals the test does not read, and calls `TriangleIntersection`: the same work and answer "
+            "by the form the library's other queries use. Coplanar: the second triangle's vertices "
+            "are affine combinations of the first's, in a plane of general direction, so "
             "they lie in it only up to rounding and each library's tolerance decides. CoplanarExact: "
             "both triangles exactly in the plane z = 0, apart or overlapping by a clear margin (the "
             "answer stays the same with the second triangle shrunk or grown by a tenth), the class "

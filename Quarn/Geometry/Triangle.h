@@ -9,6 +9,7 @@
 #include "Quarn/Math/Vector2.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -161,6 +162,12 @@ namespace Quarn
     {
         return LineSegment<VectorType>(this->points[index], this->points[Successor(index)]);
     }
+
+    /// Triangle<Vector3>::TriangleIntersection's yes-or-no answer straight
+    /// from two triangles' corners, for callers that keep corners rather
+    /// than Triangles (the same answer, without the normals a Triangle
+    /// computes on construction, which the test does not read).
+    [[nodiscard]] bool TrianglesTouch(const std::array<Vector3, 3>& first, const std::array<Vector3, 3>& second);
 
     // Compiled once in the library for the two vertex types. The
     // construction stays inline: the mesh query places a triangle for every

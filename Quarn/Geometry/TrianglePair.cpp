@@ -3,6 +3,7 @@
 #include "Quarn/Geometry/Detail/DoubleVector3.h"
 #include "Quarn/Geometry/Detail/ReorderCoplanarVertices.h"
 #include "Quarn/Geometry/Polygon.h"
+#include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Float.h"
 #include "Quarn/Math/GetUniqueItems.h"
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 // Two triangles touch when the distance between them is at most the
 // tolerance. Most pairs are settled by fast tests that answer only when the
@@ -356,7 +358,8 @@ namespace Quarn::Detail
             return {origin, MakeFrameTriangle(first, origin), MakeFrameTriangle(second, origin)};
         }
 
-        bool TouchCarefully(const Vector3* self, const Vector3* other)
+        // Seldom reached, so kept out of line to keep its callers small.
+        [[gnu::noinline]] bool TouchCarefully(const Vector3* self, const Vector3* other)
         {
             const CanonicalPair pair = MakeCanonicalPair(self, other);
             return FindClosestPair(pair.first, pair.second).squaredDistance <= TOLERANCE * TOLERANCE;
@@ -374,21 +377,11 @@ namespace Quarn::Detail
             std::size_t greatestEdge = 0;
         };
 
-        // False when a corner lies on the plane or all lie on one side: the
-        // general tests take those.
-        inline bool CutAcross(const FrameTriangle& triangle, const std::array<double, 3>& distances,
-                              const Point& direction,
-                       Cut& cut)
+        // The cut of a triangle whose corner alone lies alone on its side of
+        // the plane.
+        void CutAcross(const FrameTriangle& triangle, const std::array<double, 3>& distances, const Point& direction,
+                       const std::size_t alone, Cut& cut)
         {
-            const bool positive0 = distances[0] > 0.0;
-            const bool positive1 = distances[1] > 0.0;
-            const bool positive2 = distances[2] > 0.0;
-            if (!(distances[0] != 0.0 && distances[1] != 0.0 && distances[2] != 0.0) ||
-                (positive0 == positive1 && positive1 == positive2))
-            {
-                return false;
-            }
-            const std::size_t alone = positive0 == positive1 ? 2 : (positive0 == positive2 ? 1 : 0);
             const std::size_t next = Next(alone);
             const std::size_t previous = Next(next);
             const std::array<Point, 3>& c = triangle.corners;
@@ -408,7 +401,6 @@ namespace Quarn::Detail
             {
                 cut = {second, first, previous, alone};
             }
-            return true;
         }
 
         Point EdgeVector(const FrameTriangle& triangle, const std::size_t edge)
@@ -436,30 +428,87 @@ namespace Quarn::Detail
             Unsettled
         };
 
-        // Two triangles that each cross the other's plane meet where their
-        // cuts along the planes' common line overlap (Moller's interval
-        // test). Overlapping cuts name the crossing to confirm; cuts apart
-        // name the edges whose cross product separates the triangles
-        // (Guigue and Devillers' observation).
+        // The corner alone on its side of a plane, from the corners' scaled
+        // distances to it; false when a corner lies on the plane or all lie
+        // on one side.
+        bool FindLoneCorner(const std::array<double, 3>& distances, std::size_t& alone)
+        {
+            const bool positive0 = distances[0] > 0.0;
+            const bool positive1 = distances[1] > 0.0;
+            const bool positive2 = distances[2] > 0.0;
+            if (!(distances[0] != 0.0 && distances[1] != 0.0 && distances[2] != 0.0) ||
+                (positive0 == positive1 && positive1 == positive2))
+            {
+                return false;
+            }
+            alone = positive0 == positive1 ? 2 : (positive0 == positive2 ? 1 : 0);
+            return true;
+        }
+
+        // (a - d) . ((b - d) x (c - d)): six times the signed volume of the
+        // tetrahedron abcd.
+        double Orientation(const Point& a, const Point& b, const Point& c, const Point& d)
+        {
+            return Dot(a - d, Cross(b - d, c - d));
+        }
+
+        // Guigue and Devillers' interval test for two triangles that each
+        // cross the other's plane, without computing the cuts: with each
+        // triangle's corners started at its lone corner, and the other's
+        // last two swapped when the lone corner lies on the positive side of
+        // its plane, two orientations tell whether the cuts along the
+        // planes' common line lie apart, and if so which pair of edges has
+        // the separating cross product. Rounding may pick a wrong axis, which
+        // the caller's check then rejects.
+        bool FindCutsApartAxis(const std::array<Point, 3>& first, const std::size_t firstAlone, const bool firstPositive,
+                               const std::array<Point, 3>& second, const std::size_t secondAlone,
+                               const bool secondPositive, Point& axis)
+        {
+            // Which side a lone corner lies on follows no pattern a branch
+            // predictor could learn, so the swaps and the choice of axis
+            // pick indices rather than branch.
+            const std::size_t firstAfter = Next(firstAlone);
+            const std::size_t firstBefore = Next(firstAfter);
+            const std::size_t secondAfter = Next(secondAlone);
+            const std::size_t secondBefore = Next(secondAfter);
+            const Point& p1 = first[firstAlone];
+            const Point& q1 = first[secondPositive ? firstBefore : firstAfter];
+            const Point& r1 = first[secondPositive ? firstAfter : firstBefore];
+            const Point& p2 = second[secondAlone];
+            const Point& q2 = second[firstPositive ? secondBefore : secondAfter];
+            const Point& r2 = second[firstPositive ? secondAfter : secondBefore];
+            const double qOrientation = Orientation(p1, q1, p2, q2);
+            const double rOrientation = Orientation(p1, r1, r2, p2);
+            if (!(qOrientation > 0.0) && !(rOrientation > 0.0))
+            {
+                return false;
+            }
+            const bool alongQ = qOrientation > 0.0;
+            const Point& firstEnd = alongQ ? q1 : r1;
+            const Point& secondEnd = alongQ ? q2 : r2;
+            axis = Cross(firstEnd - p1, secondEnd - p2);
+            return true;
+        }
+
+        // Two triangles that each cross the other's plane, with cuts along
+        // the planes' common line that FindCutsApartAxis did not find apart,
+        // meet where the cuts overlap (Moller's interval test).
         Verdict CompareCuts(const FrameTriangle& first, const FrameTriangle& second,
                             const std::array<double, 3>& firstFromSecond, const std::array<double, 3>& secondFromFirst)
         {
-            const Point direction = Cross(first.normal, second.normal);
-            Cut firstCut;
-            Cut secondCut;
-            if (!CutAcross(first, firstFromSecond, direction, firstCut) ||
-                !CutAcross(second, secondFromFirst, direction, secondCut))
+            std::size_t firstAlone = 0;
+            std::size_t secondAlone = 0;
+            if (!FindLoneCorner(firstFromSecond, firstAlone) || !FindLoneCorner(secondFromFirst, secondAlone))
             {
                 return Verdict::Unsettled;
             }
-            if (firstCut.greatest < secondCut.least || secondCut.greatest < firstCut.least)
-            {
-                const bool firstBelow = firstCut.greatest < secondCut.least;
-                const Point axis = Cross(EdgeVector(first, firstBelow ? firstCut.greatestEdge : firstCut.leastEdge),
-                                         EdgeVector(second, firstBelow ? secondCut.leastEdge : secondCut.greatestEdge));
-                return ClearlyApartAlong(axis, first.corners, second.corners) ? Verdict::Apart : Verdict::Unsettled;
-            }
-            // The overlap starts at the later of the two least crossings.
+            // The cuts overlap, up to rounding: the crossing where the overlap
+            // starts, the later of the two least ones, lies in both.
+            const Point direction = Cross(first.normal, second.normal);
+            Cut firstCut;
+            Cut secondCut;
+            CutAcross(first, firstFromSecond, direction, firstAlone, firstCut);
+            CutAcross(second, secondFromFirst, direction, secondAlone, secondCut);
             const bool startsOnFirst = firstCut.least >= secondCut.least;
             const bool touch =
                 startsOnFirst ? EdgeCrossingInside(first, firstCut.leastEdge, firstFromSecond, second)
@@ -474,14 +523,20 @@ namespace Quarn::Detail
             std::array<double, 3> v;
         };
 
+        // The axis nearest to a plane's normal differs from pair to pair
+        // without pattern, so the coordinates are picked by index, not by
+        // branches.
         Flat Flatten(const std::array<Point, 3>& corners, const std::size_t dropped)
         {
+            const std::size_t uAxis = Next(dropped);
+            const std::size_t vAxis = Next(uAxis);
             Flat flat;
             for (std::size_t index = 0; index < 3; ++index)
             {
                 const Point& c = corners[index];
-                flat.u[index] = dropped == 0 ? c.y : (dropped == 1 ? c.z : c.x);
-                flat.v[index] = dropped == 0 ? c.z : (dropped == 1 ? c.x : c.y);
+                const std::array<double, 3> coordinates{c.x, c.y, c.z};
+                flat.u[index] = coordinates[uAxis];
+                flat.v[index] = coordinates[vAxis];
             }
             return flat;
         }
@@ -493,11 +548,14 @@ namespace Quarn::Detail
         }
 
         // Inside or on the flat triangle whose corners turn the way sign
-        // says.
+        // says. All three sides are computed: which of them fails first
+        // follows no pattern a branch predictor could learn.
         bool FlatContains(const Flat& flat, const double sign, const double u, const double v)
         {
-            return sign * Orientation(flat, 0, 1, u, v) >= 0.0 && sign * Orientation(flat, 1, 2, u, v) >= 0.0 &&
-                   sign * Orientation(flat, 2, 0, u, v) >= 0.0;
+            const bool inside0 = sign * Orientation(flat, 0, 1, u, v) >= 0.0;
+            const bool inside1 = sign * Orientation(flat, 1, 2, u, v) >= 0.0;
+            const bool inside2 = sign * Orientation(flat, 2, 0, u, v) >= 0.0;
+            return inside0 & inside1 & inside2;
         }
 
         bool FlatEdgesCross(const Flat& first, const std::size_t edge, const Flat& second, const std::size_t otherEdge)
@@ -540,7 +598,8 @@ namespace Quarn::Detail
             const double ay = std::abs(n.y);
             const double az = std::abs(n.z);
             const std::size_t dropped = ax >= ay && ax >= az ? 0 : (ay >= az ? 1 : 2);
-            const double firstSign = (dropped == 0 ? n.x : (dropped == 1 ? n.y : n.z)) > 0.0 ? 1.0 : -1.0;
+            const std::array<double, 3> normalCoordinates{n.x, n.y, n.z};
+            const double firstSign = normalCoordinates[dropped] > 0.0 ? 1.0 : -1.0;
             const Flat flatFirst = Flatten(first.corners, dropped);
             const Flat flatSecond = Flatten(second.corners, dropped);
             const double near = 0.0625 * TOLERANCE * TOLERANCE * first.squaredNormal;
@@ -591,8 +650,9 @@ namespace Quarn::Detail
         }
 
         // The tests that remain for pairs the faster ones left open: any
-        // edge through the other's face, and every separating axis.
-        Verdict CompareInGeneral(const FrameTriangle& first, const FrameTriangle& second,
+        // edge through the other's face, and every separating axis. Seldom
+        // reached, so kept out of line to keep its caller small.
+        [[gnu::noinline]] Verdict CompareInGeneral(const FrameTriangle& first, const FrameTriangle& second,
                                  const std::array<double, 3>& firstFromSecond,
                                  const std::array<double, 3>& secondFromFirst, const bool coplanar)
         {
@@ -627,17 +687,23 @@ namespace Quarn::Detail
         }
 
         // What is left after both planes failed to separate the triangles.
-        bool TouchBeyondThePlanes(const Vector3* self, const Vector3* other, const FrameTriangle& first,
-                                  const FrameTriangle& second, const std::array<double, 3>& firstFromSecond,
-                                  const std::array<double, 3>& secondFromFirst)
+        // Whether every corner lies within the tolerance of a plane, from
+        // their scaled distances to it.
+        bool WithinToleranceOfPlane(const std::array<double, 3>& distances, const double squaredNormal)
         {
-            const auto withinOfPlane = [](const std::array<double, 3>& distances, const double squaredNormal) {
-                const double limit = TOLERANCE * TOLERANCE * squaredNormal;
-                return distances[0] * distances[0] <= limit && distances[1] * distances[1] <= limit &&
-                       distances[2] * distances[2] <= limit;
-            };
-            const bool coplanar = withinOfPlane(secondFromFirst, first.squaredNormal) &&
-                                  withinOfPlane(firstFromSecond, second.squaredNormal);
+            const double limit = TOLERANCE * TOLERANCE * squaredNormal;
+            return distances[0] * distances[0] <= limit && distances[1] * distances[1] <= limit &&
+                   distances[2] * distances[2] <= limit;
+        }
+
+        // What is left after both planes, and for pairs that are not
+        // coplanar the cuts' orientations, failed to separate the triangles.
+        // Kept out of line: inlined, its values crowd the registers of the
+        // fast tests before it, which then spill on every pair.
+        [[gnu::noinline]] bool TouchBeyondThePlanes(const Vector3* self, const Vector3* other, const FrameTriangle& first,
+                                  const FrameTriangle& second, const std::array<double, 3>& firstFromSecond,
+                                  const std::array<double, 3>& secondFromFirst, const bool coplanar)
+        {
             Verdict verdict = Verdict::Unsettled;
             if (!coplanar)
             {
@@ -691,8 +757,25 @@ namespace Quarn::Detail
         {
             return false;
         }
+        // Next most common: each triangle crosses the other's plane, beside
+        // the other. Coplanar pairs cannot be told apart that way.
+        const bool coplanar = WithinToleranceOfPlane(secondFromFirst, squaredNormal) &&
+                              WithinToleranceOfPlane(firstFromSecond, squaredOtherNormal);
+        const std::array<Point, 3> first{a0, a1, a2};
+        const std::array<Point, 3> second{b0, b1, b2};
+        std::size_t firstAlone = 0;
+        std::size_t secondAlone = 0;
+        Point apartAxis;
+        if (!coplanar && FindLoneCorner(firstFromSecond, firstAlone) && FindLoneCorner(secondFromFirst, secondAlone) &&
+            FindCutsApartAxis(first, firstAlone, firstFromSecond[firstAlone] > 0.0, second, secondAlone,
+                              secondFromFirst[secondAlone] > 0.0, apartAxis) &&
+            ClearlyApartAlong(apartAxis, first, second))
+        {
+            return false;
+        }
         return TouchBeyondThePlanes(self, other, MakeFrameTriangle(a0, a1, a2, normal),
-                                    MakeFrameTriangle(b0, b1, b2, otherNormal), firstFromSecond, secondFromFirst);
+                                    MakeFrameTriangle(b0, b1, b2, otherNormal), firstFromSecond, secondFromFirst,
+                                    coplanar);
     }
 
     namespace
@@ -1079,5 +1162,13 @@ namespace Quarn::Detail
         default:
             return IntersectionType::Polygon;
         }
+    }
+}
+
+namespace Quarn
+{
+    bool TrianglesTouch(const std::array<Vector3, 3>& first, const std::array<Vector3, 3>& second)
+    {
+        return Detail::TrianglesTouch(first.data(), second.data());
     }
 }

@@ -5,30 +5,31 @@
 
 #include "TrianglePairs.h"
 
+#include <array>
+
 namespace
 {
     using namespace Quarn::Benchmarks;
 
-    struct PrebuiltPair
+    struct PairCorners
     {
-        Triangle3 first;
-        Triangle3 second;
+        std::array<Quarn::Vector3, 3> first;
+        std::array<Quarn::Vector3, 3> second;
     };
 
     const bool registered = [] {
-        // From the six vertices, as the peers get them: building a Triangle
-        // computes its normal, which the test needs, so it is timed.
-        RegisterTriangleBenchmarks<PairVertices>(
-            "Quarn", [](const PairVertices& vertices) { return vertices; },
-            [](const PairVertices& vertices) { return FirstOf(vertices).TriangleIntersection(SecondOf(vertices)); });
-        // Triangles built before the timer, normals included: not the peers'
-        // work, shown only beside it.
-        RegisterTriangleBenchmarks<PrebuiltPair>(
-            "Quarn-prebuilt",
+        // From the six vertices, as the peers get them.
+        RegisterTriangleBenchmarks<PairCorners>(
+            "Quarn",
             [](const PairVertices& vertices) {
-                return PrebuiltPair{FirstOf(vertices), SecondOf(vertices)};
+                return PairCorners{{vertices[0], vertices[1], vertices[2]}, {vertices[3], vertices[4], vertices[5]}};
             },
-            [](const PrebuiltPair& pair) { return pair.first.TriangleIntersection(pair.second); });
+            [](const PairCorners& pair) { return Quarn::TrianglesTouch(pair.first, pair.second); });
+        // The same test through two Triangle objects built inside the timer,
+        // whose construction computes normals the test does not read.
+        RegisterTriangleBenchmarks<PairVertices>(
+            "Quarn-Triangle", [](const PairVertices& vertices) { return vertices; },
+            [](const PairVertices& vertices) { return FirstOf(vertices).TriangleIntersection(SecondOf(vertices)); });
         return true;
     }();
 }

@@ -127,6 +127,10 @@ namespace Quarn::Testing
         {
             return fail("the answer depends on the operand order");
         }
+        if (TrianglesTouch(firstCorners, secondCorners) != result.touching)
+        {
+            return fail("the corners form and the Triangle form disagree");
+        }
         if ((result.type != IntersectionType::None) != result.touching ||
             (swappedType != IntersectionType::None) != swappedTouching)
         {
