@@ -25,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -63,6 +64,43 @@ namespace
     {
         thread_local MeshQueryContext context;
         return context;
+    }
+
+    // Every touching triangle pair of the placed shapes, or the first
+    // maxContacts, found without the GIL.
+    MeshContactList FindContacts(const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB,
+                                 const PoseLike poseB, const std::optional<py::ssize_t> maxContacts)
+    {
+        const Transformation placementA = ToPose(poseA.object, "pose_a");
+        const Transformation placementB = ToPose(poseB.object, "pose_b");
+        if (maxContacts && *maxContacts < 0)
+        {
+            throw std::invalid_argument("max_contacts must not be negative");
+        }
+        MeshContactList list(maxContacts ? static_cast<std::size_t>(*maxContacts) : SIZE_MAX);
+        if (!maxContacts || *maxContacts > 0)
+        {
+            py::gil_scoped_release release;
+            FindMeshContacts(shapeA, placementA, shapeB, placementB, ThreadContext(), list);
+        }
+        return list;
+    }
+
+    // The (K, 2) triangle numbers of the contacts and the points of each.
+    std::pair<py::array_t<std::int64_t>, std::vector<py::array_t<float>>> PairsAndPoints(
+        const std::vector<StoredMeshContact>& found)
+    {
+        py::array_t<std::int64_t> pairs({static_cast<py::ssize_t>(found.size()), py::ssize_t{2}});
+        std::int64_t* const target = pairs.mutable_data();
+        std::vector<py::array_t<float>> points;
+        points.reserve(found.size());
+        for (std::size_t contact = 0; contact < found.size(); ++contact)
+        {
+            target[2 * contact] = found[contact].triangle;
+            target[2 * contact + 1] = found[contact].otherTriangle;
+            points.push_back(PointsArray(found[contact].points.data(), found[contact].points.size()));
+        }
+        return {pairs, points};
     }
 
     Triangle<Vector3> ToTriangle(const ArrayLike corners3x3, const std::string& name)
@@ -516,30 +554,7 @@ PYBIND11_MODULE(quarn, module)
         "contacts",
         [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB,
            const std::optional<py::ssize_t> maxContacts) {
-            const Transformation placementA = ToPose(poseA.object, "pose_a");
-            const Transformation placementB = ToPose(poseB.object, "pose_b");
-            if (maxContacts && *maxContacts < 0)
-            {
-                throw std::invalid_argument("max_contacts must not be negative");
-            }
-            MeshContactList list(maxContacts ? static_cast<std::size_t>(*maxContacts) : SIZE_MAX);
-            if (!maxContacts || *maxContacts > 0)
-            {
-                py::gil_scoped_release release;
-                FindMeshContacts(shapeA, placementA, shapeB, placementB, ThreadContext(), list);
-            }
-            const std::vector<StoredMeshContact>& found = list.Contacts();
-            py::array_t<std::int64_t> pairs({static_cast<py::ssize_t>(found.size()), py::ssize_t{2}});
-            std::int64_t* const target = pairs.mutable_data();
-            std::vector<py::array_t<float>> points;
-            points.reserve(found.size());
-            for (std::size_t contact = 0; contact < found.size(); ++contact)
-            {
-                target[2 * contact] = found[contact].triangle;
-                target[2 * contact + 1] = found[contact].otherTriangle;
-                points.push_back(PointsArray(found[contact].points.data(), found[contact].points.size()));
-            }
-            return std::make_pair(pairs, points);
+            return PairsAndPoints(FindContacts(shapeA, poseA, shapeB, poseB, maxContacts).Contacts());
         },
         py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"), py::kw_only(),
         py::arg("max_contacts") = py::none(),
@@ -547,6 +562,32 @@ PYBIND11_MODULE(quarn, module)
         "(triangle of shape_a, triangle of shape_b), and for each a float32 array of where they meet in world "
         "space: (1, 3) for a point, (2, 3) for a segment's ends, (n, 3) for a polygon's vertices in order. "
         "Poses as for collide. Runs without the GIL.");
+
+    module.def(
+        "contacts_with_normals",
+        [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB,
+           const std::optional<py::ssize_t> maxContacts) {
+            const MeshContactList list = FindContacts(shapeA, poseA, shapeB, poseB, maxContacts);
+            const std::vector<StoredMeshContact>& found = list.Contacts();
+            auto [pairs, points] = PairsAndPoints(found);
+            std::vector<Vector3> normals;
+            normals.reserve(found.size());
+            py::array_t<float> depths(static_cast<py::ssize_t>(found.size()));
+            float* const depth = depths.mutable_data();
+            for (std::size_t contact = 0; contact < found.size(); ++contact)
+            {
+                normals.push_back(found[contact].normal);
+                depth[contact] = found[contact].depth;
+            }
+            return std::make_tuple(pairs, points, PointsArray(normals.data(), normals.size()), depths);
+        },
+        py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"), py::kw_only(),
+        py::arg("max_contacts") = py::none(),
+        "(pairs, points, normals, depths): the contacts as for contacts, and for each pair a unit contact "
+        "normal in world space, from shape_a's triangle toward shape_b's, as a row of a (K, 3) float32 array, "
+        "and the penetration depth along it (at least 0: how far shape_b's triangle must move along the normal "
+        "until the two only touch) in a (K,) float32 array. Triangles within the tolerance of one plane give "
+        "shape_a's triangle's face normal and depth 0. Runs without the GIL.");
 
     py::class_<PythonCollisionManager>(module, "CollisionManager",
                                        "Sweep-and-prune broad phase over axis-aligned boxes that it keeps itself.")

@@ -1,6 +1,7 @@
 #include "Quarn/Collision/MeshQuery.h"
 
 #include "Quarn/Collision/Detail/ConvexSeparation.h"
+#include "Quarn/Geometry/TriangleContact.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -113,7 +114,8 @@ namespace Quarn
     {
         if (contacts.size() < maxContacts)
         {
-            contacts.push_back({contact.triangle, contact.otherTriangle, contact.type, *contact.points});
+            contacts.push_back({contact.triangle, contact.otherTriangle, contact.type, *contact.points, contact.normal,
+                                contact.depth});
         }
         return contacts.size() < maxContacts;
     }
@@ -737,6 +739,9 @@ namespace Quarn
                     contact.otherTriangle = other.InputIndex(otherPosition);
                     contact.type = triangle.TriangleIntersection(otherTriangle, points);
                     contact.points = &points;
+                    const TriangleContact pressing = ComputeTriangleContact(triangle, otherTriangle);
+                    contact.normal = pressing.normal;
+                    contact.depth = pressing.depth;
                     ++delivered;
                     if (!collector.AddContact(contact))
                     {

@@ -188,6 +188,16 @@ namespace Quarn
         IntersectionType type = IntersectionType::None;
         /// Valid only during the call that delivers the contact.
         const std::vector<Vector3>* points = nullptr;
+        /// Unit, world space, from the first shape's triangle toward the
+        /// other's: the direction in which moving the other shape's triangle
+        /// parts the two (ComputeTriangleContact of the placed triangles says
+        /// how it is chosen). Triangles of one plane, within the tolerance,
+        /// give the first triangle's face normal.
+        Vector3 normal;
+        /// At least 0: how far the other shape's triangle must move along
+        /// normal until the two only touch (their penetration depth, world
+        /// units); 0 where they touch without overlapping.
+        float depth = 0.0f;
     };
 
     /// Receives the contacts of FindMeshContacts one at a time, as Jolt's
@@ -209,11 +219,14 @@ namespace Quarn
         /// @name As in MeshContact
         ///@{
 
-        /// The two triangles, how they meet and where (world space).
+        /// The two triangles, how they meet and where (world space), the
+        /// contact normal and the depth.
         std::uint32_t triangle = 0;
         std::uint32_t otherTriangle = 0;
         IntersectionType type = IntersectionType::None;
         std::vector<Vector3> points;
+        Vector3 normal;
+        float depth = 0.0f;
         ///@}
     };
 

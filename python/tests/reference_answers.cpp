@@ -220,6 +220,8 @@ namespace
         std::vector<std::int64_t> pairs;
         std::vector<std::int64_t> contactPointOffsets{0};
         std::vector<float> contactPoints;
+        std::vector<float> contactNormals;
+        std::vector<float> contactDepths;
         MeshQueryContext context;
         for (std::size_t scene = 0; scene < count; ++scene)
         {
@@ -266,6 +268,8 @@ namespace
                     Append(contactPoints, point);
                 }
                 contactPointOffsets.push_back(static_cast<std::int64_t>(contactPoints.size() / 3));
+                Append(contactNormals, contact.normal);
+                contactDepths.push_back(contact.depth);
             }
             contactOffsets.push_back(static_cast<std::int64_t>(pairs.size() / 2));
         }
@@ -281,6 +285,8 @@ namespace
         WriteArray(folder, "contact_pairs", pairs, {pairs.size() / 2, 2});
         WriteArray(folder, "contact_point_offsets", contactPointOffsets, {contactPointOffsets.size()});
         WriteArray(folder, "contact_points", contactPoints, {contactPoints.size() / 3, 3});
+        WriteArray(folder, "contact_normals", contactNormals, {contactNormals.size() / 3, 3});
+        WriteArray(folder, "contact_depths", contactDepths, {contactDepths.size()});
     }
 
     // A box numbered as its row, recording every pair handed to it.

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import quarn
+from conftest import translation, unit_cube
 
 VOLUMES = {int(volume.value): volume for volume in quarn.MeshVolume.__members__.values()}
 
@@ -60,6 +61,33 @@ def test_contacts_match_the_library_pair_by_pair_and_point_by_point(reference):
         for contact, where in enumerate(found_points, start=first):
             np.testing.assert_array_equal(where, points[point_offsets[contact]:point_offsets[contact + 1]],
                                           err_msg=f"scene {scene}, contact {contact}")
+
+
+def test_contact_normals_and_depths_match_the_library(reference):
+    contact_offsets = reference["contact_offsets"]
+    normals, depths = reference["contact_normals"], reference["contact_depths"]
+    assert (depths > 0).any() and (depths == 0).any(), "the cases must hold overlapping and merely touching pairs"
+    for scene, shape_a, pose_a, shape_b, pose_b in mesh_cases(reference):
+        pairs, points, found_normals, found_depths = quarn.contacts_with_normals(shape_a, pose_a, shape_b, pose_b)
+        first, last = contact_offsets[scene], contact_offsets[scene + 1]
+        expected_pairs, expected_points = quarn.contacts(shape_a, pose_a, shape_b, pose_b)
+        np.testing.assert_array_equal(pairs, expected_pairs, err_msg=f"scene {scene}")
+        assert len(points) == len(expected_points)
+        assert found_normals.dtype == np.float32 and found_normals.shape == (last - first, 3)
+        assert found_depths.dtype == np.float32 and found_depths.shape == (last - first,)
+        np.testing.assert_array_equal(found_normals, normals[first:last], err_msg=f"scene {scene}")
+        np.testing.assert_array_equal(found_depths, depths[first:last], err_msg=f"scene {scene}")
+        np.testing.assert_allclose(np.linalg.norm(found_normals, axis=1), 1.0, atol=1e-6)
+
+
+def test_contacts_with_normals_keeps_the_contact_limit():
+    vertices, faces = unit_cube()
+    shape = quarn.MeshShape(vertices, faces)
+    pose_b = translation(0.5)
+    pairs, points, normals, depths = quarn.contacts_with_normals(shape, np.eye(4), shape, pose_b, max_contacts=3)
+    assert pairs.shape == (3, 2) and len(points) == 3 and normals.shape == (3, 3) and depths.shape == (3,)
+    pairs, points, normals, depths = quarn.contacts_with_normals(shape, np.eye(4), shape, pose_b, max_contacts=0)
+    assert pairs.shape == (0, 2) and points == [] and normals.shape == (0, 3) and depths.shape == (0,)
 
 
 def test_broad_phase_reports_the_library_pairs_in_its_order(reference):
