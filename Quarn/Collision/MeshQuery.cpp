@@ -1,6 +1,8 @@
 #include "Quarn/Collision/MeshQuery.h"
 
 #include "Quarn/Collision/Detail/ConvexSeparation.h"
+#include "Quarn/Collision/Detail/MeshQueryScratch.h"
+#include "Quarn/Collision/Detail/MeshTree.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -12,96 +14,43 @@
 
 namespace Quarn
 {
-    template <typename Value>
-    void MeshQueryContext::SparseSlots<Value>::Start(const std::size_t indexCount, const std::uint32_t queryStamp)
+    MeshQueryContext::MeshQueryContext() = default;
+
+    MeshQueryContext::MeshQueryContext(const MeshQueryContext&)
+        : MeshQueryContext()
     {
-        const std::size_t pageCount = (indexCount + SLOTS_PER_PAGE - 1) / SLOTS_PER_PAGE;
-        if (pages.size() < pageCount)
-        {
-            pages.resize(pageCount);
-        }
-        // The stamps wrapped around: forget every earlier slot.
-        if (queryStamp < stamp)
-        {
-            for (const std::unique_ptr<Page>& page : pages)
-            {
-                if (page != nullptr)
-                {
-                    page->stamps.fill(0);
-                }
-            }
-        }
-        stamp = queryStamp;
     }
 
-    template <typename Value>
-    void MeshQueryContext::SparseSlots<Value>::Reserve(const std::size_t indexCount)
+    MeshQueryContext& MeshQueryContext::operator=(const MeshQueryContext&)
     {
-        const std::size_t pageCount = (indexCount + SLOTS_PER_PAGE - 1) / SLOTS_PER_PAGE;
-        if (pages.size() < pageCount)
-        {
-            pages.resize(pageCount);
-        }
-        for (std::size_t index = 0; index < pageCount; ++index)
-        {
-            if (pages[index] == nullptr)
-            {
-                pages[index] = std::make_unique<Page>();
-            }
-        }
+        scratch.reset();
+        statistics = {};
+        return *this;
+    }
+
+    MeshQueryContext::MeshQueryContext(MeshQueryContext&& other) noexcept
+        : scratch(std::move(other.scratch))
+        , statistics(std::exchange(other.statistics, {}))
+    {
+    }
+
+    MeshQueryContext& MeshQueryContext::operator=(MeshQueryContext&& other) noexcept
+    {
+        scratch = std::move(other.scratch);
+        statistics = std::exchange(other.statistics, {});
+        return *this;
+    }
+
+    MeshQueryContext::~MeshQueryContext() = default;
+
+    void MeshQueryContext::Release()
+    {
+        scratch.reset();
     }
 
     void MeshQueryContext::Reserve(const MeshShape& shape, const MeshShape& other)
     {
-        sides[0].Reserve(shape.TriangleCount());
-        sides[1].Reserve(other.TriangleCount());
-        otherVolumes.Reserve(other.Nodes().size());
-    }
-
-    void MeshQueryContext::PlacedTriangles::Start(const std::size_t triangleCount, const std::uint32_t queryStamp)
-    {
-        triangles.Start(triangleCount, queryStamp);
-    }
-
-    const Triangle<Vector3>& MeshQueryContext::PlacedTriangles::Get(const MeshShape& shape, const std::size_t position,
-                                                                    const Transformation& placement)
-    {
-        bool fresh = false;
-        Triangle<Vector3>& triangle = triangles.Slot(position, fresh);
-        if (fresh)
-        {
-            const std::array<Vector3, 3>& corners = shape.LeafOrderCorners(position);
-            triangle = Triangle<Vector3>(placement.MultVertex(corners[0]), placement.MultVertex(corners[1]),
-                                         placement.MultVertex(corners[2]));
-        }
-        return triangle;
-    }
-
-    void MeshQueryContext::PlacedTriangles::Release()
-    {
-        triangles.Release();
-    }
-
-    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount,
-                                 const std::size_t otherNodeCount)
-    {
-        ++queryStamp;
-        if (queryStamp == 0)
-        {
-            queryStamp = 1;
-        }
-        sides[0].Start(triangleCount, queryStamp);
-        sides[1].Start(otherTriangleCount, queryStamp);
-        otherVolumes.Start(otherNodeCount, queryStamp);
-    }
-
-    void MeshQueryContext::Release()
-    {
-        sides[0].Release();
-        sides[1].Release();
-        otherVolumes.Release();
-        contactPoints = {};
-        queryStamp = 0;
+        Detail::MeshQueryAccess::Scratch(*this).Reserve(shape, other);
     }
 
     MeshContactList::MeshContactList(const std::size_t maxContacts)
@@ -120,7 +69,9 @@ namespace Quarn
 
     namespace
     {
-        using Node = MeshShape::Node;
+        using Node = Detail::MeshTree::Node;
+        using Detail::MeshShapeAccess;
+        using Detail::PlacedVolume;
 
         // A placement's linear part, and how far it is from a rotation
         // times a uniform scale.
@@ -404,18 +355,18 @@ namespace Quarn
         // the query. Only small shapes keep the vertices it needs.
         bool HullsSeparated(const MeshShape& shape, const MeshShape& other, const RelativePose& pose)
         {
-            if (shape.SupportPoints().empty() || other.SupportPoints().empty())
+            if (MeshShapeAccess::SupportPoints(shape).empty() || MeshShapeAccess::SupportPoints(other).empty())
             {
                 return false;
             }
             const std::array<Vector3, 3> identity{Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
                                                   Vector3(0.0f, 0.0f, 1.0f)};
-            const PlacedSupport first(shape.SupportPoints(), identity, Vector3(), pose.scale);
-            const PlacedSupport second(other.SupportPoints(), pose.rows, pose.translation, pose.otherScale);
+            const PlacedSupport first(MeshShapeAccess::SupportPoints(shape), identity, Vector3(), pose.scale);
+            const PlacedSupport second(MeshShapeAccess::SupportPoints(other), pose.rows, pose.translation, pose.otherScale);
             // The difference of the hull boxes' centres starts the search
             // pointing the way the shapes lie apart.
-            const Point3d a = first.Place(shape.Hull().sphereCentre);
-            const Point3d b = second.Place(other.Hull().sphereCentre);
+            const Point3d a = first.Place(MeshShapeAccess::Hull(shape).sphereCentre);
+            const Point3d b = second.Place(MeshShapeAccess::Hull(other).sphereCentre);
             return ConvexSetsSeparated(first, second, {a.x - b.x, a.y - b.y, a.z - b.z}, pose.margin);
         }
 
@@ -437,13 +388,13 @@ namespace Quarn
             const RelativePose& pose;
             /// The other shape's volumes placed so far, by node index; none
             /// for the hull test.
-            MeshQueryContext::PlacedVolumes* otherVolumes = nullptr;
+            Detail::SparseSlots<PlacedVolume>* otherVolumes = nullptr;
             const Node* otherNodes = nullptr;
 
             // The other node's centre and axes in this frame, placed once per
             // query: a node meets several nodes of this shape on the way down.
-            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(
-                const Node& other, MeshQueryContext::PlacedVolumes::Volume& scratch) const
+            [[nodiscard]] const PlacedVolume& Placed(
+                const Node& other, PlacedVolume& scratch) const
             {
                 if (otherVolumes == nullptr)
                 {
@@ -451,7 +402,7 @@ namespace Quarn
                     return scratch;
                 }
                 bool fresh = false;
-                MeshQueryContext::PlacedVolumes::Volume& volume =
+                PlacedVolume& volume =
                     otherVolumes->Slot(static_cast<std::size_t>(&other - otherNodes), fresh);
                 if (fresh)
                 {
@@ -460,7 +411,7 @@ namespace Quarn
                 return volume;
             }
 
-            void Fill(const Node& other, MeshQueryContext::PlacedVolumes::Volume& volume) const
+            void Fill(const Node& other, PlacedVolume& volume) const
             {
                 volume.centre = pose.Place(other.sphereCentre);
                 if constexpr (SecondKind == Kind::Box)
@@ -471,8 +422,8 @@ namespace Quarn
 
             [[nodiscard]] bool operator()(const Node& node, const Node& other) const
             {
-                MeshQueryContext::PlacedVolumes::Volume scratch;
-                const MeshQueryContext::PlacedVolumes::Volume& placed = Placed(other, scratch);
+                PlacedVolume scratch;
+                const PlacedVolume& placed = Placed(other, scratch);
                 const Vector3 centre = node.sphereCentre * pose.scale;
                 const Vector3& otherCentre = placed.centre;
                 if constexpr (FirstKind == Kind::Sphere && SecondKind == Kind::Sphere)
@@ -551,18 +502,18 @@ namespace Quarn
         // answer, proveApart() gets one chance to end the search.
         template <typename Test, typename LeafPair, typename ProveApart>
         bool Descend(const MeshShape& shape, const MeshShape& other, const Test& overlaps, LeafPair& leafPair,
-                     const std::size_t budget, const ProveApart& proveApart)
+                     const std::size_t budget, const ProveApart& proveApart, MeshQueryStatistics& counts)
         {
             struct NodePair
             {
                 std::uint32_t node;
                 std::uint32_t otherNode;
             };
-            std::array<NodePair, 2 * MeshShape::MAX_DEPTH + 2> stack;
+            std::array<NodePair, 2 * Detail::MeshTree::MAX_DEPTH + 2> stack;
             std::size_t size = 0;
             stack[size++] = {0, 0};
-            const std::vector<Node>& nodes = shape.Nodes();
-            const std::vector<Node>& otherNodes = other.Nodes();
+            const std::vector<Node>& nodes = MeshShapeAccess::Nodes(shape);
+            const std::vector<Node>& otherNodes = MeshShapeAccess::Nodes(other);
             std::size_t tests = 0;
             while (size > 0)
             {
@@ -573,12 +524,14 @@ namespace Quarn
                 const NodePair pair = stack[--size];
                 const Node& node = nodes[pair.node];
                 const Node& otherNode = otherNodes[pair.otherNode];
+                ++counts.volumeTests;
                 if (!overlaps(node, otherNode))
                 {
                     continue;
                 }
                 if (node.isLeaf && otherNode.isLeaf)
                 {
+                    ++counts.leafPairs;
                     if (leafPair(node, otherNode))
                     {
                         return true;
@@ -603,11 +556,12 @@ namespace Quarn
         // shapes' volume types call for; leafPair(node, otherNode) returns
         // true to end the query. The hulls' separation is sought once the
         // descent has spent hullTestAfter volume tests: a pair that touches
-        // is often found sooner, a near miss is settled by the hulls.
+        // is often found sooner, a near miss is settled by the hulls. The
+        // work done is added to counts.
         template <typename LeafPair>
         void Query(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
-                   const Transformation& otherPlacement, MeshQueryContext::PlacedVolumes& otherVolumes,
-                   LeafPair& leafPair, const std::size_t hullTestAfter)
+                   const Transformation& otherPlacement, Detail::SparseSlots<PlacedVolume>& otherVolumes,
+                   LeafPair& leafPair, const std::size_t hullTestAfter, MeshQueryStatistics& counts)
         {
             if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
             {
@@ -623,13 +577,14 @@ namespace Quarn
             if (!first.similarity || !second.similarity)
             {
                 const WorldSphereTest test{placement, otherPlacement, first.stretch, second.stretch, margin};
-                Descend(shape, other, test, leafPair, 0, [] { return false; });
+                Descend(shape, other, test, leafPair, 0, [] { return false; }, counts);
                 return;
             }
             const RelativePose pose = MakeRelativePose(first, second, margin);
             // Both surfaces lie inside their tight hull boxes: boxes apart,
             // shapes apart, whatever the volume type.
-            if (!RelativeTest<Kind::Box, Kind::Box>{pose}(shape.Hull(), other.Hull()))
+            ++counts.volumeTests;
+            if (!RelativeTest<Kind::Box, Kind::Box>{pose}(MeshShapeAccess::Hull(shape), MeshShapeAccess::Hull(other)))
             {
                 return;
             }
@@ -639,23 +594,23 @@ namespace Quarn
             if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
             {
                 Descend(shape, other,
-                        RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
-                        hullTestAfter, hullsApart);
+                        RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
             else if (firstKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()},
-                        leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()},
+                        leafPair, hullTestAfter, hullsApart, counts);
             }
             else if (secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()},
-                        leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()},
+                        leafPair, hullTestAfter, hullsApart, counts);
             }
             else
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()},
-                        leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()},
+                        leafPair, hullTestAfter, hullsApart, counts);
             }
         }
     }
@@ -671,9 +626,15 @@ namespace Quarn
     bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                      const Transformation& otherPlacement, MeshQueryContext& context)
     {
-        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
-        MeshQueryContext::PlacedTriangles& mine = context.Side(0);
-        MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
+        if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
+        {
+            return false;
+        }
+        Detail::MeshQueryScratch& scratch = Detail::MeshQueryAccess::Scratch(context);
+        scratch.Start(shape.TriangleCount(), other.TriangleCount(), MeshShapeAccess::Nodes(other).size());
+        Detail::PlacedTriangles& mine = scratch.sides[0];
+        Detail::PlacedTriangles& theirs = scratch.sides[1];
+        MeshQueryStatistics counts;
         bool touching = false;
         auto leafPair = [&](const Node& node, const Node& otherNode) {
             const std::size_t end = node.firstOrSecondChild + node.triangleCount;
@@ -684,6 +645,7 @@ namespace Quarn
                 for (std::size_t otherPosition = otherNode.firstOrSecondChild; otherPosition < otherEnd;
                      ++otherPosition)
                 {
+                    ++counts.triangleTests;
                     if (triangle.TriangleIntersection(theirs.Get(other, otherPosition, otherPlacement)))
                     {
                         touching = true;
@@ -693,7 +655,8 @@ namespace Quarn
             }
             return false;
         };
-        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, HULL_TEST_AFTER);
+        Query(shape, placement, other, otherPlacement, scratch.otherVolumes, leafPair, HULL_TEST_AFTER, counts);
+        Detail::MeshQueryAccess::Count(context, counts);
         return touching;
     }
 
@@ -708,14 +671,16 @@ namespace Quarn
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector)
     {
-        if (!collector.WantsContacts())
+        if (!collector.WantsContacts() || shape.TriangleCount() == 0 || other.TriangleCount() == 0)
         {
             return 0;
         }
-        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
-        MeshQueryContext::PlacedTriangles& mine = context.Side(0);
-        MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
-        std::vector<Vector3>& points = context.ContactPoints();
+        Detail::MeshQueryScratch& scratch = Detail::MeshQueryAccess::Scratch(context);
+        scratch.Start(shape.TriangleCount(), other.TriangleCount(), MeshShapeAccess::Nodes(other).size());
+        Detail::PlacedTriangles& mine = scratch.sides[0];
+        Detail::PlacedTriangles& theirs = scratch.sides[1];
+        std::vector<Vector3>& points = scratch.contactPoints;
+        MeshQueryStatistics counts;
         std::size_t delivered = 0;
         auto leafPair = [&](const Node& node, const Node& otherNode) {
             const std::size_t end = node.firstOrSecondChild + node.triangleCount;
@@ -727,14 +692,15 @@ namespace Quarn
                      ++otherPosition)
                 {
                     const Triangle<Vector3>& otherTriangle = theirs.Get(other, otherPosition, otherPlacement);
+                    ++counts.triangleTests;
                     if (!triangle.TriangleIntersection(otherTriangle))
                     {
                         continue;
                     }
                     points.clear();
                     MeshContact contact;
-                    contact.triangle = shape.InputIndex(position);
-                    contact.otherTriangle = other.InputIndex(otherPosition);
+                    contact.triangle = MeshShapeAccess::InputIndex(shape, position);
+                    contact.otherTriangle = MeshShapeAccess::InputIndex(other, otherPosition);
                     contact.type = triangle.TriangleIntersection(otherTriangle, points);
                     contact.points = &points;
                     ++delivered;
@@ -748,7 +714,8 @@ namespace Quarn
         };
         // Every contact is wanted, so the descent would run to its end: the
         // hulls go first.
-        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, 0);
+        Query(shape, placement, other, otherPlacement, scratch.otherVolumes, leafPair, 0, counts);
+        Detail::MeshQueryAccess::Count(context, counts);
         return delivered;
     }
 

@@ -1,5 +1,6 @@
 #include "Quarn/Collision/MeshShape.h"
 
+#include "Quarn/Collision/Detail/MeshTree.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ namespace Quarn
 
         // Box along the given axes around every vertex, and its bounding
         // sphere; computed in double and rounded to float.
-        void FitBox(const VertexRun& run, const std::array<std::array<double, 3>, 3>& axes, MeshShape::Node& node)
+        void FitBox(const VertexRun& run, const std::array<std::array<double, 3>, 3>& axes, Detail::MeshTree::Node& node)
         {
             double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::max()};
@@ -200,7 +201,7 @@ namespace Quarn
 
         // Half the box's surface area: unlike its volume, it still tells
         // apart the flat boxes of flat triangle sets.
-        double BoxArea(const MeshShape::Node& node)
+        double BoxArea(const Detail::MeshTree::Node& node)
         {
             const double x = node.halfExtents.x;
             const double y = node.halfExtents.y;
@@ -212,9 +213,9 @@ namespace Quarn
         // model axes: principal axes hug a turned mesh, but a mesh whose
         // vertices spread evenly (a cube) has no principal direction, and its
         // covariance's eigenvectors then point anywhere.
-        void FitTightBox(const VertexRun& run, MeshShape::Node& node)
+        void FitTightBox(const VertexRun& run, Detail::MeshTree::Node& node)
         {
-            MeshShape::Node aligned;
+            Detail::MeshTree::Node aligned;
             FitBox(run, ModelAxes(), aligned);
             FitBox(run, PrincipalAxes(run), node);
             if (BoxArea(aligned) < BoxArea(node))
@@ -271,12 +272,12 @@ namespace Quarn
             const std::vector<Corners>& corners;
             std::vector<Vector3> centroids;
             std::vector<std::uint32_t> order;
-            std::vector<MeshShape::Node>& nodes;
+            std::vector<Detail::MeshTree::Node>& nodes;
             MeshVolume volume;
             std::size_t leafCapacity;
             std::size_t depth = 0;
 
-            void FitNode(MeshShape::Node& node, const std::size_t begin, const std::size_t end) const
+            void FitNode(Detail::MeshTree::Node& node, const std::size_t begin, const std::size_t end) const
             {
                 const VertexRun run(corners, order, begin, end);
                 if (volume == MeshVolume::AxisAlignedBox)
@@ -344,6 +345,7 @@ namespace Quarn
     MeshShape::MeshShape(const std::vector<Triangle<Vector3>>& triangles, const MeshVolume volume,
                          const std::size_t leafCapacity)
         : volume(volume)
+        , tree(std::make_unique<Detail::MeshTree>())
     {
         corners.reserve(triangles.size());
         for (const Triangle<Vector3>& triangle : triangles)
@@ -357,6 +359,7 @@ namespace Quarn
     MeshShape::MeshShape(const std::vector<Vector3>& vertices, const std::vector<std::array<std::uint32_t, 3>>& faces,
                          const MeshVolume volume, const std::size_t leafCapacity)
         : volume(volume)
+        , tree(std::make_unique<Detail::MeshTree>())
     {
         corners.reserve(faces.size());
         for (const std::array<std::uint32_t, 3>& face : faces)
@@ -376,6 +379,31 @@ namespace Quarn
         Build(leafCapacity);
     }
 
+    MeshShape::MeshShape(const MeshShape& other)
+        : volume(other.volume)
+        , tree(std::make_unique<Detail::MeshTree>(*other.tree))
+        , corners(other.corners)
+        , inputIndices(other.inputIndices)
+        , positions(other.positions)
+        , supportPoints(other.supportPoints)
+        , reach(other.reach)
+        , depth(other.depth)
+    {
+    }
+
+    MeshShape& MeshShape::operator=(const MeshShape& other)
+    {
+        if (this != &other)
+        {
+            *this = MeshShape(other);
+        }
+        return *this;
+    }
+
+    MeshShape::MeshShape(MeshShape&& other) noexcept = default;
+    MeshShape& MeshShape::operator=(MeshShape&& other) noexcept = default;
+    MeshShape::~MeshShape() = default;
+
     const Vector3& MeshShape::Corner(const std::size_t triangle, const std::size_t corner) const
     {
         return corners[positions[triangle]][corner];
@@ -387,7 +415,7 @@ namespace Quarn
         {
             throw std::invalid_argument("MeshShape: more triangles than 32-bit numbers can name");
         }
-        Builder builder{corners, {}, {}, nodes, volume, std::max<std::size_t>(leafCapacity, 1)};
+        Builder builder{corners, {}, {}, tree->nodes, volume, std::max<std::size_t>(leafCapacity, 1)};
         builder.centroids.reserve(corners.size());
         for (const Corners& triangle : corners)
         {
@@ -396,12 +424,12 @@ namespace Quarn
         builder.order.resize(corners.size());
         std::iota(builder.order.begin(), builder.order.end(), 0U);
         // Median splits halve the triangles at every level.
-        nodes.reserve(2 * corners.size() + 1);
+        tree->nodes.reserve(2 * corners.size() + 1);
         builder.BuildNode(0, corners.size(), 0);
         depth = builder.depth;
 
         const VertexRun everything(corners, builder.order, 0, corners.size());
-        FitTightBox(everything, hull);
+        FitTightBox(everything, tree->hull);
 
         std::vector<Corners> leafOrder;
         leafOrder.reserve(corners.size());
@@ -426,7 +454,7 @@ namespace Quarn
         supportPoints.erase(std::unique(supportPoints.begin(), supportPoints.end(),
                                         [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
                             supportPoints.end());
-        if (supportPoints.size() > MAX_SUPPORT_POINTS)
+        if (supportPoints.size() > Detail::MeshTree::MAX_SUPPORT_POINTS)
         {
             supportPoints = {};
         }
@@ -438,7 +466,7 @@ namespace Quarn
 
     namespace
     {
-        using Node = MeshShape::Node;
+        using Node = Detail::MeshTree::Node;
 
         std::string Named(const char* kind, const std::size_t index)
         {
@@ -690,7 +718,7 @@ namespace Quarn
             distinct.erase(std::unique(distinct.begin(), distinct.end(),
                                        [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
                            distinct.end());
-            if (distinct.size() > MeshShape::MAX_SUPPORT_POINTS)
+            if (distinct.size() > Detail::MeshTree::MAX_SUPPORT_POINTS)
             {
                 distinct.clear();
             }
@@ -705,15 +733,15 @@ namespace Quarn
         std::string message = ValidateOrder(corners, inputIndices, positions);
         if (message.empty())
         {
-            message = ValidateLeaves(nodes, corners.size(), depth);
+            message = ValidateLeaves(tree->nodes, corners.size(), depth);
         }
         if (message.empty())
         {
-            message = ValidateVolumes(nodes, corners, volume == MeshVolume::AxisAlignedBox);
+            message = ValidateVolumes(tree->nodes, corners, volume == MeshVolume::AxisAlignedBox);
         }
         if (message.empty())
         {
-            message = ValidateHull(hull, corners, reach);
+            message = ValidateHull(tree->hull, corners, reach);
         }
         if (message.empty())
         {
