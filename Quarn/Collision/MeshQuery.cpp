@@ -3,6 +3,7 @@
 #include "Quarn/Collision/Detail/ConvexSeparation.h"
 #include "Quarn/Collision/Detail/MeshQueryScratch.h"
 #include "Quarn/Collision/Detail/MeshTree.h"
+#include "Quarn/Geometry/Detail/BoxesOverlap.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -216,63 +217,10 @@ namespace Quarn
             return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
         }
 
-        // Separating-axis test of two boxes given by centre offset d (from
-        // the first box's centre), the first box's axes, the second box's
-        // axes and their half extents: the fifteen axes of Gottschalk, Lin
-        // and Manocha's OBBTree. Cross-product axes are left unnormalised,
-        // which scales both sides of each comparison alike; a small term on
-        // every |c_ij| keeps near-parallel edges from producing a false
-        // separation out of rounding.
-        bool BoxesOverlap(const Vector3& d, const std::array<Vector3, 3>& axes, const Vector3& extents,
-                          const std::array<Vector3, 3>& otherAxes, const Vector3& otherExtents)
-        {
-            float c[3][3];
-            float absC[3][3];
-            for (std::size_t i = 0; i < 3; ++i)
-            {
-                for (std::size_t j = 0; j < 3; ++j)
-                {
-                    c[i][j] = axes[i].dot(otherAxes[j]);
-                    absC[i][j] = std::fabs(c[i][j]) + 1e-6f;
-                }
-            }
-            const float t[3] = {d.dot(axes[0]), d.dot(axes[1]), d.dot(axes[2])};
-            const float a[3] = {extents.x, extents.y, extents.z};
-            const float b[3] = {otherExtents.x, otherExtents.y, otherExtents.z};
-            for (std::size_t i = 0; i < 3; ++i)
-            {
-                if (std::fabs(t[i]) > a[i] + b[0] * absC[i][0] + b[1] * absC[i][1] + b[2] * absC[i][2])
-                {
-                    return false;
-                }
-            }
-            for (std::size_t j = 0; j < 3; ++j)
-            {
-                const float along = t[0] * c[0][j] + t[1] * c[1][j] + t[2] * c[2][j];
-                if (std::fabs(along) > b[j] + a[0] * absC[0][j] + a[1] * absC[1][j] + a[2] * absC[2][j])
-                {
-                    return false;
-                }
-            }
-            for (std::size_t i = 0; i < 3; ++i)
-            {
-                const std::size_t i1 = (i + 1) % 3;
-                const std::size_t i2 = (i + 2) % 3;
-                for (std::size_t j = 0; j < 3; ++j)
-                {
-                    const std::size_t j1 = (j + 1) % 3;
-                    const std::size_t j2 = (j + 2) % 3;
-                    const float along = t[i2] * c[i1][j] - t[i1] * c[i2][j];
-                    const float radius =
-                        a[i1] * absC[i2][j] + a[i2] * absC[i1][j] + b[j1] * absC[i][j2] + b[j2] * absC[i][j1];
-                    if (std::fabs(along) > radius)
-                    {
-                        return false;
-                    }
-                }
-            }
-            return true;
-        }
+        // Added to every |a_i . b_j| of the boxes' separating-axis test:
+        // nearly parallel edges must not produce a false separation out of
+        // rounding.
+        constexpr float PARALLEL_EDGE_SLACK = 1e-6f;
 
         // Distance test of a sphere against a box (centre, axes, extents).
         bool SphereMeetsBox(const Vector3& centre, const float radius, const Vector3& boxCentre,
@@ -454,8 +402,8 @@ namespace Quarn
                     }
                     const Vector3 widened =
                         node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
-                    return BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
-                                        other.halfExtents * pose.otherScale);
+                    return Detail::BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
+                                                other.halfExtents * pose.otherScale, PARALLEL_EDGE_SLACK);
                 }
             }
 
