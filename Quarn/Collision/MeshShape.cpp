@@ -1,6 +1,7 @@
 #include "Quarn/Collision/MeshShape.h"
 
 #include "Quarn/Collision/Detail/MeshTree.h"
+#include "Quarn/Math/Detail/SymmetricEigen.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace Quarn
     namespace
     {
         using Corners = std::array<Vector3, 3>;
-        using Symmetric3 = std::array<std::array<double, 3>, 3>;
+        using Detail::Symmetric3;
 
         bool IsFinite(const Vector3& v)
         {
@@ -56,60 +57,6 @@ namespace Quarn
         float Component(const Vector3& v, const int axis)
         {
             return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-        }
-
-        // Eigenvectors of a symmetric 3 x 3 matrix by cyclic Jacobi rotations
-        // (Golub and Van Loan, section 8.5): returned as the columns of the
-        // accumulated rotation, orthonormal to double precision.
-        Symmetric3 EigenVectors(Symmetric3 a)
-        {
-            Symmetric3 v{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
-            for (int sweep = 0; sweep < 50; ++sweep)
-            {
-                const double offDiagonal = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
-                const double diagonal = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
-                if (offDiagonal <= 1e-30 * diagonal || offDiagonal == 0.0)
-                {
-                    break;
-                }
-                for (int p = 0; p < 2; ++p)
-                {
-                    for (int q = p + 1; q < 3; ++q)
-                    {
-                        if (a[p][q] == 0.0)
-                        {
-                            continue;
-                        }
-                        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                        const double t =
-                            (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                        const double c = 1.0 / std::sqrt(t * t + 1.0);
-                        const double s = t * c;
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double akp = a[k][p];
-                            const double akq = a[k][q];
-                            a[k][p] = c * akp - s * akq;
-                            a[k][q] = s * akp + c * akq;
-                        }
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double apk = a[p][k];
-                            const double aqk = a[q][k];
-                            a[p][k] = c * apk - s * aqk;
-                            a[q][k] = s * apk + c * aqk;
-                        }
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double vkp = v[k][p];
-                            const double vkq = v[k][q];
-                            v[k][p] = c * vkp - s * vkq;
-                            v[k][q] = s * vkp + c * vkq;
-                        }
-                    }
-                }
-            }
-            return v;
         }
 
         // The vertices of a run of triangles, visited without copying.
@@ -255,7 +202,7 @@ namespace Quarn
                     }
                 }
             });
-            const Symmetric3 vectors = EigenVectors(covariance);
+            const Symmetric3 vectors = Detail::JacobiEigenSystem(covariance).vectors;
             std::array<std::array<double, 3>, 3> axes{};
             for (int axis = 0; axis < 3; ++axis)
             {
