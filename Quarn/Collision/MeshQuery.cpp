@@ -241,7 +241,7 @@ namespace Quarn
 
         using Detail::ConvexSetsSeparated;
         using Detail::ConvexSupport;
-        using Detail::Point3d;
+        using Detail::DoubleVector3;
 
         // A shape's support points in this shape's unscaled frame: scaled,
         // turned by rows and moved by translation.
@@ -260,11 +260,11 @@ namespace Quarn
                 }
             }
 
-            [[nodiscard]] Point3d Support(const Point3d& direction) const override
+            [[nodiscard]] DoubleVector3 Support(const DoubleVector3& direction) const override
             {
                 // Farthest along the direction is farthest along its
                 // preimage rows^T direction in model space.
-                const Point3d local{rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
+                const DoubleVector3 local{rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
                                     rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
                                     rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
                 const Vector3* farthest = &points.front();
@@ -281,7 +281,7 @@ namespace Quarn
                 return Place(*farthest);
             }
 
-            [[nodiscard]] Point3d Place(const Vector3& point) const
+            [[nodiscard]] DoubleVector3 Place(const Vector3& point) const
             {
                 const double x = scale * point.x;
                 const double y = scale * point.y;
@@ -313,8 +313,8 @@ namespace Quarn
             const PlacedSupport second(MeshShapeAccess::SupportPoints(other), pose.rows, pose.translation, pose.otherScale);
             // The difference of the hull boxes' centres starts the search
             // pointing the way the shapes lie apart.
-            const Point3d a = first.Place(MeshShapeAccess::Hull(shape).sphereCentre);
-            const Point3d b = second.Place(MeshShapeAccess::Hull(other).sphereCentre);
+            const DoubleVector3 a = first.Place(MeshShapeAccess::Hull(shape).sphereCentre);
+            const DoubleVector3 b = second.Place(MeshShapeAccess::Hull(other).sphereCentre);
             return ConvexSetsSeparated(first, second, {a.x - b.x, a.y - b.y, a.z - b.z}, pose.margin);
         }
 
