@@ -101,14 +101,7 @@ namespace Quarn
         {
             const float* elements = placement.GetElements().data();
             PlacementAnalysis analysis;
-            // x * 0 is NaN exactly when x is NaN or infinite, and a sum of
-            // zeros stays zero: one test for all sixteen elements.
-            float probe = 0.0f;
-            for (int index = 0; index < 16; ++index)
-            {
-                probe += elements[index] * 0.0f;
-            }
-            if (!(probe == 0.0f))
+            if (!placement.IsFinite())
             {
                 analysis.finite = false;
                 return analysis;

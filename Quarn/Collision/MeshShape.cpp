@@ -19,11 +19,6 @@ namespace Quarn
         using Corners = std::array<Vector3, 3>;
         using Detail::Symmetric3;
 
-        bool IsFinite(const Vector3& v)
-        {
-            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-        }
-
         // In double, where the squares of float coordinates cannot overflow;
         // rounded to float, it overflows only for points beyond the largest
         // float.
@@ -39,7 +34,7 @@ namespace Quarn
         // whose reach is not a float would be one no query can place.
         void RequireRepresentable(const Corners& corners, const std::size_t triangle)
         {
-            if (!IsFinite(corners[0]) || !IsFinite(corners[1]) || !IsFinite(corners[2]))
+            if (!corners[0].isFinite() || !corners[1].isFinite() || !corners[2].isFinite())
             {
                 throw std::invalid_argument("MeshShape: triangle " + std::to_string(triangle) +
                                             " has a NaN or infinite coordinate");
