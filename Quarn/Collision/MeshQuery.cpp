@@ -257,9 +257,10 @@ namespace Quarn
             {
                 // Farthest along the direction is farthest along its
                 // preimage rows^T direction in model space.
-                const DoubleVector3 local{rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
-                                    rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
-                                    rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
+                const DoubleVector3 local{
+                    rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
+                    rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
+                    rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
                 const Vector3* farthest = &points.front();
                 double farthestAlong = -std::numeric_limits<double>::infinity();
                 for (const Vector3& point : points)
@@ -303,7 +304,8 @@ namespace Quarn
             const std::array<Vector3, 3> identity{Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
                                                   Vector3(0.0f, 0.0f, 1.0f)};
             const PlacedSupport first(MeshShapeAccess::SupportPoints(shape), identity, Vector3(), pose.scale);
-            const PlacedSupport second(MeshShapeAccess::SupportPoints(other), pose.rows, pose.translation, pose.otherScale);
+            const PlacedSupport second(MeshShapeAccess::SupportPoints(other), pose.rows, pose.translation,
+                                       pose.otherScale);
             // The difference of the hull boxes' centres starts the search
             // pointing the way the shapes lie apart.
             const DoubleVector3 a = first.Place(MeshShapeAccess::Hull(shape).sphereCentre);
@@ -532,26 +534,26 @@ namespace Quarn
             const auto hullsApart = [&] { return HullsSeparated(shape, other, pose); };
             const Kind firstKind = KindOf(shape.Volume());
             const Kind secondKind = KindOf(other.Volume());
+            const Node* otherNodes = MeshShapeAccess::Nodes(other).data();
             if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
             {
-                Descend(shape, other,
-                        RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()}, leafPair,
-                        hullTestAfter, hullsApart, counts);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, otherNodes},
+                        leafPair, hullTestAfter, hullsApart, counts);
             }
             else if (firstKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()},
-                        leafPair, hullTestAfter, hullsApart, counts);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, otherNodes}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
             else if (secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()},
-                        leafPair, hullTestAfter, hullsApart, counts);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, otherNodes}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
             else
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, MeshShapeAccess::Nodes(other).data()},
-                        leafPair, hullTestAfter, hullsApart, counts);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, otherNodes}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
         }
     }

@@ -60,12 +60,16 @@ namespace Quarn
         /// std::invalid_argument for an index past the vertices.
         MeshShape(const std::vector<Vector3>& vertices, const std::vector<std::array<std::uint32_t, 3>>& faces,
                   MeshVolume volume = MeshVolume::OrientedBox, std::size_t leafCapacity = DEFAULT_LEAF_CAPACITY);
-        /// A copy holds a tree of its own.
+        /// @name Copy and move
+        ///@{
+
+        /// A copy holds a tree of its own; a moved-from shape may only be
+        /// assigned to or destroyed.
         MeshShape(const MeshShape& other);
         MeshShape& operator=(const MeshShape& other);
-        /// A moved-from shape may only be assigned to or destroyed.
         MeshShape(MeshShape&& other) noexcept;
         MeshShape& operator=(MeshShape&& other) noexcept;
+        ///@}
         ~MeshShape();
 
         /// The volume type of the tree's nodes.

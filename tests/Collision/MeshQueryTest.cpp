@@ -573,7 +573,8 @@ namespace Quarn
                     const Triangle<Vector3>& input = soup[Detail::MeshShapeAccess::InputIndex(shape, position)];
                     for (std::size_t corner = 0; corner < 3; ++corner)
                     {
-                        EXPECT_TRUE(Detail::MeshShapeAccess::LeafOrderCorners(shape, position)[corner].PreciselyEqualTo(input[corner]));
+                        const Vector3& kept = Detail::MeshShapeAccess::LeafOrderCorners(shape, position)[corner];
+                        EXPECT_TRUE(kept.PreciselyEqualTo(input[corner]));
                     }
                 }
             }

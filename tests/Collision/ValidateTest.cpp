@@ -327,12 +327,14 @@ namespace Quarn
     {
         Detail::MeshTree::Node& FirstInternal(std::vector<Detail::MeshTree::Node>& nodes)
         {
-            return *std::find_if(nodes.begin(), nodes.end(), [](const Detail::MeshTree::Node& node) { return !node.isLeaf; });
+            return *std::find_if(nodes.begin(), nodes.end(),
+                                 [](const Detail::MeshTree::Node& node) { return !node.isLeaf; });
         }
 
         Detail::MeshTree::Node& LastLeaf(std::vector<Detail::MeshTree::Node>& nodes)
         {
-            return *std::find_if(nodes.rbegin(), nodes.rend(), [](const Detail::MeshTree::Node& node) { return node.isLeaf; });
+            return *std::find_if(nodes.rbegin(), nodes.rend(),
+                                 [](const Detail::MeshTree::Node& node) { return node.isLeaf; });
         }
 
         struct ShapeCorruption
