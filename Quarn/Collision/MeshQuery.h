@@ -2,7 +2,6 @@
 
 #include "Quarn/Collision/MeshShape.h"
 #include "Quarn/Geometry/IntersectionType.h"
-#include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Transformation.h"
 #include "Quarn/Math/Vector3.h"
