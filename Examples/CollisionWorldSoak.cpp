@@ -156,12 +156,6 @@ namespace
         return largest;
     }
 
-    bool IsFinite(const Transformation& transformation)
-    {
-        const auto& elements = transformation.GetElements();
-        return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
-    }
-
     /// Counts the failed checks of each kind and prints the first few.
     class Violations
     {
@@ -362,7 +356,7 @@ int main(const int argc, char** argv)
             const Vector3 centre = solid.Position();
             const Transformation& rotation = solid.CurrentRotation();
             if (!centre.isFinite() || !motion.direction.isFinite() || !motion.rotationAxis.isFinite() ||
-                !std::isfinite(motion.speed) || !std::isfinite(motion.angularSpeed) || !IsFinite(rotation))
+                !std::isfinite(motion.speed) || !std::isfinite(motion.angularSpeed) || !rotation.IsFinite())
             {
                 violations.Report("NaN or infinity", frame, k,
                                   "centre " + Describe(centre) + ", direction " + Describe(motion.direction) +

@@ -40,15 +40,13 @@ namespace Quarn
 
         bool IsFinite(const Moveable& placement)
         {
-            const auto& elements = placement.CurrentModelTransformation().GetElements();
-            return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
+            return placement.CurrentModelTransformation().IsFinite();
         }
 
         bool IsFinite(const OrientedBox& box)
         {
-            const auto& elements = box.rotationInverse.GetElements();
             return box.center.isFinite() && box.localBox.min.isFinite() && box.localBox.max.isFinite() &&
-                   std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
+                   box.rotationInverse.IsFinite();
         }
 
         // The entries of triangles whose triangle is finite.

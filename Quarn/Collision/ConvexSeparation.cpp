@@ -8,26 +8,9 @@ namespace Quarn::Detail
 {
     namespace
     {
-        Point3d operator-(const Point3d& a, const Point3d& b)
-        {
-            return {a.x - b.x, a.y - b.y, a.z - b.z};
-        }
-        Point3d operator+(const Point3d& a, const Point3d& b)
-        {
-            return {a.x + b.x, a.y + b.y, a.z + b.z};
-        }
-        Point3d operator*(const double factor, const Point3d& a)
-        {
-            return {factor * a.x, factor * a.y, factor * a.z};
-        }
-        double Dot(const Point3d& a, const Point3d& b)
-        {
-            return a.x * b.x + a.y * b.y + a.z * b.z;
-        }
-
         struct Simplex
         {
-            std::array<Point3d, 4> points;
+            std::array<DoubleVector3, 4> points;
             std::size_t size = 0;
         };
 
@@ -42,7 +25,7 @@ namespace Quarn::Detail
         // newest point lies beyond it. The simplex shrinks to that face.
         // Returns false when the origin lies inside the full tetrahedron or
         // rounding leaves no face that qualifies.
-        bool ReduceToNearestFace(Simplex& simplex, Point3d& nearest)
+        bool ReduceToNearestFace(Simplex& simplex, DoubleVector3& nearest)
         {
             const std::size_t count = simplex.size;
             double dots[4][4];
@@ -117,7 +100,7 @@ namespace Quarn::Detail
                     return false;
                 }
                 Simplex face;
-                Point3d point;
+                DoubleVector3 point;
                 for (std::size_t i = 0; i < count; ++i)
                 {
                     if ((mask & (1U << i)) != 0)
@@ -134,11 +117,11 @@ namespace Quarn::Detail
         }
     }
 
-    bool ConvexSetsSeparated(const ConvexSupport& first, const ConvexSupport& second, const Point3d& firstGuess,
+    bool ConvexSetsSeparated(const ConvexSupport& first, const ConvexSupport& second, const DoubleVector3& firstGuess,
                              const double margin)
     {
         constexpr int MAX_ITERATIONS = 64;
-        Point3d nearest = firstGuess;
+        DoubleVector3 nearest = firstGuess;
         Simplex simplex;
         for (int iteration = 0; iteration < MAX_ITERATIONS; ++iteration)
         {
@@ -147,9 +130,9 @@ namespace Quarn::Detail
             {
                 return false;
             }
-            const Point3d away{-nearest.x, -nearest.y, -nearest.z};
+            const DoubleVector3 away{-nearest.x, -nearest.y, -nearest.z};
             // The support point of the difference opposite to nearest.
-            const Point3d support = first.Support(away) - second.Support(nearest);
+            const DoubleVector3 support = first.Support(away) - second.Support(nearest);
             const double along = Dot(nearest, support);
             // Every point of the difference lies at least along / |nearest|
             // beyond the origin in the direction of nearest: a separating
@@ -166,7 +149,7 @@ namespace Quarn::Detail
             }
             for (std::size_t index = 0; index < simplex.size; ++index)
             {
-                const Point3d offset = simplex.points[index] - support;
+                const DoubleVector3 offset = simplex.points[index] - support;
                 if (Dot(offset, offset) == 0.0)
                 {
                     return false;

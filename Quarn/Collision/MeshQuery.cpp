@@ -1,6 +1,9 @@
 #include "Quarn/Collision/MeshQuery.h"
 
 #include "Quarn/Collision/Detail/ConvexSeparation.h"
+#include "Quarn/Collision/Detail/MeshQueryScratch.h"
+#include "Quarn/Collision/Detail/MeshTree.h"
+#include "Quarn/Geometry/Detail/BoxesOverlap.h"
 #include "Quarn/Geometry/TriangleContact.h"
 #include "Quarn/Math/Float.h"
 
@@ -13,96 +16,43 @@
 
 namespace Quarn
 {
-    template <typename Value>
-    void MeshQueryContext::SparseSlots<Value>::Start(const std::size_t indexCount, const std::uint32_t queryStamp)
+    MeshQueryContext::MeshQueryContext() = default;
+
+    MeshQueryContext::MeshQueryContext(const MeshQueryContext&)
+        : MeshQueryContext()
     {
-        const std::size_t pageCount = (indexCount + SLOTS_PER_PAGE - 1) / SLOTS_PER_PAGE;
-        if (pages.size() < pageCount)
-        {
-            pages.resize(pageCount);
-        }
-        // The stamps wrapped around: forget every earlier slot.
-        if (queryStamp < stamp)
-        {
-            for (const std::unique_ptr<Page>& page : pages)
-            {
-                if (page != nullptr)
-                {
-                    page->stamps.fill(0);
-                }
-            }
-        }
-        stamp = queryStamp;
     }
 
-    template <typename Value>
-    void MeshQueryContext::SparseSlots<Value>::Reserve(const std::size_t indexCount)
+    MeshQueryContext& MeshQueryContext::operator=(const MeshQueryContext&)
     {
-        const std::size_t pageCount = (indexCount + SLOTS_PER_PAGE - 1) / SLOTS_PER_PAGE;
-        if (pages.size() < pageCount)
-        {
-            pages.resize(pageCount);
-        }
-        for (std::size_t index = 0; index < pageCount; ++index)
-        {
-            if (pages[index] == nullptr)
-            {
-                pages[index] = std::make_unique<Page>();
-            }
-        }
+        scratch.reset();
+        statistics = {};
+        return *this;
+    }
+
+    MeshQueryContext::MeshQueryContext(MeshQueryContext&& other) noexcept
+        : scratch(std::move(other.scratch))
+        , statistics(std::exchange(other.statistics, {}))
+    {
+    }
+
+    MeshQueryContext& MeshQueryContext::operator=(MeshQueryContext&& other) noexcept
+    {
+        scratch = std::move(other.scratch);
+        statistics = std::exchange(other.statistics, {});
+        return *this;
+    }
+
+    MeshQueryContext::~MeshQueryContext() = default;
+
+    void MeshQueryContext::Release()
+    {
+        scratch.reset();
     }
 
     void MeshQueryContext::Reserve(const MeshShape& shape, const MeshShape& other)
     {
-        sides[0].Reserve(shape.TriangleCount());
-        sides[1].Reserve(other.TriangleCount());
-        otherVolumes.Reserve(other.Nodes().size());
-    }
-
-    void MeshQueryContext::PlacedTriangles::Start(const std::size_t triangleCount, const std::uint32_t queryStamp)
-    {
-        triangles.Start(triangleCount, queryStamp);
-    }
-
-    const Triangle<Vector3>& MeshQueryContext::PlacedTriangles::Get(const MeshShape& shape, const std::size_t position,
-                                                                    const Transformation& placement)
-    {
-        bool fresh = false;
-        Triangle<Vector3>& triangle = triangles.Slot(position, fresh);
-        if (fresh)
-        {
-            const std::array<Vector3, 3>& corners = shape.LeafOrderCorners(position);
-            triangle = Triangle<Vector3>(placement.MultVertex(corners[0]), placement.MultVertex(corners[1]),
-                                         placement.MultVertex(corners[2]));
-        }
-        return triangle;
-    }
-
-    void MeshQueryContext::PlacedTriangles::Release()
-    {
-        triangles.Release();
-    }
-
-    void MeshQueryContext::Start(const std::size_t triangleCount, const std::size_t otherTriangleCount,
-                                 const std::size_t otherNodeCount)
-    {
-        ++queryStamp;
-        if (queryStamp == 0)
-        {
-            queryStamp = 1;
-        }
-        sides[0].Start(triangleCount, queryStamp);
-        sides[1].Start(otherTriangleCount, queryStamp);
-        otherVolumes.Start(otherNodeCount, queryStamp);
-    }
-
-    void MeshQueryContext::Release()
-    {
-        sides[0].Release();
-        sides[1].Release();
-        otherVolumes.Release();
-        contactPoints = {};
-        queryStamp = 0;
+        Detail::MeshQueryAccess::Scratch(*this).Reserve(shape, other);
     }
 
     MeshContactList::MeshContactList(const std::size_t maxContacts)
@@ -122,7 +72,9 @@ namespace Quarn
 
     namespace
     {
-        using Node = MeshShape::Node;
+        using Node = Detail::MeshTree::Node;
+        using Detail::MeshShapeAccess;
+        using Detail::PlacedVolume;
 
         // A placement's linear part, and how far it is from a rotation
         // times a uniform scale.
@@ -151,14 +103,7 @@ namespace Quarn
         {
             const float* elements = placement.GetElements().data();
             PlacementAnalysis analysis;
-            // x * 0 is NaN exactly when x is NaN or infinite, and a sum of
-            // zeros stays zero: one test for all sixteen elements.
-            float probe = 0.0f;
-            for (int index = 0; index < 16; ++index)
-            {
-                probe += elements[index] * 0.0f;
-            }
-            if (!(probe == 0.0f))
+            if (!placement.IsFinite())
             {
                 analysis.finite = false;
                 return analysis;
@@ -267,63 +212,10 @@ namespace Quarn
             return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
         }
 
-        // Separating-axis test of two boxes given by centre offset d (from
-        // the first box's centre), the first box's axes, the second box's
-        // axes and their half extents: the fifteen axes of Gottschalk, Lin
-        // and Manocha's OBBTree. Cross-product axes are left unnormalised,
-        // which scales both sides of each comparison alike; a small term on
-        // every |c_ij| keeps near-parallel edges from producing a false
-        // separation out of rounding.
-        bool BoxesOverlap(const Vector3& d, const std::array<Vector3, 3>& axes, const Vector3& extents,
-                          const std::array<Vector3, 3>& otherAxes, const Vector3& otherExtents)
-        {
-            float c[3][3];
-            float absC[3][3];
-            for (std::size_t i = 0; i < 3; ++i)
-            {
-                for (std::size_t j = 0; j < 3; ++j)
-                {
-                    c[i][j] = axes[i].dot(otherAxes[j]);
-                    absC[i][j] = std::fabs(c[i][j]) + 1e-6f;
-                }
-            }
-            const float t[3] = {d.dot(axes[0]), d.dot(axes[1]), d.dot(axes[2])};
-            const float a[3] = {extents.x, extents.y, extents.z};
-            const float b[3] = {otherExtents.x, otherExtents.y, otherExtents.z};
-            for (std::size_t i = 0; i < 3; ++i)
-            {
-                if (std::fabs(t[i]) > a[i] + b[0] * absC[i][0] + b[1] * absC[i][1] + b[2] * absC[i][2])
-                {
-                    return false;
-                }
-            }
-            for (std::size_t j = 0; j < 3; ++j)
-            {
-                const float along = t[0] * c[0][j] + t[1] * c[1][j] + t[2] * c[2][j];
-                if (std::fabs(along) > b[j] + a[0] * absC[0][j] + a[1] * absC[1][j] + a[2] * absC[2][j])
-                {
-                    return false;
-                }
-            }
-            for (std::size_t i = 0; i < 3; ++i)
-            {
-                const std::size_t i1 = (i + 1) % 3;
-                const std::size_t i2 = (i + 2) % 3;
-                for (std::size_t j = 0; j < 3; ++j)
-                {
-                    const std::size_t j1 = (j + 1) % 3;
-                    const std::size_t j2 = (j + 2) % 3;
-                    const float along = t[i2] * c[i1][j] - t[i1] * c[i2][j];
-                    const float radius =
-                        a[i1] * absC[i2][j] + a[i2] * absC[i1][j] + b[j1] * absC[i][j2] + b[j2] * absC[i][j1];
-                    if (std::fabs(along) > radius)
-                    {
-                        return false;
-                    }
-                }
-            }
-            return true;
-        }
+        // Added to every |a_i . b_j| of the boxes' separating-axis test:
+        // nearly parallel edges must not produce a false separation out of
+        // rounding.
+        constexpr float PARALLEL_EDGE_SLACK = 1e-6f;
 
         // Distance test of a sphere against a box (centre, axes, extents).
         bool SphereMeetsBox(const Vector3& centre, const float radius, const Vector3& boxCentre,
@@ -344,7 +236,7 @@ namespace Quarn
 
         using Detail::ConvexSetsSeparated;
         using Detail::ConvexSupport;
-        using Detail::Point3d;
+        using Detail::DoubleVector3;
 
         // A shape's support points in this shape's unscaled frame: scaled,
         // turned by rows and moved by translation.
@@ -363,13 +255,14 @@ namespace Quarn
                 }
             }
 
-            [[nodiscard]] Point3d Support(const Point3d& direction) const override
+            [[nodiscard]] DoubleVector3 Support(const DoubleVector3& direction) const override
             {
                 // Farthest along the direction is farthest along its
                 // preimage rows^T direction in model space.
-                const Point3d local{rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
-                                    rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
-                                    rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
+                const DoubleVector3 local{
+                    rows[0][0] * direction.x + rows[1][0] * direction.y + rows[2][0] * direction.z,
+                    rows[0][1] * direction.x + rows[1][1] * direction.y + rows[2][1] * direction.z,
+                    rows[0][2] * direction.x + rows[1][2] * direction.y + rows[2][2] * direction.z};
                 const Vector3* farthest = &points.front();
                 double farthestAlong = -std::numeric_limits<double>::infinity();
                 for (const Vector3& point : points)
@@ -384,7 +277,7 @@ namespace Quarn
                 return Place(*farthest);
             }
 
-            [[nodiscard]] Point3d Place(const Vector3& point) const
+            [[nodiscard]] DoubleVector3 Place(const Vector3& point) const
             {
                 const double x = scale * point.x;
                 const double y = scale * point.y;
@@ -406,18 +299,19 @@ namespace Quarn
         // the query. Only small shapes keep the vertices it needs.
         bool HullsSeparated(const MeshShape& shape, const MeshShape& other, const RelativePose& pose)
         {
-            if (shape.SupportPoints().empty() || other.SupportPoints().empty())
+            if (MeshShapeAccess::SupportPoints(shape).empty() || MeshShapeAccess::SupportPoints(other).empty())
             {
                 return false;
             }
             const std::array<Vector3, 3> identity{Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f),
                                                   Vector3(0.0f, 0.0f, 1.0f)};
-            const PlacedSupport first(shape.SupportPoints(), identity, Vector3(), pose.scale);
-            const PlacedSupport second(other.SupportPoints(), pose.rows, pose.translation, pose.otherScale);
+            const PlacedSupport first(MeshShapeAccess::SupportPoints(shape), identity, Vector3(), pose.scale);
+            const PlacedSupport second(MeshShapeAccess::SupportPoints(other), pose.rows, pose.translation,
+                                       pose.otherScale);
             // The difference of the hull boxes' centres starts the search
             // pointing the way the shapes lie apart.
-            const Point3d a = first.Place(shape.Hull().sphereCentre);
-            const Point3d b = second.Place(other.Hull().sphereCentre);
+            const DoubleVector3 a = first.Place(MeshShapeAccess::Hull(shape).sphereCentre);
+            const DoubleVector3 b = second.Place(MeshShapeAccess::Hull(other).sphereCentre);
             return ConvexSetsSeparated(first, second, {a.x - b.x, a.y - b.y, a.z - b.z}, pose.margin);
         }
 
@@ -439,13 +333,13 @@ namespace Quarn
             const RelativePose& pose;
             /// The other shape's volumes placed so far, by node index; none
             /// for the hull test.
-            MeshQueryContext::PlacedVolumes* otherVolumes = nullptr;
+            Detail::SparseSlots<PlacedVolume>* otherVolumes = nullptr;
             const Node* otherNodes = nullptr;
 
             // The other node's centre and axes in this frame, placed once per
             // query: a node meets several nodes of this shape on the way down.
-            [[nodiscard]] const MeshQueryContext::PlacedVolumes::Volume& Placed(
-                const Node& other, MeshQueryContext::PlacedVolumes::Volume& scratch) const
+            [[nodiscard]] const PlacedVolume& Placed(
+                const Node& other, PlacedVolume& scratch) const
             {
                 if (otherVolumes == nullptr)
                 {
@@ -453,7 +347,7 @@ namespace Quarn
                     return scratch;
                 }
                 bool fresh = false;
-                MeshQueryContext::PlacedVolumes::Volume& volume =
+                PlacedVolume& volume =
                     otherVolumes->Slot(static_cast<std::size_t>(&other - otherNodes), fresh);
                 if (fresh)
                 {
@@ -462,7 +356,7 @@ namespace Quarn
                 return volume;
             }
 
-            void Fill(const Node& other, MeshQueryContext::PlacedVolumes::Volume& volume) const
+            void Fill(const Node& other, PlacedVolume& volume) const
             {
                 volume.centre = pose.Place(other.sphereCentre);
                 if constexpr (SecondKind == Kind::Box)
@@ -473,8 +367,8 @@ namespace Quarn
 
             [[nodiscard]] bool operator()(const Node& node, const Node& other) const
             {
-                MeshQueryContext::PlacedVolumes::Volume scratch;
-                const MeshQueryContext::PlacedVolumes::Volume& placed = Placed(other, scratch);
+                PlacedVolume scratch;
+                const PlacedVolume& placed = Placed(other, scratch);
                 const Vector3 centre = node.sphereCentre * pose.scale;
                 const Vector3& otherCentre = placed.centre;
                 if constexpr (FirstKind == Kind::Sphere && SecondKind == Kind::Sphere)
@@ -505,8 +399,8 @@ namespace Quarn
                     }
                     const Vector3 widened =
                         node.halfExtents * pose.scale + Vector3(pose.margin, pose.margin, pose.margin);
-                    return BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
-                                        other.halfExtents * pose.otherScale);
+                    return Detail::BoxesOverlap(otherCentre - centre, node.axes, widened, placed.axes,
+                                                other.halfExtents * pose.otherScale, PARALLEL_EDGE_SLACK);
                 }
             }
 
@@ -553,18 +447,18 @@ namespace Quarn
         // answer, proveApart() gets one chance to end the search.
         template <typename Test, typename LeafPair, typename ProveApart>
         bool Descend(const MeshShape& shape, const MeshShape& other, const Test& overlaps, LeafPair& leafPair,
-                     const std::size_t budget, const ProveApart& proveApart)
+                     const std::size_t budget, const ProveApart& proveApart, MeshQueryStatistics& counts)
         {
             struct NodePair
             {
                 std::uint32_t node;
                 std::uint32_t otherNode;
             };
-            std::array<NodePair, 2 * MeshShape::MAX_DEPTH + 2> stack;
+            std::array<NodePair, 2 * Detail::MeshTree::MAX_DEPTH + 2> stack;
             std::size_t size = 0;
             stack[size++] = {0, 0};
-            const std::vector<Node>& nodes = shape.Nodes();
-            const std::vector<Node>& otherNodes = other.Nodes();
+            const std::vector<Node>& nodes = MeshShapeAccess::Nodes(shape);
+            const std::vector<Node>& otherNodes = MeshShapeAccess::Nodes(other);
             std::size_t tests = 0;
             while (size > 0)
             {
@@ -575,12 +469,14 @@ namespace Quarn
                 const NodePair pair = stack[--size];
                 const Node& node = nodes[pair.node];
                 const Node& otherNode = otherNodes[pair.otherNode];
+                ++counts.volumeTests;
                 if (!overlaps(node, otherNode))
                 {
                     continue;
                 }
                 if (node.isLeaf && otherNode.isLeaf)
                 {
+                    ++counts.leafPairs;
                     if (leafPair(node, otherNode))
                     {
                         return true;
@@ -605,11 +501,12 @@ namespace Quarn
         // shapes' volume types call for; leafPair(node, otherNode) returns
         // true to end the query. The hulls' separation is sought once the
         // descent has spent hullTestAfter volume tests: a pair that touches
-        // is often found sooner, a near miss is settled by the hulls.
+        // is often found sooner, a near miss is settled by the hulls. The
+        // work done is added to counts.
         template <typename LeafPair>
         void Query(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
-                   const Transformation& otherPlacement, MeshQueryContext::PlacedVolumes& otherVolumes,
-                   LeafPair& leafPair, const std::size_t hullTestAfter)
+                   const Transformation& otherPlacement, Detail::SparseSlots<PlacedVolume>& otherVolumes,
+                   LeafPair& leafPair, const std::size_t hullTestAfter, MeshQueryStatistics& counts)
         {
             if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
             {
@@ -625,39 +522,40 @@ namespace Quarn
             if (!first.similarity || !second.similarity)
             {
                 const WorldSphereTest test{placement, otherPlacement, first.stretch, second.stretch, margin};
-                Descend(shape, other, test, leafPair, 0, [] { return false; });
+                Descend(shape, other, test, leafPair, 0, [] { return false; }, counts);
                 return;
             }
             const RelativePose pose = MakeRelativePose(first, second, margin);
             // Both surfaces lie inside their tight hull boxes: boxes apart,
             // shapes apart, whatever the volume type.
-            if (!RelativeTest<Kind::Box, Kind::Box>{pose}(shape.Hull(), other.Hull()))
+            ++counts.volumeTests;
+            if (!RelativeTest<Kind::Box, Kind::Box>{pose}(MeshShapeAccess::Hull(shape), MeshShapeAccess::Hull(other)))
             {
                 return;
             }
             const auto hullsApart = [&] { return HullsSeparated(shape, other, pose); };
             const Kind firstKind = KindOf(shape.Volume());
             const Kind secondKind = KindOf(other.Volume());
+            const Node* otherNodes = MeshShapeAccess::Nodes(other).data();
             if (firstKind == Kind::Sphere && secondKind == Kind::Sphere)
             {
-                Descend(shape, other,
-                        RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()}, leafPair,
-                        hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Sphere>{pose, &otherVolumes, otherNodes},
+                        leafPair, hullTestAfter, hullsApart, counts);
             }
             else if (firstKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, other.Nodes().data()},
-                        leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Sphere, Kind::Box>{pose, &otherVolumes, otherNodes}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
             else if (secondKind == Kind::Sphere)
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, other.Nodes().data()},
-                        leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Sphere>{pose, &otherVolumes, otherNodes}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
             else
             {
-                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, other.Nodes().data()},
-                        leafPair, hullTestAfter, hullsApart);
+                Descend(shape, other, RelativeTest<Kind::Box, Kind::Box>{pose, &otherVolumes, otherNodes}, leafPair,
+                        hullTestAfter, hullsApart, counts);
             }
         }
     }
@@ -673,9 +571,15 @@ namespace Quarn
     bool MeshesTouch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                      const Transformation& otherPlacement, MeshQueryContext& context)
     {
-        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
-        MeshQueryContext::PlacedTriangles& mine = context.Side(0);
-        MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
+        if (shape.TriangleCount() == 0 || other.TriangleCount() == 0)
+        {
+            return false;
+        }
+        Detail::MeshQueryScratch& scratch = Detail::MeshQueryAccess::Scratch(context);
+        scratch.Start(shape.TriangleCount(), other.TriangleCount(), MeshShapeAccess::Nodes(other).size());
+        Detail::PlacedTriangles& mine = scratch.sides[0];
+        Detail::PlacedTriangles& theirs = scratch.sides[1];
+        MeshQueryStatistics counts;
         bool touching = false;
         auto leafPair = [&](const Node& node, const Node& otherNode) {
             const std::size_t end = node.firstOrSecondChild + node.triangleCount;
@@ -686,6 +590,7 @@ namespace Quarn
                 for (std::size_t otherPosition = otherNode.firstOrSecondChild; otherPosition < otherEnd;
                      ++otherPosition)
                 {
+                    ++counts.triangleTests;
                     if (triangle.TriangleIntersection(theirs.Get(other, otherPosition, otherPlacement)))
                     {
                         touching = true;
@@ -695,7 +600,8 @@ namespace Quarn
             }
             return false;
         };
-        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, HULL_TEST_AFTER);
+        Query(shape, placement, other, otherPlacement, scratch.otherVolumes, leafPair, HULL_TEST_AFTER, counts);
+        Detail::MeshQueryAccess::Count(context, counts);
         return touching;
     }
 
@@ -710,14 +616,16 @@ namespace Quarn
                                  const Transformation& otherPlacement, MeshQueryContext& context,
                                  MeshContactCollector& collector)
     {
-        if (!collector.WantsContacts())
+        if (!collector.WantsContacts() || shape.TriangleCount() == 0 || other.TriangleCount() == 0)
         {
             return 0;
         }
-        context.Start(shape.TriangleCount(), other.TriangleCount(), other.Nodes().size());
-        MeshQueryContext::PlacedTriangles& mine = context.Side(0);
-        MeshQueryContext::PlacedTriangles& theirs = context.Side(1);
-        std::vector<Vector3>& points = context.ContactPoints();
+        Detail::MeshQueryScratch& scratch = Detail::MeshQueryAccess::Scratch(context);
+        scratch.Start(shape.TriangleCount(), other.TriangleCount(), MeshShapeAccess::Nodes(other).size());
+        Detail::PlacedTriangles& mine = scratch.sides[0];
+        Detail::PlacedTriangles& theirs = scratch.sides[1];
+        std::vector<Vector3>& points = scratch.contactPoints;
+        MeshQueryStatistics counts;
         std::size_t delivered = 0;
         auto leafPair = [&](const Node& node, const Node& otherNode) {
             const std::size_t end = node.firstOrSecondChild + node.triangleCount;
@@ -729,14 +637,15 @@ namespace Quarn
                      ++otherPosition)
                 {
                     const Triangle<Vector3>& otherTriangle = theirs.Get(other, otherPosition, otherPlacement);
+                    ++counts.triangleTests;
                     if (!triangle.TriangleIntersection(otherTriangle))
                     {
                         continue;
                     }
                     points.clear();
                     MeshContact contact;
-                    contact.triangle = shape.InputIndex(position);
-                    contact.otherTriangle = other.InputIndex(otherPosition);
+                    contact.triangle = MeshShapeAccess::InputIndex(shape, position);
+                    contact.otherTriangle = MeshShapeAccess::InputIndex(other, otherPosition);
                     contact.type = triangle.TriangleIntersection(otherTriangle, points);
                     contact.points = &points;
                     const TriangleContact pressing = ComputeTriangleContact(triangle, otherTriangle);
@@ -753,7 +662,8 @@ namespace Quarn
         };
         // Every contact is wanted, so the descent would run to its end: the
         // hulls go first.
-        Query(shape, placement, other, otherPlacement, context.OtherVolumes(), leafPair, 0);
+        Query(shape, placement, other, otherPlacement, scratch.otherVolumes, leafPair, 0, counts);
+        Detail::MeshQueryAccess::Count(context, counts);
         return delivered;
     }
 

@@ -2,12 +2,10 @@
 
 #include "Quarn/Collision/MeshShape.h"
 #include "Quarn/Geometry/IntersectionType.h"
-#include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Transformation.h"
 #include "Quarn/Math/Vector3.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +13,28 @@
 
 namespace Quarn
 {
+    namespace Detail
+    {
+        class MeshQueryScratch;
+        struct MeshQueryAccess;
+    }
+
+    /// What queries run with a context have done, as FCL's num_bv_tests and
+    /// Box2D's tree statistics tell: for tuning leaf sizes and volume types,
+    /// and for seeing why one query costs more than another.
+    struct MeshQueryStatistics
+    {
+        /// Pairs of bounding volumes tested, the test of the tight boxes
+        /// around the whole shapes included.
+        std::uint64_t volumeTests = 0;
+        /// Pairs of leaves whose volumes meet: each brings the pairs of
+        /// their triangles to the triangle test.
+        std::uint64_t leafPairs = 0;
+        /// Pairs of triangles tested for touching; a touching pair whose
+        /// points FindMeshContacts then finds counts once.
+        std::uint64_t triangleTests = 0;
+    };
+
     /// Scratch memory of mesh queries, owned by the caller and reused from
     /// query to query: the triangles and node volumes placed so far. It
     /// grows with the parts of the shapes the queries meet, a page of
@@ -22,13 +42,27 @@ namespace Quarn
     /// themselves: the first query of a large mesh against a small one costs
     /// about what the parts it meets do. Once every page a query meets has
     /// grown, repeating it allocates nothing. One context serves one thread
-    /// at a time.
+    /// at a time. It also counts the work of its queries (Statistics).
     class MeshQueryContext
     {
     public:
-        MeshQueryContext() = default;
+        /// Holds no memory until its first query or Reserve.
+        MeshQueryContext();
+        /// A copy starts as a new context: no memory, statistics at zero.
+        MeshQueryContext(const MeshQueryContext& other);
+        /// Gives this one's memory back and zeroes its statistics, as a copy
+        /// starts.
+        MeshQueryContext& operator=(const MeshQueryContext& other);
+        /// Takes the other's memory and statistics; the other is left as a
+        /// new context.
+        MeshQueryContext(MeshQueryContext&& other) noexcept;
+        /// Takes the other's memory and statistics; the other is left as a
+        /// new context.
+        MeshQueryContext& operator=(MeshQueryContext&& other) noexcept;
+        ~MeshQueryContext();
 
-        /// Gives the memory back; the next query grows it again.
+        /// Gives the memory back; the next query grows it again. The
+        /// statistics stay.
         void Release();
         /// Grows every page that a query of shape against other can meet,
         /// so that such queries, and those over smaller shapes, allocate
@@ -36,141 +70,19 @@ namespace Quarn
         /// allocate, at the price of the whole shapes' memory.
         void Reserve(const MeshShape& shape, const MeshShape& other);
 
-        /// Internal to the queries: a value per index of a triangle or a
-        /// node, each filled at most once per query. The slots come in pages
-        /// of SLOTS_PER_PAGE neighbouring indices, made when a query first files
-        /// one of their indices, so a query over a few parts of a large shape
-        /// makes a few pages; only the list of pages follows the shape's size
-        /// (one pointer per page). A slot belongs to the current query when
-        /// it carries the query's stamp, so starting a query clears nothing.
-        template <typename Value>
-        class SparseSlots
-        {
-        public:
-            /// Neighbouring indices per page: the triangles of a few leaves,
-            /// the nodes of a small subtree.
-            static constexpr std::size_t SLOTS_PER_PAGE = 64;
-
-            SparseSlots() = default;
-            /// A copy starts without pages: no slot holds anything a query
-            /// reads before it fills it.
-            SparseSlots(const SparseSlots&) {}
-            /// Gives this one's pages back, as a copy starts without any.
-            SparseSlots& operator=(const SparseSlots&)
-            {
-                Release();
-                return *this;
-            }
-            /// Takes the other's pages.
-            SparseSlots(SparseSlots&&) noexcept = default;
-            /// Takes the other's pages.
-            SparseSlots& operator=(SparseSlots&&) noexcept = default;
-            ~SparseSlots() = default;
-
-            /// Starts query number stamp over indices below indexCount:
-            /// every earlier slot is out of date.
-            void Start(std::size_t indexCount, std::uint32_t stamp);
-            /// Makes every page of the indices below indexCount.
-            void Reserve(std::size_t indexCount);
-            /// The slot of index; fresh says it was not filled yet in this
-            /// query. It stays where it is until Release.
-            [[nodiscard]] Value& Slot(const std::size_t index, bool& fresh)
-            {
-                std::unique_ptr<Page>& page = pages[index / SLOTS_PER_PAGE];
-                if (page == nullptr)
-                {
-                    page = std::make_unique<Page>();
-                }
-                const std::size_t slot = index % SLOTS_PER_PAGE;
-                fresh = page->stamps[slot] != stamp;
-                page->stamps[slot] = stamp;
-                return page->values[slot];
-            }
-            /// Gives the memory back.
-            void Release()
-            {
-                pages = std::vector<std::unique_ptr<Page>>();
-                stamp = 0;
-            }
-
-        private:
-            struct Page
-            {
-                /// 0 for a slot never filled: no query has stamp 0.
-                std::array<std::uint32_t, SLOTS_PER_PAGE> stamps{};
-                std::array<Value, SLOTS_PER_PAGE> values;
-            };
-
-            std::vector<std::unique_ptr<Page>> pages;
-            std::uint32_t stamp = 0;
-        };
-
-        /// Internal to the queries: the world triangle of one side, placed
-        /// at most once per query.
-        class PlacedTriangles
-        {
-        public:
-            /// Starts query number stamp over a shape of triangleCount
-            /// triangles: every earlier placement is out of date.
-            void Start(std::size_t triangleCount, std::uint32_t stamp);
-            /// The triangle at leaf-order position position, placed by
-            /// placement on first use in this query.
-            [[nodiscard]] const Triangle<Vector3>& Get(const MeshShape& shape, std::size_t position,
-                                                       const Transformation& placement);
-            /// Gives the memory back.
-            void Release();
-            /// Makes the slots of triangleCount triangles.
-            void Reserve(std::size_t triangleCount) { triangles.Reserve(triangleCount); }
-
-        private:
-            SparseSlots<Triangle<Vector3>> triangles;
-        };
-
-        /// Internal to the queries: the other shape's node volumes seen from
-        /// the first shape, each placed at most once per query.
-        class PlacedVolumes
-        {
-        public:
-            /// A node of the other shape placed in the first shape's model
-            /// space.
-            struct Volume
-            {
-                /// The node's sphere or box centre.
-                Vector3 centre;
-                /// The node's box axes, turned (unit, orthogonal).
-                std::array<Vector3, 3> axes;
-            };
-
-            /// Starts query number stamp over a shape of nodeCount nodes:
-            /// every slot is out of date.
-            void Start(std::size_t nodeCount, std::uint32_t stamp) { volumes.Start(nodeCount, stamp); }
-            /// The slot of node index; fresh says it was not filled yet in
-            /// this query.
-            [[nodiscard]] Volume& Slot(const std::size_t index, bool& fresh) { return volumes.Slot(index, fresh); }
-            /// Gives the memory back.
-            void Release() { volumes.Release(); }
-            /// Makes the slots of nodeCount nodes.
-            void Reserve(std::size_t nodeCount) { volumes.Reserve(nodeCount); }
-
-        private:
-            SparseSlots<Volume> volumes;
-        };
-
-        /// Starts one query over shapes of these triangle counts, the second
-        /// with otherNodeCount nodes.
-        void Start(std::size_t triangleCount, std::size_t otherTriangleCount, std::size_t otherNodeCount);
-        /// The placed triangles of the first (0) or the second (1) shape.
-        [[nodiscard]] PlacedTriangles& Side(std::size_t which) { return sides[which]; }
-        /// The second shape's placed node volumes.
-        [[nodiscard]] PlacedVolumes& OtherVolumes() { return otherVolumes; }
-        /// Receives the points of one contact.
-        [[nodiscard]] std::vector<Vector3>& ContactPoints() { return contactPoints; }
+        /// The work of every query run with this context since it was made
+        /// or ResetStatistics last ran: the counts add up from query to
+        /// query. Counting costs a few additions per query.
+        [[nodiscard]] const MeshQueryStatistics& Statistics() const { return statistics; }
+        /// Sets every count to zero, as before a query to be measured alone.
+        void ResetStatistics() { statistics = {}; }
 
     private:
-        PlacedTriangles sides[2];
-        PlacedVolumes otherVolumes;
-        std::vector<Vector3> contactPoints;
-        std::uint32_t queryStamp = 0;
+        /// Made at the first query or Reserve.
+        std::unique_ptr<Detail::MeshQueryScratch> scratch;
+        MeshQueryStatistics statistics;
+
+        friend struct Detail::MeshQueryAccess;
     };
 
     /// Two touching triangles, one of each shape, numbered as in the input

@@ -1,5 +1,7 @@
 #include "Quarn/Collision/MeshShape.h"
 
+#include "Quarn/Collision/Detail/MeshTree.h"
+#include "Quarn/Math/Detail/SymmetricEigen.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -15,12 +17,7 @@ namespace Quarn
     namespace
     {
         using Corners = std::array<Vector3, 3>;
-        using Symmetric3 = std::array<std::array<double, 3>, 3>;
-
-        bool IsFinite(const Vector3& v)
-        {
-            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-        }
+        using Detail::Symmetric3;
 
         // In double, where the squares of float coordinates cannot overflow;
         // rounded to float, it overflows only for points beyond the largest
@@ -37,7 +34,7 @@ namespace Quarn
         // whose reach is not a float would be one no query can place.
         void RequireRepresentable(const Corners& corners, const std::size_t triangle)
         {
-            if (!IsFinite(corners[0]) || !IsFinite(corners[1]) || !IsFinite(corners[2]))
+            if (!corners[0].isFinite() || !corners[1].isFinite() || !corners[2].isFinite())
             {
                 throw std::invalid_argument("MeshShape: triangle " + std::to_string(triangle) +
                                             " has a NaN or infinite coordinate");
@@ -55,60 +52,6 @@ namespace Quarn
         float Component(const Vector3& v, const int axis)
         {
             return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-        }
-
-        // Eigenvectors of a symmetric 3 x 3 matrix by cyclic Jacobi rotations
-        // (Golub and Van Loan, section 8.5): returned as the columns of the
-        // accumulated rotation, orthonormal to double precision.
-        Symmetric3 EigenVectors(Symmetric3 a)
-        {
-            Symmetric3 v{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
-            for (int sweep = 0; sweep < 50; ++sweep)
-            {
-                const double offDiagonal = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
-                const double diagonal = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
-                if (offDiagonal <= 1e-30 * diagonal || offDiagonal == 0.0)
-                {
-                    break;
-                }
-                for (int p = 0; p < 2; ++p)
-                {
-                    for (int q = p + 1; q < 3; ++q)
-                    {
-                        if (a[p][q] == 0.0)
-                        {
-                            continue;
-                        }
-                        const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                        const double t =
-                            (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                        const double c = 1.0 / std::sqrt(t * t + 1.0);
-                        const double s = t * c;
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double akp = a[k][p];
-                            const double akq = a[k][q];
-                            a[k][p] = c * akp - s * akq;
-                            a[k][q] = s * akp + c * akq;
-                        }
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double apk = a[p][k];
-                            const double aqk = a[q][k];
-                            a[p][k] = c * apk - s * aqk;
-                            a[q][k] = s * apk + c * aqk;
-                        }
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double vkp = v[k][p];
-                            const double vkq = v[k][q];
-                            v[k][p] = c * vkp - s * vkq;
-                            v[k][q] = s * vkp + c * vkq;
-                        }
-                    }
-                }
-            }
-            return v;
         }
 
         // The vertices of a run of triangles, visited without copying.
@@ -145,7 +88,7 @@ namespace Quarn
 
         // Box along the given axes around every vertex, and its bounding
         // sphere; computed in double and rounded to float.
-        void FitBox(const VertexRun& run, const std::array<std::array<double, 3>, 3>& axes, MeshShape::Node& node)
+        void FitBox(const VertexRun& run, const std::array<std::array<double, 3>, 3>& axes, Detail::MeshTree::Node& node)
         {
             double low[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::max()};
@@ -200,7 +143,7 @@ namespace Quarn
 
         // Half the box's surface area: unlike its volume, it still tells
         // apart the flat boxes of flat triangle sets.
-        double BoxArea(const MeshShape::Node& node)
+        double BoxArea(const Detail::MeshTree::Node& node)
         {
             const double x = node.halfExtents.x;
             const double y = node.halfExtents.y;
@@ -212,9 +155,9 @@ namespace Quarn
         // model axes: principal axes hug a turned mesh, but a mesh whose
         // vertices spread evenly (a cube) has no principal direction, and its
         // covariance's eigenvectors then point anywhere.
-        void FitTightBox(const VertexRun& run, MeshShape::Node& node)
+        void FitTightBox(const VertexRun& run, Detail::MeshTree::Node& node)
         {
-            MeshShape::Node aligned;
+            Detail::MeshTree::Node aligned;
             FitBox(run, ModelAxes(), aligned);
             FitBox(run, PrincipalAxes(run), node);
             if (BoxArea(aligned) < BoxArea(node))
@@ -254,7 +197,7 @@ namespace Quarn
                     }
                 }
             });
-            const Symmetric3 vectors = EigenVectors(covariance);
+            const Symmetric3 vectors = Detail::JacobiEigenSystem(covariance).vectors;
             std::array<std::array<double, 3>, 3> axes{};
             for (int axis = 0; axis < 3; ++axis)
             {
@@ -271,12 +214,12 @@ namespace Quarn
             const std::vector<Corners>& corners;
             std::vector<Vector3> centroids;
             std::vector<std::uint32_t> order;
-            std::vector<MeshShape::Node>& nodes;
+            std::vector<Detail::MeshTree::Node>& nodes;
             MeshVolume volume;
             std::size_t leafCapacity;
             std::size_t depth = 0;
 
-            void FitNode(MeshShape::Node& node, const std::size_t begin, const std::size_t end) const
+            void FitNode(Detail::MeshTree::Node& node, const std::size_t begin, const std::size_t end) const
             {
                 const VertexRun run(corners, order, begin, end);
                 if (volume == MeshVolume::AxisAlignedBox)
@@ -344,6 +287,7 @@ namespace Quarn
     MeshShape::MeshShape(const std::vector<Triangle<Vector3>>& triangles, const MeshVolume volume,
                          const std::size_t leafCapacity)
         : volume(volume)
+        , tree(std::make_unique<Detail::MeshTree>())
     {
         corners.reserve(triangles.size());
         for (const Triangle<Vector3>& triangle : triangles)
@@ -357,6 +301,7 @@ namespace Quarn
     MeshShape::MeshShape(const std::vector<Vector3>& vertices, const std::vector<std::array<std::uint32_t, 3>>& faces,
                          const MeshVolume volume, const std::size_t leafCapacity)
         : volume(volume)
+        , tree(std::make_unique<Detail::MeshTree>())
     {
         corners.reserve(faces.size());
         for (const std::array<std::uint32_t, 3>& face : faces)
@@ -376,6 +321,31 @@ namespace Quarn
         Build(leafCapacity);
     }
 
+    MeshShape::MeshShape(const MeshShape& other)
+        : volume(other.volume)
+        , tree(std::make_unique<Detail::MeshTree>(*other.tree))
+        , corners(other.corners)
+        , inputIndices(other.inputIndices)
+        , positions(other.positions)
+        , supportPoints(other.supportPoints)
+        , reach(other.reach)
+        , depth(other.depth)
+    {
+    }
+
+    MeshShape& MeshShape::operator=(const MeshShape& other)
+    {
+        if (this != &other)
+        {
+            *this = MeshShape(other);
+        }
+        return *this;
+    }
+
+    MeshShape::MeshShape(MeshShape&& other) noexcept = default;
+    MeshShape& MeshShape::operator=(MeshShape&& other) noexcept = default;
+    MeshShape::~MeshShape() = default;
+
     const Vector3& MeshShape::Corner(const std::size_t triangle, const std::size_t corner) const
     {
         return corners[positions[triangle]][corner];
@@ -387,7 +357,7 @@ namespace Quarn
         {
             throw std::invalid_argument("MeshShape: more triangles than 32-bit numbers can name");
         }
-        Builder builder{corners, {}, {}, nodes, volume, std::max<std::size_t>(leafCapacity, 1)};
+        Builder builder{corners, {}, {}, tree->nodes, volume, std::max<std::size_t>(leafCapacity, 1)};
         builder.centroids.reserve(corners.size());
         for (const Corners& triangle : corners)
         {
@@ -396,12 +366,12 @@ namespace Quarn
         builder.order.resize(corners.size());
         std::iota(builder.order.begin(), builder.order.end(), 0U);
         // Median splits halve the triangles at every level.
-        nodes.reserve(2 * corners.size() + 1);
+        tree->nodes.reserve(2 * corners.size() + 1);
         builder.BuildNode(0, corners.size(), 0);
         depth = builder.depth;
 
         const VertexRun everything(corners, builder.order, 0, corners.size());
-        FitTightBox(everything, hull);
+        FitTightBox(everything, tree->hull);
 
         std::vector<Corners> leafOrder;
         leafOrder.reserve(corners.size());
@@ -426,7 +396,7 @@ namespace Quarn
         supportPoints.erase(std::unique(supportPoints.begin(), supportPoints.end(),
                                         [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
                             supportPoints.end());
-        if (supportPoints.size() > MAX_SUPPORT_POINTS)
+        if (supportPoints.size() > Detail::MeshTree::MAX_SUPPORT_POINTS)
         {
             supportPoints = {};
         }
@@ -438,7 +408,7 @@ namespace Quarn
 
     namespace
     {
-        using Node = MeshShape::Node;
+        using Node = Detail::MeshTree::Node;
 
         std::string Named(const char* kind, const std::size_t index)
         {
@@ -690,7 +660,7 @@ namespace Quarn
             distinct.erase(std::unique(distinct.begin(), distinct.end(),
                                        [](const Vector3& a, const Vector3& b) { return a.PreciselyEqualTo(b); }),
                            distinct.end());
-            if (distinct.size() > MeshShape::MAX_SUPPORT_POINTS)
+            if (distinct.size() > Detail::MeshTree::MAX_SUPPORT_POINTS)
             {
                 distinct.clear();
             }
@@ -705,15 +675,15 @@ namespace Quarn
         std::string message = ValidateOrder(corners, inputIndices, positions);
         if (message.empty())
         {
-            message = ValidateLeaves(nodes, corners.size(), depth);
+            message = ValidateLeaves(tree->nodes, corners.size(), depth);
         }
         if (message.empty())
         {
-            message = ValidateVolumes(nodes, corners, volume == MeshVolume::AxisAlignedBox);
+            message = ValidateVolumes(tree->nodes, corners, volume == MeshVolume::AxisAlignedBox);
         }
         if (message.empty())
         {
-            message = ValidateHull(hull, corners, reach);
+            message = ValidateHull(tree->hull, corners, reach);
         }
         if (message.empty())
         {

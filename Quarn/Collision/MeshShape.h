@@ -7,11 +7,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Quarn
 {
+    namespace Detail
+    {
+        struct MeshTree;
+        struct MeshShapeAccess;
+    }
+
     /// The bounding volume of every node of a mesh shape's tree.
     enum class MeshVolume
     {
@@ -31,38 +38,8 @@ namespace Quarn
     class MeshShape
     {
     public:
-        /// A node's volumes, model space. Only the fields of the shape's
-        /// volume type, and the sphere, are meaningful: a box has its centre
-        /// in sphereCentre, and an axis-aligned box has the model axes.
-        struct Node
-        {
-            /// The bounding sphere's centre, or the box's centre.
-            Vector3 sphereCentre;
-            /// The bounding sphere's radius.
-            float sphereRadius = 0.0f;
-            /// Unit, orthogonal: the box's own axes.
-            std::array<Vector3, 3> axes;
-            /// Half the box's size along each of its axes.
-            Vector3 halfExtents;
-            /// For a leaf, its first triangle in the shape's leaf order; for
-            /// an internal node, the index of its second child (the first
-            /// follows the node).
-            std::uint32_t firstOrSecondChild = 0;
-            /// Triangles of a leaf; 0 for an internal node.
-            std::uint32_t triangleCount = 0;
-            /// Whether the node has triangles rather than children.
-            bool isLeaf = true;
-        };
-
-        /// The deepest tree any shape builds: the median split halves the
-        /// triangles at every level, and there are fewer than 2^32 of them.
-        static constexpr std::size_t MAX_DEPTH = 34;
         /// One triangle per leaf: the tightest tree.
         static constexpr std::size_t DEFAULT_LEAF_CAPACITY = 1;
-        /// Shapes with at most this many distinct vertices keep them for the
-        /// queries' convex-hull separation test; larger ones skip that test,
-        /// whose every step would visit them all.
-        static constexpr std::size_t MAX_SUPPORT_POINTS = 256;
 
         /// Builds the shape over triangles (model space); triangle i keeps
         /// number i. A leaf holds at most leafCapacity triangles (at least
@@ -83,6 +60,17 @@ namespace Quarn
         /// std::invalid_argument for an index past the vertices.
         MeshShape(const std::vector<Vector3>& vertices, const std::vector<std::array<std::uint32_t, 3>>& faces,
                   MeshVolume volume = MeshVolume::OrientedBox, std::size_t leafCapacity = DEFAULT_LEAF_CAPACITY);
+        /// @name Copy and move
+        ///@{
+
+        /// A copy holds a tree of its own; a moved-from shape may only be
+        /// assigned to or destroyed.
+        MeshShape(const MeshShape& other);
+        MeshShape& operator=(const MeshShape& other);
+        MeshShape(MeshShape&& other) noexcept;
+        MeshShape& operator=(MeshShape&& other) noexcept;
+        ///@}
+        ~MeshShape();
 
         /// The volume type of the tree's nodes.
         [[nodiscard]] MeshVolume Volume() const { return volume; }
@@ -90,38 +78,21 @@ namespace Quarn
         [[nodiscard]] std::size_t TriangleCount() const { return inputIndices.size(); }
         /// Corner (0, 1 or 2) of input triangle number triangle, model space.
         [[nodiscard]] const Vector3& Corner(std::size_t triangle, std::size_t corner) const;
-        /// The tree in depth-first order; the root is nodes()[0] and always
-        /// exists (a leaf with no triangles for an empty shape).
-        [[nodiscard]] const std::vector<Node>& Nodes() const { return nodes; }
         /// Levels below the root of the deepest leaf.
         [[nodiscard]] std::size_t Depth() const { return depth; }
-        /// Tight box around every vertex (principal axes), whatever the
-        /// volume type: the first test of every query.
-        [[nodiscard]] const Node& Hull() const { return hull; }
         /// The largest distance of a vertex from the model origin; always
         /// finite.
         [[nodiscard]] float Reach() const { return reach; }
-        /// The distinct vertices (model space) when there are at most
-        /// MAX_SUPPORT_POINTS of them, otherwise none: the convex hull of the
-        /// mesh is theirs.
-        [[nodiscard]] const std::vector<Vector3>& SupportPoints() const { return supportPoints; }
-        /// Input number of the triangle at position position of the leaf
-        /// order.
-        [[nodiscard]] std::uint32_t InputIndex(std::size_t position) const { return inputIndices[position]; }
-        /// Corners of the triangle at position position of the leaf order.
-        [[nodiscard]] const std::array<Vector3, 3>& LeafOrderCorners(std::size_t position) const
-        {
-            return corners[position];
-        }
 
         /// Checks every structural invariant: the leaf order and the input
         /// numbers are inverse permutations; the nodes form one depth-first
-        /// tree from nodes()[0] whose leaves hold every triangle once, in
+        /// tree from the root whose leaves hold every triangle once, in
         /// leaf order; Depth() is the deepest leaf's level and within
         /// ceil(log2 of the triangle count); each node's sphere and box
         /// enclose every corner below it and its box axes are orthonormal
-        /// (the model axes for axis-aligned boxes); the hull encloses every
-        /// corner; Reach() and SupportPoints() are those of the corners.
+        /// (the model axes for axis-aligned boxes); the tight box around the
+        /// shape encloses every corner; Reach() and the distinct vertices
+        /// kept for the queries are those of the corners.
         /// Enclosure allows FLOAT_BASE_TOLERANCE times the node's reach (the
         /// distance of its centre from the origin plus its radius, at least
         /// 1). Returns "" when all hold, otherwise the first broken one and
@@ -133,18 +104,20 @@ namespace Quarn
         void Build(std::size_t leafCapacity);
 
         MeshVolume volume;
+        /// The volumes, behind a pointer so that their layout stays the
+        /// library's own.
+        std::unique_ptr<Detail::MeshTree> tree;
         /// Triangle corners in leaf order: a leaf's triangles are contiguous.
         std::vector<std::array<Vector3, 3>> corners;
         /// Input number of each triangle of the leaf order.
         std::vector<std::uint32_t> inputIndices;
         /// Leaf-order position of each input triangle.
         std::vector<std::uint32_t> positions;
-        std::vector<Node> nodes;
         std::vector<Vector3> supportPoints;
-        Node hull;
         float reach = 0.0f;
         std::size_t depth = 0;
 
+        friend struct Detail::MeshShapeAccess;
         // Lets the tests break an invariant on purpose to see Validate name it.
         friend struct ValidateTestAccess;
     };

@@ -1,5 +1,6 @@
 #include "Quarn/Geometry/OrientedBox.h"
 
+#include "Quarn/Geometry/Detail/BoxesOverlap.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/MatrixEigenDecomposition.h"
@@ -101,11 +102,6 @@ namespace Quarn
             return true;
         }
 
-        /// Sum of products accumulated in double, compared in float.
-        float Radius(const double sum)
-        {
-            return static_cast<float>(sum);
-        }
     }
 
     OrientedBox::OrientedBox(const Vector3& center, const float xLength, const float yLength, const float zLength)
@@ -275,76 +271,24 @@ namespace Quarn
 
     bool OrientedBox::Intersects(const OrientedBox& other) const
     {
-        // Gottschalk's separating-axis test: the three face normals of each
-        // box and the nine edge cross products, in the frame of this box.
-        const std::array<Vector3, 3> a = {
-            Vector3(rotationInverse(0, 0), rotationInverse(0, 1), rotationInverse(0, 2)),
-            Vector3(rotationInverse(1, 0), rotationInverse(1, 1), rotationInverse(1, 2)),
-            Vector3(rotationInverse(2, 0), rotationInverse(2, 1), rotationInverse(2, 2))};
-        const Transformation& otherInverse = other.rotationInverse;
-        const std::array<Vector3, 3> b = {
-            Vector3(otherInverse(0, 0), otherInverse(0, 1), otherInverse(0, 2)),
-            Vector3(otherInverse(1, 0), otherInverse(1, 1), otherInverse(1, 2)),
-            Vector3(otherInverse(2, 0), otherInverse(2, 1), otherInverse(2, 2))};
-        float R[3][3];
-        double absR[3][3];
-        for (int i = 0; i < 3; ++i)
-        {
-            for (int j = 0; j < 3; ++j)
-            {
-                R[i][j] = a[static_cast<std::size_t>(i)].dot(b[static_cast<std::size_t>(j)]);
-                absR[i][j] = std::abs(static_cast<double>(R[i][j]));
-            }
-        }
-        std::array<float, 3> eAFloat{};
-        std::array<float, 3> eBFloat{};
-        localBox.Extents(eAFloat);
-        other.localBox.Extents(eBFloat);
-        const double eA[3] = {eAFloat[0], eAFloat[1], eAFloat[2]};
-        const double eB[3] = {eBFloat[0], eBFloat[1], eBFloat[2]};
-        const Vector3 T = other.center - center;
-        const float t[3] = {T.dot(a[0]), T.dot(a[1]), T.dot(a[2])};
-
-        for (int i = 0; i < 3; ++i)
-        {
-            const double radii = eA[i] + eB[0] * absR[i][0] + eB[1] * absR[i][1] + eB[2] * absR[i][2];
-            if (std::abs(t[i]) > Radius(radii))
-            {
-                return false;
-            }
-        }
-        for (int j = 0; j < 3; ++j)
-        {
-            const float projection = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
-            const double radii = eA[0] * absR[0][j] + eA[1] * absR[1][j] + eA[2] * absR[2][j] + eB[j];
-            if (std::abs(projection) > Radius(radii))
-            {
-                return false;
-            }
-        }
-        // For the edge axes a_i x b_j: (k, l) are the two other axes of B,
-        // (i1, i2) the two other axes of A, in the orientation of i.
-        const int otherAxes[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-        const int cyclic[3][2] = {{1, 2}, {2, 0}, {0, 1}};
-        for (int i = 0; i < 3; ++i)
-        {
-            const int i1 = cyclic[i][0];
-            const int i2 = cyclic[i][1];
-            for (int j = 0; j < 3; ++j)
-            {
-                const int k = otherAxes[j][0];
-                const int l = otherAxes[j][1];
-                const float projection = t[i2] * R[i1][j] - t[i1] * R[i2][j];
-                const double radii = eA[std::min(i1, i2)] * absR[std::max(i1, i2)][j] +
-                                     eA[std::max(i1, i2)] * absR[std::min(i1, i2)][j] + eB[k] * absR[i][l] +
-                                     eB[l] * absR[i][k];
-                if (std::abs(projection) > Radius(radii))
-                {
-                    return false;
-                }
-            }
-        }
-        return true;
+        // The axes are the rows of the inverse rotations. The full side
+        // lengths serve as radii, so the test answers for the boxes doubled
+        // about their centres, which holds a box from points whatever its
+        // centre; the sums of radii are formed in double, with no slack for
+        // nearly parallel edges.
+        const auto rows = [](const Transformation& rotationInverse) {
+            return std::array<Vector3, 3>{
+                Vector3(rotationInverse(0, 0), rotationInverse(0, 1), rotationInverse(0, 2)),
+                Vector3(rotationInverse(1, 0), rotationInverse(1, 1), rotationInverse(1, 2)),
+                Vector3(rotationInverse(2, 0), rotationInverse(2, 1), rotationInverse(2, 2))};
+        };
+        std::array<float, 3> lengths{};
+        std::array<float, 3> otherLengths{};
+        localBox.Extents(lengths);
+        other.localBox.Extents(otherLengths);
+        return Detail::BoxesOverlap(other.center - center, rows(rotationInverse),
+                                    Vector3(lengths[0], lengths[1], lengths[2]), rows(other.rotationInverse),
+                                    Vector3(otherLengths[0], otherLengths[1], otherLengths[2]), 0.0);
     }
 
     bool OrientedBox::Intersects(const OrientedBox& other, const Moveable& otherPlacement) const

@@ -141,6 +141,8 @@ namespace Quarn
         [[nodiscard]] bool IsZeroMatrix() const;
         /// Every element off the main diagonal is zero within tolerance.
         [[nodiscard]] bool IsDiagonal() const;
+        /// No element is NaN or infinite; true for an empty matrix.
+        [[nodiscard]] bool IsFinite() const;
 
         /// @name Transposition
         ///@{
@@ -365,6 +367,12 @@ namespace Quarn
     bool Matrix<T>::IsZeroMatrix() const
     {
         return std::all_of(elements.begin(), elements.end(), [](const T element) { return FIsZero(element); });
+    }
+
+    template <typename T>
+    bool Matrix<T>::IsFinite() const
+    {
+        return std::all_of(elements.begin(), elements.end(), [](const T element) { return std::isfinite(element); });
     }
 
     template <typename T>

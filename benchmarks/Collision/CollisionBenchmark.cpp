@@ -85,6 +85,18 @@ namespace
             return FindMeshContacts(shape, pose.placement, other, pose.otherPlacement, context, contacts);
         };
         TimeMeshPoses(state, meshCase, query, run, run);
+        // The work of one query, on average over the poses: what makes one
+        // volume type or case cost more than another.
+        context.ResetStatistics();
+        for (std::size_t pose = 0; pose < meshCase.poses.size(); ++pose)
+        {
+            run(pose);
+        }
+        const MeshQueryStatistics& work = context.Statistics();
+        const auto poses = static_cast<double>(meshCase.poses.size());
+        state.counters["volumeTests/query"] = static_cast<double>(work.volumeTests) / poses;
+        state.counters["leafPairs/query"] = static_cast<double>(work.leafPairs) / poses;
+        state.counters["triangleTests/query"] = static_cast<double>(work.triangleTests) / poses;
     }
 
     const bool meshRegistered = [] {

@@ -15,16 +15,16 @@ namespace Quarn::Detail
         class PointSet final : public ConvexSupport
         {
         public:
-            explicit PointSet(std::vector<Point3d> points)
+            explicit PointSet(std::vector<DoubleVector3> points)
                 : points(std::move(points))
             {
             }
 
-            [[nodiscard]] Point3d Support(const Point3d& direction) const override
+            [[nodiscard]] DoubleVector3 Support(const DoubleVector3& direction) const override
             {
-                Point3d farthest = points.front();
+                DoubleVector3 farthest = points.front();
                 double farthestAlong = -std::numeric_limits<double>::infinity();
-                for (const Point3d& point : points)
+                for (const DoubleVector3& point : points)
                 {
                     const double along = point.x * direction.x + point.y * direction.y + point.z * direction.z;
                     if (along > farthestAlong)
@@ -36,17 +36,17 @@ namespace Quarn::Detail
                 return farthest;
             }
 
-            [[nodiscard]] const Point3d& Any() const { return points.front(); }
+            [[nodiscard]] const DoubleVector3& Any() const { return points.front(); }
 
         private:
-            std::vector<Point3d> points;
+            std::vector<DoubleVector3> points;
         };
 
         /// A cube of the given edge centred at centre, turned by angle
         /// radians about z.
-        PointSet Cube(const Point3d& centre, const double edge, const double angle = 0.0)
+        PointSet Cube(const DoubleVector3& centre, const double edge, const double angle = 0.0)
         {
-            std::vector<Point3d> corners;
+            std::vector<DoubleVector3> corners;
             const double half = 0.5 * edge;
             for (const double x : {-half, half})
             {
@@ -96,7 +96,7 @@ namespace Quarn::Detail
         for (const Case& testCase : cases)
         {
             SCOPED_TRACE(testCase.name);
-            const Point3d guess{testCase.first.Any().x - testCase.second.Any().x,
+            const DoubleVector3 guess{testCase.first.Any().x - testCase.second.Any().x,
                                 testCase.first.Any().y - testCase.second.Any().y,
                                 testCase.first.Any().z - testCase.second.Any().z};
             EXPECT_EQ(ConvexSetsSeparated(testCase.first, testCase.second, guess, testCase.margin), testCase.separated);

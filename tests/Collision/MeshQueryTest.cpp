@@ -1,6 +1,7 @@
 #include "Quarn/Collision/MeshQuery.h"
 
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
+#include "Quarn/Collision/Detail/MeshTree.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "tests/Support/AllocationCounter.h"
 #include "tests/Support/GeneratedSolids.h"
@@ -522,7 +523,7 @@ namespace Quarn
             SCOPED_TRACE(Name(volume));
             const MeshShape bladeShape(blade, volume);
             const MeshShape deep(sphere, volume, 1);
-            ASSERT_EQ(bladeShape.Nodes().size(), 1U);
+            ASSERT_EQ(Detail::MeshShapeAccess::Nodes(bladeShape).size(), 1U);
             ASSERT_GE(deep.Depth(), 9U);
             Moveable bladePlacement;
             bladePlacement.Rotate(Vector3(0.2f, 0.1f, 0.0f));
@@ -562,17 +563,18 @@ namespace Quarn
                 EXPECT_EQ(shape.Validate(), "");
                 // Median splits down to the capacity: within ceil(log2(n / capacity)) + 1.
                 EXPECT_LE(shape.Depth(), static_cast<std::size_t>(std::ceil(std::log2(333.0 / leafCapacity))) + 1);
-                for (const MeshShape::Node& node : shape.Nodes())
+                for (const Detail::MeshTree::Node& node : Detail::MeshShapeAccess::Nodes(shape))
                 {
                     EXPECT_TRUE(!node.isLeaf || node.triangleCount <= leafCapacity);
                 }
                 // The leaf order carries each input triangle's own corners.
                 for (std::size_t position = 0; position < soup.size(); ++position)
                 {
-                    const Triangle<Vector3>& input = soup[shape.InputIndex(position)];
+                    const Triangle<Vector3>& input = soup[Detail::MeshShapeAccess::InputIndex(shape, position)];
                     for (std::size_t corner = 0; corner < 3; ++corner)
                     {
-                        EXPECT_TRUE(shape.LeafOrderCorners(position)[corner].PreciselyEqualTo(input[corner]));
+                        const Vector3& kept = Detail::MeshShapeAccess::LeafOrderCorners(shape, position)[corner];
+                        EXPECT_TRUE(kept.PreciselyEqualTo(input[corner]));
                     }
                 }
             }
@@ -749,6 +751,132 @@ namespace Quarn
             EXPECT_EQ(recorder.pairs, expected);
             EXPECT_LT(contactBytes, oneSlotPerTriangle / 10);
         }
+    }
+
+    TEST(MeshQuery, StatisticsCountTheVolumeLeafAndTriangleTestsOfTheQueries)
+    {
+        // Two cubes at unit size and at the demo's (scale 10 near the wall
+        // of the ±130 box), apart, or overlapping so that faces cross; the
+        // second placement turned, or stretched along one axis so that the
+        // query takes its general way.
+        struct Case
+        {
+            const char* name;
+            float scale;
+            Vector3 origin;
+            Vector3 offset;
+            bool stretched;
+            bool touching;
+        };
+        const std::vector<Case> cases{
+            {"unit cubes apart", 1.0f, Vector3(), Vector3(3.0f, 0.5f, 0.0f), false, false},
+            {"unit cubes crossing", 1.0f, Vector3(), Vector3(0.7f, 0.2f, 0.1f), false, true},
+            {"unit cubes apart, one stretched", 1.0f, Vector3(), Vector3(0.0f, 4.0f, 0.0f), true, false},
+            {"unit cubes crossing, one stretched", 1.0f, Vector3(), Vector3(0.0f, 0.6f, 0.3f), true, true},
+            {"demo cubes apart", 10.0f, Vector3(120.0f, -125.0f, 60.0f), Vector3(-30.0f, 5.0f, 0.0f), false, false},
+            {"demo cubes crossing", 10.0f, Vector3(120.0f, -125.0f, 60.0f), Vector3(-7.0f, 2.0f, 1.0f), false, true},
+        };
+        const TriangleList cube = Testing::CubeTriangles();
+        const std::uint64_t allPairs = cube.size() * cube.size();
+        for (const Case& c : cases)
+        {
+            for (const MeshVolume volume : AllVolumes())
+            {
+                for (const std::size_t leafCapacity : {1U, 4U})
+                {
+                    SCOPED_TRACE(std::string(c.name) + ", " + Name(volume) + ", leaf capacity " +
+                                 std::to_string(leafCapacity));
+                    const MeshShape shape(cube, volume, leafCapacity);
+                    Moveable placement;
+                    placement.Translate(c.origin);
+                    placement.Scale(Vector3(c.scale, c.scale, c.scale));
+                    Moveable otherPlacement;
+                    otherPlacement.Translate(c.origin + c.offset);
+                    otherPlacement.Rotate(Vector3(0.3f, 0.5f, 0.2f));
+                    const float otherScaleX = c.stretched ? 1.5f * c.scale : c.scale;
+                    otherPlacement.Scale(Vector3(otherScaleX, c.scale, c.scale));
+                    const Transformation& model = placement.CurrentModelTransformation();
+                    const Transformation& otherModel = otherPlacement.CurrentModelTransformation();
+                    const std::size_t expectedContacts = BruteForcePairs(cube, model, cube, otherModel).size();
+                    ASSERT_EQ(expectedContacts > 0, c.touching) << "the fixture has moved";
+
+                    MeshQueryContext context;
+                    EXPECT_EQ(context.Statistics().volumeTests, 0U);
+                    MeshContactList contacts;
+                    EXPECT_EQ(FindMeshContacts(shape, model, shape, otherModel, context, contacts), expectedContacts);
+                    const MeshQueryStatistics found = context.Statistics();
+                    if (!c.touching)
+                    {
+                        // Apart by more than the cubes' size: the first test
+                        // (the whole shapes' boxes, or the roots' spheres)
+                        // settles it.
+                        EXPECT_EQ(found.volumeTests, 1U);
+                        EXPECT_EQ(found.leafPairs, 0U);
+                        EXPECT_EQ(found.triangleTests, 0U);
+                    }
+                    else
+                    {
+                        EXPECT_GT(found.volumeTests, found.leafPairs);
+                        EXPECT_GE(found.leafPairs, 1U);
+                        // Every touching pair was tested, none twice, and
+                        // each leaf pair brings its triangles' pairs.
+                        EXPECT_GE(found.triangleTests, expectedContacts);
+                        EXPECT_LE(found.triangleTests, allPairs);
+                        EXPECT_GE(found.triangleTests, found.leafPairs);
+                        EXPECT_LE(found.triangleTests, found.leafPairs * leafCapacity * leafCapacity);
+                        if (leafCapacity == 1)
+                        {
+                            EXPECT_EQ(found.triangleTests, found.leafPairs);
+                        }
+                    }
+
+                    // The counts add up until reset; the yes-or-no query
+                    // stops at its first touching pair, so it does no more.
+                    EXPECT_EQ(MeshesTouch(shape, model, shape, otherModel, context), c.touching);
+                    const MeshQueryStatistics both = context.Statistics();
+                    EXPECT_GE(both.volumeTests, found.volumeTests + 1);
+                    EXPECT_LE(both.leafPairs, 2 * found.leafPairs);
+                    EXPECT_LE(both.triangleTests, 2 * found.triangleTests);
+                    EXPECT_EQ(both.triangleTests > found.triangleTests, c.touching);
+                    context.ResetStatistics();
+                    EXPECT_EQ(context.Statistics().volumeTests, 0U);
+                    EXPECT_EQ(context.Statistics().leafPairs, 0U);
+                    EXPECT_EQ(context.Statistics().triangleTests, 0U);
+                }
+            }
+        }
+    }
+
+    TEST(MeshQuery, ACopiedContextStartsAfreshAndAMovedOneTakesItsCounts)
+    {
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape shape(cube);
+        Moveable otherPlacement;
+        otherPlacement.Translate(Vector3(0.7f, 0.2f, 0.1f));
+        otherPlacement.Rotate(Vector3(0.3f, 0.5f, 0.2f));
+        MeshQueryContext context;
+        ASSERT_TRUE(MeshesTouch(shape, Moveable(), shape, otherPlacement, context));
+        const MeshQueryStatistics counts = context.Statistics();
+        ASSERT_GT(counts.triangleTests, 0U);
+
+        MeshQueryContext copy(context);
+        EXPECT_EQ(copy.Statistics().volumeTests, 0U);
+        EXPECT_EQ(copy.Statistics().triangleTests, 0U);
+        EXPECT_TRUE(MeshesTouch(shape, Moveable(), shape, otherPlacement, copy));
+        EXPECT_EQ(copy.Statistics().volumeTests, counts.volumeTests);
+        EXPECT_EQ(copy.Statistics().leafPairs, counts.leafPairs);
+        EXPECT_EQ(copy.Statistics().triangleTests, counts.triangleTests);
+        copy = context;
+        EXPECT_EQ(copy.Statistics().volumeTests, 0U);
+
+        MeshQueryContext moved(std::move(context));
+        EXPECT_EQ(moved.Statistics().volumeTests, counts.volumeTests);
+        EXPECT_EQ(moved.Statistics().triangleTests, counts.triangleTests);
+        // Memory given back, counts kept.
+        moved.Release();
+        EXPECT_EQ(moved.Statistics().leafPairs, counts.leafPairs);
+        EXPECT_TRUE(MeshesTouch(shape, Moveable(), shape, otherPlacement, moved));
+        EXPECT_EQ(moved.Statistics().triangleTests, 2 * counts.triangleTests);
     }
 
     TEST(MeshQuery, RefusesNonFiniteOrDanglingInputAndNonFinitePlacementsTouchNothing)

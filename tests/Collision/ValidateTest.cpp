@@ -1,5 +1,6 @@
 #include "Quarn/Collision/BoundingVolumeHierarchy.h"
 #include "Quarn/Collision/CollisionManager.h"
+#include "Quarn/Collision/Detail/MeshTree.h"
 #include "Quarn/Collision/Detail/VolumeEnclosure.h"
 #include "Quarn/Collision/MeshShape.h"
 
@@ -34,9 +35,9 @@ namespace Quarn
             return *hierarchy.root;
         }
 
-        static std::vector<MeshShape::Node>& Nodes(MeshShape& shape)
+        static std::vector<Detail::MeshTree::Node>& Nodes(MeshShape& shape)
         {
-            return shape.nodes;
+            return shape.tree->nodes;
         }
 
         static std::vector<std::uint32_t>& InputIndices(MeshShape& shape)
@@ -49,9 +50,9 @@ namespace Quarn
             return shape.depth;
         }
 
-        static MeshShape::Node& Hull(MeshShape& shape)
+        static Detail::MeshTree::Node& Hull(MeshShape& shape)
         {
-            return shape.hull;
+            return shape.tree->hull;
         }
 
         static float& Reach(MeshShape& shape)
@@ -324,14 +325,16 @@ namespace Quarn
 
     namespace
     {
-        MeshShape::Node& FirstInternal(std::vector<MeshShape::Node>& nodes)
+        Detail::MeshTree::Node& FirstInternal(std::vector<Detail::MeshTree::Node>& nodes)
         {
-            return *std::find_if(nodes.begin(), nodes.end(), [](const MeshShape::Node& node) { return !node.isLeaf; });
+            return *std::find_if(nodes.begin(), nodes.end(),
+                                 [](const Detail::MeshTree::Node& node) { return !node.isLeaf; });
         }
 
-        MeshShape::Node& LastLeaf(std::vector<MeshShape::Node>& nodes)
+        Detail::MeshTree::Node& LastLeaf(std::vector<Detail::MeshTree::Node>& nodes)
         {
-            return *std::find_if(nodes.rbegin(), nodes.rend(), [](const MeshShape::Node& node) { return node.isLeaf; });
+            return *std::find_if(nodes.rbegin(), nodes.rend(),
+                                 [](const Detail::MeshTree::Node& node) { return node.isLeaf; });
         }
 
         struct ShapeCorruption
@@ -352,7 +355,7 @@ namespace Quarn
                  "has a second child before its first"},
                 {"second child past the nodes",
                  [](MeshShape& shape) {
-                     std::vector<MeshShape::Node>& nodes = Access::Nodes(shape);
+                     std::vector<Detail::MeshTree::Node>& nodes = Access::Nodes(shape);
                      nodes[0].firstOrSecondChild = static_cast<std::uint32_t>(nodes.size());
                  },
                  "is past the nodes"},
@@ -379,7 +382,7 @@ namespace Quarn
                  "the volumes of node 0 do not enclose"},
                 {"axes not orthonormal",
                  [](MeshShape& shape) {
-                     MeshShape::Node& root = Access::Nodes(shape)[0];
+                     Detail::MeshTree::Node& root = Access::Nodes(shape)[0];
                      root.axes[1] = root.axes[0];
                  },
                  "the axes of node 0 are not orthonormal"},
@@ -424,7 +427,7 @@ namespace Quarn
     TEST(MeshShapeValidate, NamesATurnedAxisAlignedBox)
     {
         MeshShape shape(Testing::SphereTriangles(1), MeshVolume::AxisAlignedBox);
-        MeshShape::Node& root = Access::Nodes(shape)[0];
+        Detail::MeshTree::Node& root = Access::Nodes(shape)[0];
         std::swap(root.axes[0], root.axes[1]);
         std::swap(root.halfExtents.x, root.halfExtents.y);
         ExpectNames(shape.Validate(), "the axis-aligned box of node 0 is turned");

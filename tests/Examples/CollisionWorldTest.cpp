@@ -100,11 +100,6 @@ namespace Quarn::Examples
                    SameColor(color, Color::Blue());
         }
 
-        bool IsFinite(const Vector3& v)
-        {
-            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-        }
-
         std::uint64_t TotalResponses(const CollisionWorld& world)
         {
             std::uint64_t participations = 0;
@@ -269,7 +264,7 @@ namespace Quarn::Examples
                 const MotionProperties& motion = solid.GetMotion();
                 const Vector3 centre = solid.Position();
                 const bool sound =
-                    IsFinite(centre) && IsFinite(motion.direction) && IsFinite(motion.rotationAxis) &&
+                    centre.isFinite() && motion.direction.isFinite() && motion.rotationAxis.isFinite() &&
                     std::isfinite(motion.speed) && std::isfinite(motion.angularSpeed) &&
                     std::fabs(centre.x) < 130.0f && std::fabs(centre.y) < 130.0f && std::fabs(centre.z) < 130.0f &&
                     motion.speed >= 10.0f - slack && motion.speed <= 20.0f + slack &&

@@ -21,48 +21,25 @@
 namespace
 {
     using namespace Quarn;
-    using Detail::Point3d;
+    using Detail::Cross;
+    using Detail::Dot;
+    using Detail::DoubleVector3;
     using Fuzzing::Require;
 
     constexpr std::size_t MAX_POINTS = 5;
-
-    Point3d operator-(const Point3d& a, const Point3d& b)
-    {
-        return {a.x - b.x, a.y - b.y, a.z - b.z};
-    }
-
-    Point3d operator+(const Point3d& a, const Point3d& b)
-    {
-        return {a.x + b.x, a.y + b.y, a.z + b.z};
-    }
-
-    Point3d operator*(const double factor, const Point3d& a)
-    {
-        return {factor * a.x, factor * a.y, factor * a.z};
-    }
-
-    double Dot(const Point3d& a, const Point3d& b)
-    {
-        return a.x * b.x + a.y * b.y + a.z * b.z;
-    }
-
-    Point3d Cross(const Point3d& a, const Point3d& b)
-    {
-        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    }
 
     // The farthest point along a direction, the first of equals, as the mesh
     // query's own support mapping picks it.
     class PointSet final : public Detail::ConvexSupport
     {
     public:
-        explicit PointSet(std::vector<Point3d> points) : points(std::move(points)) {}
+        explicit PointSet(std::vector<DoubleVector3> points) : points(std::move(points)) {}
 
-        [[nodiscard]] Point3d Support(const Point3d& direction) const override
+        [[nodiscard]] DoubleVector3 Support(const DoubleVector3& direction) const override
         {
-            const Point3d* farthest = &points.front();
+            const DoubleVector3* farthest = &points.front();
             double farthestAlong = -std::numeric_limits<double>::infinity();
-            for (const Point3d& point : points)
+            for (const DoubleVector3& point : points)
             {
                 const double along = Dot(direction, point);
                 if (along > farthestAlong)
@@ -74,19 +51,19 @@ namespace
             return *farthest;
         }
 
-        [[nodiscard]] const std::vector<Point3d>& Points() const
+        [[nodiscard]] const std::vector<DoubleVector3>& Points() const
         {
             return points;
         }
 
     private:
-        std::vector<Point3d> points;
+        std::vector<DoubleVector3> points;
     };
 
-    std::vector<Point3d> NextPoints(Fuzzing::FuzzInput& input)
+    std::vector<DoubleVector3> NextPoints(Fuzzing::FuzzInput& input)
     {
-        std::vector<Point3d> points(1 + input.Byte() % MAX_POINTS);
-        for (Point3d& point : points)
+        std::vector<DoubleVector3> points(1 + input.Byte() % MAX_POINTS);
+        for (DoubleVector3& point : points)
         {
             const Vector3 p = input.Point3();
             point = {p.x, p.y, p.z};
@@ -95,9 +72,9 @@ namespace
     }
 
     // The nearest point to the origin of the segment from a to b.
-    Point3d NearestOnSegment(const Point3d& a, const Point3d& b)
+    DoubleVector3 NearestOnSegment(const DoubleVector3& a, const DoubleVector3& b)
     {
-        const Point3d edge = b - a;
+        const DoubleVector3 edge = b - a;
         const double squaredLength = Dot(edge, edge);
         if (!(squaredLength > 0.0))
         {
@@ -113,10 +90,10 @@ namespace
     // then lies on a face, which these triangles cover. Every candidate is
     // built as a point of its triangle or edge, so rounding can only make
     // the result larger, never smaller, than the true distance.
-    double DistanceToFaces(const std::vector<Point3d>& points)
+    double DistanceToFaces(const std::vector<DoubleVector3>& points)
     {
         double nearest = std::numeric_limits<double>::infinity();
-        const auto consider = [&nearest](const Point3d& candidate) {
+        const auto consider = [&nearest](const DoubleVector3& candidate) {
             nearest = std::min(nearest, std::sqrt(Dot(candidate, candidate)));
         };
         for (std::size_t i = 0; i < points.size(); ++i)
@@ -129,9 +106,9 @@ namespace
                     // The nearest point of the triangle's plane, a + s e1 +
                     // t e2 from the normal equations, when it lies inside the
                     // triangle; the edges cover the rest.
-                    const Point3d& a = points[i];
-                    const Point3d e1 = points[j] - a;
-                    const Point3d e2 = points[k] - a;
+                    const DoubleVector3& a = points[i];
+                    const DoubleVector3 e1 = points[j] - a;
+                    const DoubleVector3 e2 = points[k] - a;
                     const double e11 = Dot(e1, e1);
                     const double e12 = Dot(e1, e2);
                     const double e22 = Dot(e2, e2);
@@ -160,11 +137,11 @@ namespace
         double volume = 0.0;
         double error = 0.0;
 
-        Orientation(const Point3d& a, const Point3d& b, const Point3d& c, const Point3d& d)
+        Orientation(const DoubleVector3& a, const DoubleVector3& b, const DoubleVector3& c, const DoubleVector3& d)
         {
-            const Point3d ab = b - a;
-            const Point3d ac = c - a;
-            const Point3d ad = d - a;
+            const DoubleVector3 ab = b - a;
+            const DoubleVector3 ac = c - a;
+            const DoubleVector3 ad = d - a;
             volume = Dot(Cross(ab, ac), ad);
             error = 1e-12 * std::sqrt(Dot(ab, ab) * Dot(ac, ac) * Dot(ad, ad));
         }
@@ -183,9 +160,9 @@ namespace
     // The origin lies inside a tetrahedron of the points, on the inner side
     // of each face beyond rounding: then it lies inside their convex hull
     // (Caratheodory's theorem: it does so exactly when inside one of them).
-    bool OriginClearlyInsideHull(const std::vector<Point3d>& points)
+    bool OriginClearlyInsideHull(const std::vector<DoubleVector3>& points)
     {
-        const Point3d origin;
+        const DoubleVector3 origin;
         const std::size_t count = points.size();
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -195,10 +172,10 @@ namespace
                 {
                     for (std::size_t l = k + 1; l < count; ++l)
                     {
-                        const Point3d& a = points[i];
-                        const Point3d& b = points[j];
-                        const Point3d& c = points[k];
-                        const Point3d& d = points[l];
+                        const DoubleVector3& a = points[i];
+                        const DoubleVector3& b = points[j];
+                        const DoubleVector3& c = points[k];
+                        const DoubleVector3& d = points[l];
                         const int whole = Orientation(a, b, c, d).Sign();
                         if (whole != 0 && Orientation(origin, b, c, d).Sign() == whole &&
                             Orientation(a, origin, c, d).Sign() == whole &&
@@ -244,11 +221,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, const std::size_
     // Separated by more than margin: the hull of the differences, the
     // Minkowski difference of the two hulls, keeps more than margin from the
     // origin, up to the rounding of the search's dot products.
-    std::vector<Point3d> differences;
+    std::vector<DoubleVector3> differences;
     double magnitude = 0.0;
-    for (const Point3d& a : first.Points())
+    for (const DoubleVector3& a : first.Points())
     {
-        for (const Point3d& b : second.Points())
+        for (const DoubleVector3& b : second.Points())
         {
             differences.push_back(a - b);
             magnitude = std::max(magnitude, std::sqrt(Dot(differences.back(), differences.back())));

@@ -34,9 +34,10 @@ namespace Quarn::Fuzzing
         }
     }
 
+    /// For code written for either vector type.
     [[nodiscard]] inline bool IsFinite(const Vector3& v)
     {
-        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        return v.isFinite();
     }
 
     [[nodiscard]] inline bool IsFinite(const Vector2& v)

@@ -70,7 +70,7 @@ namespace
             const Vector3 b = input.Point3();
             const Vector3 c = input.Point3();
             side.triangles[index] = Triangle<Vector3>(a, b, c);
-            if (Fuzzing::IsFinite(a) && Fuzzing::IsFinite(b) && Fuzzing::IsFinite(c))
+            if (a.isFinite() && b.isFinite() && c.isFinite())
             {
                 side.finite.push_back(index);
                 side.withinCheckedRange = side.withinCheckedRange && Fuzzing::IsWithinCheckedRange(a) &&
@@ -82,12 +82,6 @@ namespace
         side.placement.Translate(input.Point3());
         side.placement.Rotate(input.Point3());
         return side;
-    }
-
-    bool IsFinite(const Moveable& placement)
-    {
-        const auto& elements = placement.CurrentModelTransformation().GetElements();
-        return std::all_of(elements.begin(), elements.end(), [](const float element) { return std::isfinite(element); });
     }
 
     std::vector<std::size_t> SortedFrom(const std::unordered_set<std::size_t>& indices)
@@ -141,7 +135,8 @@ namespace
         typename Hierarchy::IndexSet indices;
         typename Hierarchy::IndexSet otherIndices;
         hierarchy.GetIntersection(first.placement, other, second.placement, indices, otherIndices);
-        if (!IsFinite(first.placement) || !IsFinite(second.placement))
+        if (!first.placement.CurrentModelTransformation().IsFinite() ||
+            !second.placement.CurrentModelTransformation().IsFinite())
         {
             Require(indices.empty() && otherIndices.empty(), "a non-finite placement touches nothing");
         }

@@ -71,7 +71,7 @@ namespace
         for (std::size_t corner = 0; corner < 3; ++corner)
         {
             const Vector3& point = triangle[corner];
-            if (!Fuzzing::IsFinite(point))
+            if (!point.isFinite())
             {
                 return false;
             }
@@ -202,13 +202,6 @@ namespace
         return placed;
     }
 
-    bool IsFinite(const Transformation& placement)
-    {
-        const auto& elements = placement.GetElements();
-        return std::all_of(elements.begin(), elements.end(),
-                           [](const float element) { return std::isfinite(element); });
-    }
-
     // Keeps the first maxContacts as the query hands them over.
     std::vector<StoredMeshContact> Contacts(const Side& first, const Side& second, MeshQueryContext& context,
                                             const std::size_t maxContacts, std::size_t& delivered)
@@ -259,7 +252,7 @@ namespace
         Require(std::includes(pairs.begin(), pairs.end(), someOfThem.begin(), someOfThem.end()),
                 "a small list keeps pairs of the full answer");
 
-        if (!IsFinite(first.placement) || !IsFinite(second.placement))
+        if (!first.placement.IsFinite() || !second.placement.IsFinite())
         {
             Require(!touching && pairs.empty(), "a non-finite placement touches nothing");
             return;

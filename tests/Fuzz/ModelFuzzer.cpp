@@ -30,9 +30,9 @@ namespace
         {
             for (const Vector3& position : positions)
             {
-                Require(Fuzzing::IsFinite(position), "finite corners give finite positions");
+                Require(position.isFinite(), "finite corners give finite positions");
             }
-            Require(positions.empty() || Fuzzing::IsFinite(model.GetCentroid()), "finite corners have a finite mean");
+            Require(positions.empty() || model.GetCentroid().isFinite(), "finite corners have a finite mean");
         }
     }
 }

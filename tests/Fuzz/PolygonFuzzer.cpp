@@ -68,7 +68,7 @@ namespace
         Require(intersects == intersected, "Intersects is symmetric");
         Require(!within || on, "a point strictly inside is on the polygon");
         Require(!onWithoutBoundary || onWithBoundary, "the boundary only adds points");
-        Require(Fuzzing::IsFinite(polygon.Normal()), "a finite polygon has a finite normal");
+        Require(polygon.Normal().isFinite(), "a finite polygon has a finite normal");
         if (polygon.IsWellDefined() && !selfIntersecting)
         {
             for (std::size_t i = 0; i < polygon.NumPoints(); ++i)

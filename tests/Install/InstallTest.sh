@@ -5,9 +5,10 @@
 # find_package with Quarn::Quarn, plain compiler lines from pkg-config, and
 # the source tree as a subproject. The headless programs run. The installed
 # headers are exactly the declared public ones (plus the Detail headers still
-# installed for them), and each public header compiles alone. Shared
-# libraries carry their version in their names and the major version in
-# their sonames, and the programs built against them load them.
+# installed for them), none shows the mesh queries' internals, and each
+# public header compiles alone. Shared libraries carry their version in their
+# names and the major version in their sonames, and the programs built
+# against them load them.
 # Usage: InstallTest.sh <build dir> <source dir> <cmake> <c++> <version> <graphics ON|OFF> <header lists dir>
 #                       <libraries static|shared>
 #   The header lists (Core.txt, Graphics.txt, Layout.txt) name one header a
@@ -64,6 +65,11 @@ if ! diff "$work/expected-headers" "$work/installed-headers" >"$work/headers.dif
   fail "the installed headers are not the declared ones"
 fi
 [[ -f "$prefix/include/Quarn/Version.h" ]] || fail "Quarn/Version.h is not installed"
+# The mesh queries' scratch memory and the shapes' tree layout are the
+# library's own: public headers name them only in forward declarations.
+[[ ! -e "$prefix/include/Quarn/Collision/Detail" ]] || fail "the collision layer's Detail headers are installed"
+internals=$(grep -rlE 'SparseSlots|PlacedTriangles|PlacedVolume|firstOrSecondChild|LeafOrderCorners' "$prefix/include" || true)
+[[ -z $internals ]] || fail "installed headers show the mesh query internals: $internals"
 config_dir=$(dirname "$(find "$prefix" -name QuarnConfig.cmake)")
 [[ $config_dir == "$prefix"/lib*/cmake/Quarn ]] || fail "QuarnConfig.cmake is in $config_dir"
 [[ -f "$config_dir/QuarnConfigVersion.cmake" ]] || fail "QuarnConfigVersion.cmake is not installed"

@@ -1,5 +1,7 @@
 #include "Quarn/Math/MatrixEigenDecomposition.h"
 
+#include "Quarn/Math/Detail/SymmetricEigen.h"
+
 #include "tests/Support/Approx.h"
 
 #include <gtest/gtest.h>
@@ -128,62 +130,21 @@ namespace
     }
 
     /// Eigenvalues (ascending) and unit eigenvectors of a symmetric 3 x 3
-    /// matrix by cyclic Jacobi rotations in double precision.
-    void JacobiEigen(std::array<std::array<double, 3>, 3> a, std::array<double, 3>& values,
+    /// matrix by cyclic Jacobi rotations in double precision: a method
+    /// independent of the characteristic polynomial's roots.
+    void JacobiEigen(const std::array<std::array<double, 3>, 3>& a, std::array<double, 3>& values,
                      std::array<std::array<double, 3>, 3>& vectors)
     {
-        std::array<std::array<double, 3>, 3> v = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        for (int sweep = 0; sweep < 50; ++sweep)
-        {
-            const double offDiagonal = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
-            if (offDiagonal < 1e-30)
-            {
-                break;
-            }
-            for (int p = 0; p < 2; ++p)
-            {
-                for (int q = p + 1; q < 3; ++q)
-                {
-                    if (a[p][q] == 0.0)
-                    {
-                        continue;
-                    }
-                    const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
-                    const double t = (theta >= 0 ? 1.0 : -1.0) / (std::abs(theta) + std::sqrt(theta * theta + 1.0));
-                    const double c = 1.0 / std::sqrt(t * t + 1.0);
-                    const double s = t * c;
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        const double akp = a[k][p];
-                        const double akq = a[k][q];
-                        a[k][p] = c * akp - s * akq;
-                        a[k][q] = s * akp + c * akq;
-                    }
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        const double apk = a[p][k];
-                        const double aqk = a[q][k];
-                        a[p][k] = c * apk - s * aqk;
-                        a[q][k] = s * apk + c * aqk;
-                    }
-                    for (int k = 0; k < 3; ++k)
-                    {
-                        const double vkp = v[k][p];
-                        const double vkq = v[k][q];
-                        v[k][p] = c * vkp - s * vkq;
-                        v[k][q] = s * vkp + c * vkq;
-                    }
-                }
-            }
-        }
+        const Quarn::Detail::SymmetricEigenSystem system = Quarn::Detail::JacobiEigenSystem(a);
         std::array<int, 3> order = {0, 1, 2};
-        std::sort(order.begin(), order.end(), [&a](const int i, const int j) { return a[i][i] < a[j][j]; });
+        std::sort(order.begin(), order.end(),
+                  [&system](const int i, const int j) { return system.values[i] < system.values[j]; });
         for (int i = 0; i < 3; ++i)
         {
-            values[i] = a[order[i]][order[i]];
+            values[i] = system.values[order[i]];
             for (int k = 0; k < 3; ++k)
             {
-                vectors[i][k] = v[k][order[i]];
+                vectors[i][k] = system.vectors[k][order[i]];
             }
         }
     }

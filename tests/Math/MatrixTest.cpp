@@ -333,6 +333,32 @@ namespace Quarn
         EXPECT_FALSE(withInfinity.Invert());
     }
 
+    TYPED_TEST(MatrixOf, IsFiniteFindsANaNOrInfinityInAnyElement)
+    {
+        using T = TypeParam;
+        EXPECT_TRUE(Matrix<T>(0, 0).IsFinite());
+        Matrix<T> extremes(3, 4);
+        extremes.Fill(std::numeric_limits<T>::max());
+        extremes(1, 2) = std::numeric_limits<T>::lowest();
+        extremes(2, 0) = std::numeric_limits<T>::denorm_min();
+        EXPECT_TRUE(extremes.IsFinite());
+        for (const T bad : {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
+                            -std::numeric_limits<T>::infinity()})
+        {
+            for (unsigned int row = 0; row < 3; ++row)
+            {
+                for (unsigned int column = 0; column < 4; ++column)
+                {
+                    SCOPED_TRACE(std::to_string(bad) + " at (" + std::to_string(row) + ", " +
+                                 std::to_string(column) + ")");
+                    Matrix<T> matrix = extremes;
+                    matrix(row, column) = bad;
+                    EXPECT_FALSE(matrix.IsFinite());
+                }
+            }
+        }
+    }
+
     TYPED_TEST(MatrixOf, InvertReportsRandomSingularMatrices)
     {
         using T = TypeParam;

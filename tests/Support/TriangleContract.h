@@ -35,9 +35,7 @@ namespace Quarn::Testing
     {
         inline bool AllFinite(const Exact::Corners& corners)
         {
-            return std::all_of(corners.begin(), corners.end(), [](const Vector3& c) {
-                return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
-            });
+            return std::all_of(corners.begin(), corners.end(), [](const Vector3& c) { return c.isFinite(); });
         }
 
         inline std::string CheckPoints(const IntersectionType type, const std::vector<Vector3>& points,

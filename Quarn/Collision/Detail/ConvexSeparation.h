@@ -1,20 +1,9 @@
 #pragma once
 
+#include "Quarn/Geometry/Detail/DoubleVector3.h"
+
 namespace Quarn::Detail
 {
-    /// A point in double precision, for the separation search.
-    struct Point3d
-    {
-        /// @name Coordinates
-        ///@{
-
-        /// In the frame of the points searched.
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        ///@}
-    };
-
     /// A convex set, known by its support mapping.
     class ConvexSupport
     {
@@ -22,7 +11,7 @@ namespace Quarn::Detail
         virtual ~ConvexSupport() = default;
         /// A point of the set farthest along direction (not necessarily
         /// unit).
-        [[nodiscard]] virtual Point3d Support(const Point3d& direction) const = 0;
+        [[nodiscard]] virtual DoubleVector3 Support(const DoubleVector3& direction) const = 0;
     };
 
     /// Looks for a plane that separates two convex sets by more than margin,
@@ -35,5 +24,5 @@ namespace Quarn::Detail
     /// towards the first; any vector will do, one near the difference of
     /// the sets' nearest points saves steps.
     [[nodiscard]] bool ConvexSetsSeparated(const ConvexSupport& first, const ConvexSupport& second,
-                                           const Point3d& firstGuess, double margin);
+                                           const DoubleVector3& firstGuess, double margin);
 }
