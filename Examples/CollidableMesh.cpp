@@ -14,6 +14,21 @@ namespace Quarn::Examples
             return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
         }
 
+        /// Keeps the first touching pair a query finds and ends the query.
+        class FirstContact final : public MeshContactCollector
+        {
+        public:
+            bool AddContact(const MeshContact& contact) override
+            {
+                triangle = contact.triangle;
+                otherTriangle = contact.otherTriangle;
+                return false;
+            }
+
+            std::uint32_t triangle = 0;
+            std::uint32_t otherTriangle = 0;
+        };
+
         template <typename Owned>
         std::unique_ptr<Owned> CopyOf(const std::unique_ptr<Owned>& source)
         {
@@ -202,43 +217,18 @@ namespace Quarn::Examples
     bool CollidableMesh::GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine,
                                                        Triangle<Vector3>& theirs)
     {
-        if (!hierarchy || !other.hierarchy)
+        if (!shape || !other.shape)
         {
             return false;
         }
-        // The shapes answer exactly as the candidates' triangle tests would;
-        // only meshes that touch go on to the candidates, whose order picks
-        // the contact.
-        if (!MeshesTouch(*shape, *this, *other.shape, other, queryContext))
+        FirstContact contact;
+        if (FindMeshContacts(*shape, *this, *other.shape, other, queryContext, contact) == 0)
         {
             return false;
         }
-        Hierarchy::IndexSet myCandidates;
-        Hierarchy::IndexSet theirCandidates;
-        hierarchy->GetIntersection(*this, *other.hierarchy, other, myCandidates, theirCandidates);
-        if (myCandidates.empty() || theirCandidates.empty())
-        {
-            return false;
-        }
-
-        std::vector<Triangle<Vector3>> theirTriangles;
-        theirTriangles.reserve(theirCandidates.size());
-        for (const std::size_t faceIndex : theirCandidates)
-        {
-            theirTriangles.push_back(other.WorldTriangle(faceIndex));
-        }
-        for (const std::size_t faceIndex : myCandidates)
-        {
-            mine = WorldTriangle(faceIndex);
-            for (const Triangle<Vector3>& candidate : theirTriangles)
-            {
-                if (mine.TriangleIntersection(candidate))
-                {
-                    theirs = candidate;
-                    return true;
-                }
-            }
-        }
-        return false;
+        // The shapes number their triangles as the faces they were built from.
+        mine = WorldTriangle(contact.triangle);
+        theirs = other.WorldTriangle(contact.otherTriangle);
+        return true;
     }
 }

@@ -21,7 +21,8 @@ namespace Quarn::Examples
     /// The demo's moving solid: a drawable mesh that flies with a linear and
     /// an angular velocity, keeps its broad extent around its bounding
     /// sphere and answers collisions with other collidable meshes through a
-    /// hierarchy of spheres over its triangles (model space).
+    /// collision shape over its triangles (model space). It also keeps a
+    /// hierarchy of spheres over the same triangles.
     class CollidableMesh : public Mesh, public Collidable
     {
     public:
@@ -85,11 +86,10 @@ namespace Quarn::Examples
         /// Answers a contact with other unless this pair responded within
         /// the cool-down; both motions change.
         void ResolveCollision(CollidableMesh& other);
-        /// Narrow phase in world space: candidates from both hierarchies,
-        /// then the first intersecting pair of triangles. False when either
-        /// mesh has no hierarchy. The collision shapes first answer whether
-        /// any pair intersects, so meshes that do not touch cost no candidate
-        /// sets.
+        /// Narrow phase in world space: the first pair of touching triangles
+        /// in the collision shapes' query order (which depends on the shapes
+        /// and their placements only). False when either mesh has no
+        /// collision shape. The hierarchy is not consulted.
         bool GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine, Triangle<Vector3>& theirs);
 
     private:

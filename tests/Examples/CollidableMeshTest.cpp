@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <typeinfo>
+#include <vector>
 
 namespace Quarn::Examples
 {
@@ -169,6 +170,63 @@ namespace Quarn::Examples
         EXPECT_EQ(right.GetLastCollisionTime(), now);
         EXPECT_EQ(left.GetResponseCount(), 1U);
         EXPECT_EQ(right.GetResponseCount(), 1U);
+    }
+
+    // The contact is the first touching pair of the collision shapes' query,
+    // placed in the world: at unit size and at the demo's, and for a pair
+    // that does not touch, none.
+    TEST(CollidableMesh, IntersectionIsTheFirstTouchingPairOfTheShapeQuery)
+    {
+        const struct
+        {
+            const char* name;
+            float scale;
+            Vector3 offset;
+            bool touching;
+        } cases[] = {
+            {"unit cubes overlapping", 1.0f, Vector3(0.9f, 0.3f, 0.2f), true},
+            {"demo-size cubes overlapping", 12.0f, Vector3(11.0f, 4.0f, -3.0f), true},
+            {"demo-size cubes apart", 12.0f, Vector3(14.0f, 0.0f, 0.0f), false},
+        };
+        const CollidableMesh::TimePoint now{};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            CollidableMesh mine = PlacedCube(c.scale, Vector3(100.0f, -40.0f, 20.0f), now);
+            CollidableMesh theirs = PlacedCube(c.scale, Vector3(100.0f, -40.0f, 20.0f) + c.offset, now);
+            mine.Rotate(Vector3(0.2f, 0.1f, 0.0f));
+
+            std::vector<Triangle<Vector3>> cubeTriangles;
+            for (std::size_t face = 0; face < mine.faces.size(); ++face)
+            {
+                cubeTriangles.emplace_back(mine.GetVertex(face, 0).position, mine.GetVertex(face, 1).position,
+                                           mine.GetVertex(face, 2).position);
+            }
+            const MeshShape shape(cubeTriangles);
+            MeshQueryContext context;
+            MeshContactList first(1);
+            FindMeshContacts(shape, mine, shape, theirs, context, first);
+            ASSERT_EQ(MeshesTouch(shape, mine, shape, theirs, context), c.touching);
+
+            Triangle<Vector3> myTriangle;
+            Triangle<Vector3> theirTriangle;
+            ASSERT_EQ(mine.GetCollidableMeshIntersection(theirs, myTriangle, theirTriangle), c.touching);
+            if (!c.touching)
+            {
+                continue;
+            }
+            ASSERT_EQ(first.Contacts().size(), 1U);
+            const Transformation& myPlacement = mine.CurrentModelTransformation();
+            const Transformation& theirPlacement = theirs.CurrentModelTransformation();
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                EXPECT_TRUE(myTriangle[corner].PreciselyEqualTo(
+                    myPlacement.MultVertex(shape.Corner(first.Contacts()[0].triangle, corner))));
+                EXPECT_TRUE(theirTriangle[corner].PreciselyEqualTo(
+                    theirPlacement.MultVertex(shape.Corner(first.Contacts()[0].otherTriangle, corner))));
+            }
+            EXPECT_TRUE(myTriangle.TriangleIntersection(theirTriangle));
+        }
     }
 
     TEST(CollidableMesh, CoolDownSkipsOnlyTheSamePairForHalfASecond)

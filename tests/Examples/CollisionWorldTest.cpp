@@ -309,7 +309,7 @@ namespace Quarn::Examples
         {
             run.Step();
         }
-        EXPECT_EQ(TotalResponses(run.world), 666U);
-        EXPECT_EQ(HashOf(run.world), 6724755132663360758ULL);
+        EXPECT_EQ(TotalResponses(run.world), 1853U);
+        EXPECT_EQ(HashOf(run.world), 1529847480543973234ULL);
     }
 }
