@@ -11,46 +11,16 @@
 
 namespace Quarn::Benchmarks
 {
-    namespace
-    {
-        // Keeps the first contact a query delivers and ends the query.
-        class FirstContact final : public MeshContactCollector
-        {
-        public:
-            bool AddContact(const MeshContact& contact) override
-            {
-                triangle = contact.triangle;
-                otherTriangle = contact.otherTriangle;
-                return false;
-            }
-
-            std::uint32_t triangle = 0;
-            std::uint32_t otherTriangle = 0;
-        };
-
-        Triangle<Vector3> WorldTriangle(const MeshShape& shape, const std::uint32_t triangle,
-                                        const Transformation& placement)
-        {
-            return Triangle<Vector3>(placement.MultVertex(shape.Corner(triangle, 0)),
-                                     placement.MultVertex(shape.Corner(triangle, 1)),
-                                     placement.MultVertex(shape.Corner(triangle, 2)));
-        }
-    }
-
-    class ScaledWorld::Solid final : public Collidable
+    class ScaledWorld::Solid final : public Quarn::Solid
     {
     public:
         Solid(ScaledWorld& world, const std::size_t shapeIndex, const float scale)
-            : world(world)
+            : Quarn::Solid(world.shapes[shapeIndex],
+                           Sphere(world.spheres[shapeIndex].first, world.spheres[shapeIndex].second))
+            , world(world)
             , shapeIndex(shapeIndex)
             , scale(scale)
         {
-        }
-
-        void UpdateBroadCollisionExtent() override
-        {
-            const std::pair<Vector3, float>& sphere = world.spheres[shapeIndex];
-            Collidable::UpdateBroadCollisionExtent(WorldCentre(), sphere.second * scale);
         }
 
         void ResolveCollision(Collidable& other) override
@@ -60,23 +30,18 @@ namespace Quarn::Benchmarks
             {
                 return;
             }
-            FirstContact contact;
-            const MeshShape& shape = *world.shapes[shapeIndex];
-            const MeshShape& otherShape = *world.shapes[solid.shapeIndex];
-            const Transformation& model = placement.CurrentModelTransformation();
-            const Transformation& otherModel = solid.placement.CurrentModelTransformation();
-            if (FindMeshContacts(shape, model, otherShape, otherModel, world.context, contact) == 0)
+            Triangle<Vector3> mine;
+            Triangle<Vector3> theirs;
+            if (!FindFirstContact(solid, world.context, mine, theirs))
             {
                 return;
             }
             // As the demo answers a contact: at the centroid of the two
             // triangles, along the normal of this solid's triangle, between
             // the bounding spheres.
-            const Triangle<Vector3> mine = WorldTriangle(shape, contact.triangle, model);
-            const Triangle<Vector3> theirs = WorldTriangle(otherShape, contact.otherTriangle, otherModel);
             Quarn::ResolveCollision(1.0f, BoundingSphere(), solid.BoundingSphere(),
                                     Triangle<Vector3>::ComputeCentroid(mine, theirs), mine.Normal().normVector(),
-                                    motion, solid.motion);
+                                    GetMotion(), solid.GetMotion());
             lastPartner = &solid;
             solid.lastPartner = this;
             lastCollisionFrame = world.frame;
@@ -84,21 +49,9 @@ namespace Quarn::Benchmarks
             ++world.responses;
         }
 
-        [[nodiscard]] Vector3 WorldCentre() const
-        {
-            return placement.CurrentModelTransformation().MultVertex(world.spheres[shapeIndex].first);
-        }
-
-        [[nodiscard]] Sphere BoundingSphere() const
-        {
-            return Sphere(WorldCentre(), world.spheres[shapeIndex].second * scale);
-        }
-
         ScaledWorld& world;
         std::size_t shapeIndex;
         float scale;
-        Moveable placement;
-        MotionProperties motion;
 
     private:
         [[nodiscard]] bool CoolingDownWith(const Solid& other) const
@@ -116,7 +69,7 @@ namespace Quarn::Benchmarks
         for (const Testing::NamedSolid& solid : Testing::DemoSolids())
         {
             shapeTriangles.push_back(solid.triangles);
-            shapes.push_back(std::make_unique<MeshShape>(solid.triangles));
+            shapes.push_back(std::make_shared<const MeshShape>(solid.triangles));
             spheres.push_back(BoundingSphereOf(solid.triangles));
         }
         std::mt19937 engine(seed);
@@ -133,12 +86,13 @@ namespace Quarn::Benchmarks
             const float scale = scaleOf(engine);
             solids.push_back(std::make_unique<Solid>(*this, i % shapes.size(), scale));
             Solid& solid = *solids.back();
-            solid.motion.direction = Testing::DrawVector3(engine, unit).normVector();
-            solid.motion.speed = speedOf(engine);
-            solid.motion.rotationAxis = Testing::DrawVector3(engine, unit);
-            solid.motion.angularSpeed = angularSpeedOf(engine);
-            solid.placement.Scale(Vector3(scale, scale, scale));
-            solid.placement.Translate(Testing::DrawVector3(engine, positionOf));
+            MotionProperties& motion = solid.GetMotion();
+            motion.direction = Testing::DrawVector3(engine, unit).normVector();
+            motion.speed = speedOf(engine);
+            motion.rotationAxis = Testing::DrawVector3(engine, unit);
+            motion.angularSpeed = angularSpeedOf(engine);
+            solid.GetPose().Scale(Vector3(scale, scale, scale));
+            solid.GetPose().Translate(Testing::DrawVector3(engine, positionOf));
             solid.UpdateBroadCollisionExtent();
             manager.Add(&solid);
         }
@@ -152,8 +106,8 @@ namespace Quarn::Benchmarks
         const auto seconds = static_cast<float>(FRAME_TIME);
         for (const std::unique_ptr<Solid>& solid : solids)
         {
-            MotionProperties& motion = solid->motion;
-            const Vector3 predictedCentre = solid->placement.Position() + (motion.speed * motion.direction) * seconds;
+            MotionProperties& motion = solid->GetMotion();
+            const Vector3 predictedCentre = solid->GetPose().Position() + (motion.speed * motion.direction) * seconds;
             for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
             {
                 if (std::fabs(predictedCentre[axis]) >= halfEdge)
@@ -161,8 +115,7 @@ namespace Quarn::Benchmarks
                     motion.direction[axis] = -motion.direction[axis];
                 }
             }
-            solid->placement.Translate((motion.speed * motion.direction) * seconds);
-            solid->placement.Rotate((seconds * motion.angularSpeed) * motion.rotationAxis);
+            solid->Tick(FRAME_TIME);
             solid->UpdateBroadCollisionExtent();
             manager.Update(solid.get());
         }
@@ -201,8 +154,8 @@ namespace Quarn::Benchmarks
             rigid.reserve(count);
             for (const std::unique_ptr<Solid>& solid : world.solids)
             {
-                placements.push_back(solid->placement.CurrentModelTransformation());
-                rigid.push_back(ToRigid(solid->placement));
+                placements.push_back(solid->GetPose().CurrentModelTransformation());
+                rigid.push_back(ToRigid(solid->GetPose()));
             }
         }
         CheckPlacements(recording);
@@ -220,7 +173,7 @@ namespace Quarn::Benchmarks
         translations.reserve(solids.size());
         for (const std::unique_ptr<Solid>& solid : solids)
         {
-            translations.push_back(solid->placement.CurrentTranslation());
+            translations.push_back(solid->GetPose().CurrentTranslation());
         }
         return translations;
     }

@@ -16,6 +16,7 @@
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Collision/MeshQuery.h"
 #include "Quarn/Collision/MeshShape.h"
+#include "Quarn/Collision/Solid.h"
 #include "Quarn/Math/Moveable.h"
 
 #include <array>
@@ -59,7 +60,7 @@ namespace Quarn::Benchmarks
         void MoveSolids();
 
         std::vector<std::vector<Triangle<Vector3>>> shapeTriangles;
-        std::vector<std::unique_ptr<MeshShape>> shapes;
+        std::vector<std::shared_ptr<const MeshShape>> shapes;
         std::vector<std::pair<Vector3, float>> spheres;
         std::vector<std::unique_ptr<Solid>> solids;
         CollisionManager manager;
