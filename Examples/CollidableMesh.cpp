@@ -29,6 +29,14 @@ namespace Quarn::Examples
             std::uint32_t otherTriangle = 0;
         };
 
+        /// The shape queries' scratch: one per thread, shared by every mesh,
+        /// since a query uses it only while it runs.
+        MeshQueryContext& QueryContext()
+        {
+            thread_local MeshQueryContext context;
+            return context;
+        }
+
         template <typename Owned>
         std::unique_ptr<Owned> CopyOf(const std::unique_ptr<Owned>& source)
         {
@@ -47,7 +55,7 @@ namespace Quarn::Examples
         , Collidable(other)
         , motion(other.motion)
         , hierarchy(CopyOf(other.hierarchy))
-        , shape(CopyOf(other.shape))
+        , shape(other.shape)
         , lastCollisionPartner(other.lastCollisionPartner)
         , lastCollisionTime(other.lastCollisionTime)
         , responseCount(other.responseCount)
@@ -63,7 +71,7 @@ namespace Quarn::Examples
             Collidable::operator=(other);
             motion = other.motion;
             hierarchy = CopyOf(other.hierarchy);
-            shape = CopyOf(other.shape);
+            shape = other.shape;
             lastCollisionPartner = other.lastCollisionPartner;
             lastCollisionTime = other.lastCollisionTime;
             responseCount = other.responseCount;
@@ -75,6 +83,11 @@ namespace Quarn::Examples
     const CollidableMesh::Hierarchy* CollidableMesh::GetBoundingVolumeHierarchy() const
     {
         return hierarchy.get();
+    }
+
+    const MeshShape* CollidableMesh::GetCollisionShape() const
+    {
+        return shape.get();
     }
 
     MotionProperties& CollidableMesh::GetMotion()
@@ -118,7 +131,7 @@ namespace Quarn::Examples
         GrabMesh(other);
         Collidable::operator=(other);
         hierarchy = CopyOf(other.hierarchy);
-        shape = CopyOf(other.shape);
+        shape = other.shape;
     }
 
     std::size_t CollidableMesh::HierarchyDepthFor(const std::size_t faceCount)
@@ -135,7 +148,7 @@ namespace Quarn::Examples
     {
         if (shape != nullptr && other.shape != nullptr)
         {
-            queryContext.Reserve(*shape, *other.shape);
+            QueryContext().Reserve(*shape, *other.shape);
         }
     }
 
@@ -149,7 +162,7 @@ namespace Quarn::Examples
                                    positions[face[2].positionIndex]);
         }
         hierarchy = std::make_unique<Hierarchy>(triangles, 6, HierarchyDepthFor(faces.size()));
-        shape = std::make_unique<MeshShape>(triangles);
+        shape = std::make_shared<const MeshShape>(triangles);
     }
 
     void CollidableMesh::Tick(const double dt)
@@ -222,7 +235,7 @@ namespace Quarn::Examples
             return false;
         }
         FirstContact contact;
-        if (FindMeshContacts(*shape, *this, *other.shape, other, queryContext, contact) == 0)
+        if (FindMeshContacts(*shape, *this, *other.shape, other, QueryContext(), contact) == 0)
         {
             return false;
         }

@@ -38,7 +38,7 @@ namespace Quarn::Examples
         /// partner, last collision at time zero, the system clock.
         CollidableMesh();
         /// Everything but the GPU data, which the copy does not have; the
-        /// hierarchy is copied deeply.
+        /// hierarchy is copied deeply, the immutable collision shape shared.
         CollidableMesh(const CollidableMesh& other);
         /// Everything but the GPU data, which stays the target's own.
         CollidableMesh& operator=(const CollidableMesh& other);
@@ -46,6 +46,9 @@ namespace Quarn::Examples
 
         /// May be null.
         [[nodiscard]] const Hierarchy* GetBoundingVolumeHierarchy() const;
+        /// The collision shape the narrow phase queries; null until
+        /// CreateBoundingVolumeHierarchy. Copies share it.
+        [[nodiscard]] const MeshShape* GetCollisionShape() const;
         [[nodiscard]] MotionProperties& GetMotion();
         [[nodiscard]] const MotionProperties& GetMotion() const;
         /// Only for comparison; null before the first response.
@@ -58,18 +61,19 @@ namespace Quarn::Examples
 
         /// Copies the whole Mesh part of mesh except its GPU data.
         void GrabMesh(const Mesh& mesh);
-        /// GrabMesh, the collidable type, the broad extent and deep copies of
-        /// other's hierarchy and collision shape (or none); motion, last
-        /// collision and clock stay.
+        /// GrabMesh, the collidable type, the broad extent, a deep copy of
+        /// other's hierarchy and a share of its immutable collision shape (or
+        /// none of either); motion, last collision and clock stay.
         void GrabMeshAndCollidable(const CollidableMesh& other);
         /// Builds the hierarchy over the faces' triangles in model space:
         /// leaves of up to 6 triangles, depth the smallest d >= 1 with
         /// 8^d >= the number of faces; and the collision shape over the same
         /// triangles.
         void CreateBoundingVolumeHierarchy();
-        /// Grows this mesh's query scratch for every query against other, so
-        /// that frames meeting such a mesh allocate nothing. Does nothing
-        /// when either mesh has no collision shape.
+        /// Grows the calling thread's query scratch, which every collidable
+        /// mesh of the thread shares, for every query of this mesh against
+        /// other, so that frames meeting such a mesh allocate nothing. Does
+        /// nothing when either mesh has no collision shape.
         void ReserveQueriesAgainst(const CollidableMesh& other);
         /// The depth limit for a hierarchy over faceCount faces.
         [[nodiscard]] static std::size_t HierarchyDepthFor(std::size_t faceCount);
@@ -98,9 +102,8 @@ namespace Quarn::Examples
 
         MotionProperties motion;
         std::unique_ptr<Hierarchy> hierarchy;
-        std::unique_ptr<MeshShape> shape;
-        /// Scratch of this mesh's shape queries; never copied.
-        MeshQueryContext queryContext;
+        /// Immutable, so copies share it: solids of one kind hold one shape.
+        std::shared_ptr<const MeshShape> shape;
         const Collidable* lastCollisionPartner = nullptr;
         TimePoint lastCollisionTime{};
         std::uint64_t responseCount = 0;

@@ -299,7 +299,7 @@ namespace Quarn::Examples
         EXPECT_FALSE(bare.GetCollidableMeshIntersection(cube, mine, theirs));
     }
 
-    TEST(CollidableMesh, GrabMeshAndCollidableKeepsMotionAndTakesItsOwnHierarchy)
+    TEST(CollidableMesh, GrabMeshAndCollidableKeepsMotionTakesItsOwnHierarchyAndSharesTheShape)
     {
         const CollidableMesh::TimePoint now{std::chrono::seconds(100)};
         CollidableMesh cubeTemplate;
@@ -321,14 +321,18 @@ namespace Quarn::Examples
         ASSERT_NE(solid.GetBoundingVolumeHierarchy(), nullptr);
         EXPECT_NE(solid.GetBoundingVolumeHierarchy(), cubeTemplate.GetBoundingVolumeHierarchy());
         EXPECT_EQ(solid.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 12U);
+        ASSERT_NE(solid.GetCollisionShape(), nullptr);
+        EXPECT_EQ(solid.GetCollisionShape(), cubeTemplate.GetCollisionShape());
 
         solid.GrabMesh(MeshUtility::MakeSphere(1.0f, 2));
         solid.CreateBoundingVolumeHierarchy();
         EXPECT_EQ(solid.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 128U);
         EXPECT_EQ(cubeTemplate.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 12U);
+        EXPECT_EQ(solid.GetCollisionShape()->TriangleCount(), 128U);
+        EXPECT_EQ(cubeTemplate.GetCollisionShape()->TriangleCount(), 12U);
     }
 
-    TEST(CollidableMesh, CopyOwnsADeepCopyOfTheHierarchyOrNone)
+    TEST(CollidableMesh, CopyOwnsADeepCopyOfTheHierarchyOrNoneAndSharesTheShape)
     {
         CollidableMesh withHierarchy;
         withHierarchy.GrabMesh(MeshUtility::MakeOctahedron(1.0f));
@@ -337,11 +341,14 @@ namespace Quarn::Examples
         ASSERT_NE(copy.GetBoundingVolumeHierarchy(), nullptr);
         EXPECT_NE(copy.GetBoundingVolumeHierarchy(), withHierarchy.GetBoundingVolumeHierarchy());
         EXPECT_EQ(copy.GetBoundingVolumeHierarchy()->Root().triangleIndices.size(), 8U);
+        EXPECT_EQ(copy.GetCollisionShape(), withHierarchy.GetCollisionShape());
 
         CollidableMesh assigned;
         assigned = withHierarchy;
         EXPECT_NE(assigned.GetBoundingVolumeHierarchy(), withHierarchy.GetBoundingVolumeHierarchy());
+        EXPECT_EQ(assigned.GetCollisionShape(), withHierarchy.GetCollisionShape());
         assigned = CollidableMesh();
         EXPECT_EQ(assigned.GetBoundingVolumeHierarchy(), nullptr);
+        EXPECT_EQ(assigned.GetCollisionShape(), nullptr);
     }
 }
