@@ -243,6 +243,11 @@ namespace Quarn
                 const std::size_t count = end - begin;
                 if (count <= leafCapacity)
                 {
+                    // In input order: the split below leaves each side's order
+                    // to the standard library, and queries visit a leaf's
+                    // triangles in this order.
+                    std::sort(order.begin() + static_cast<std::ptrdiff_t>(begin),
+                              order.begin() + static_cast<std::ptrdiff_t>(end));
                     nodes[index].firstOrSecondChild = static_cast<std::uint32_t>(begin);
                     nodes[index].triangleCount = static_cast<std::uint32_t>(count);
                     return index;
@@ -253,7 +258,12 @@ namespace Quarn
                                  order.begin() + static_cast<std::ptrdiff_t>(middle),
                                  order.begin() + static_cast<std::ptrdiff_t>(end),
                                  [&](const std::uint32_t left, const std::uint32_t right) {
-                                     return Component(centroids[left], axis) < Component(centroids[right], axis);
+                                     // Ties go by input index, so that the side
+                                     // a triangle falls on is the same with
+                                     // every standard library.
+                                     const float leftValue = Component(centroids[left], axis);
+                                     const float rightValue = Component(centroids[right], axis);
+                                     return leftValue < rightValue || (leftValue == rightValue && left < right);
                                  });
                 nodes[index].isLeaf = false;
                 BuildNode(begin, middle, level + 1);

@@ -1,4 +1,5 @@
 #include "Examples/CollisionWorld.h"
+#include "Examples/SeededRun.h"
 
 #include "Quarn/Math/Color.h"
 #include "tests/Support/AllocationCounter.h"
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
@@ -19,76 +19,6 @@ namespace Quarn::Examples
 {
     namespace
     {
-        constexpr double FRAME_TIME = 1.0 / 60.0;
-        constexpr std::chrono::nanoseconds FRAME_DURATION{16'666'667};
-
-        /// A world whose cool-down reads a clock that advances only with the
-        /// frames, so that a run depends on nothing but the seed.
-        struct SimulatedRun
-        {
-            CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
-            CollisionWorld world;
-
-            explicit SimulatedRun(const std::uint32_t seed,
-                                  const std::size_t numberOfSolids = CollisionWorld::NUMBER_OF_SOLIDS,
-                                  const float boxHalfSize = CollisionWorld::BOX_HALF_SIZE)
-                : world(seed, [this] { return now; }, numberOfSolids, boxHalfSize)
-            {
-            }
-
-            void Step()
-            {
-                now += FRAME_DURATION;
-                world.Step(FRAME_TIME);
-            }
-        };
-
-        /// FNV-1a over the exact bits of every solid's placement and motion.
-        class StateHash
-        {
-        public:
-            void Add(const float value)
-            {
-                std::uint32_t bits = 0;
-                std::memcpy(&bits, &value, sizeof bits);
-                for (int byte = 0; byte < 4; ++byte)
-                {
-                    hash = (hash ^ ((bits >> (8 * byte)) & 0xFFU)) * 1099511628211ULL;
-                }
-            }
-
-            void Add(const Vector3& v)
-            {
-                Add(v.x);
-                Add(v.y);
-                Add(v.z);
-            }
-
-            [[nodiscard]] std::uint64_t Value() const { return hash; }
-
-        private:
-            std::uint64_t hash = 14695981039346656037ULL;
-        };
-
-        std::uint64_t HashOf(const CollisionWorld& world)
-        {
-            StateHash hash;
-            for (const CollidableMesh& solid : world.GetSolids())
-            {
-                hash.Add(solid.Position());
-                for (const float element : solid.CurrentRotation().GetElements())
-                {
-                    hash.Add(element);
-                }
-                const MotionProperties& motion = solid.GetMotion();
-                hash.Add(motion.direction);
-                hash.Add(motion.speed);
-                hash.Add(motion.rotationAxis);
-                hash.Add(motion.angularSpeed);
-            }
-            return hash.Value();
-        }
-
         bool SameColor(const Color& a, const Color& b)
         {
             return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -98,16 +28,6 @@ namespace Quarn::Examples
         {
             return SameColor(color, Color::Red()) || SameColor(color, Color::Yellow()) ||
                    SameColor(color, Color::Blue());
-        }
-
-        std::uint64_t TotalResponses(const CollisionWorld& world)
-        {
-            std::uint64_t participations = 0;
-            for (const CollidableMesh& solid : world.GetSolids())
-            {
-                participations += solid.GetResponseCount();
-            }
-            return participations / 2;
         }
     }
 
@@ -236,7 +156,7 @@ namespace Quarn::Examples
         EXPECT_EQ(Testing::AllocationsOf([&run] {
                       for (int frame = 0; frame < 60; ++frame)
                       {
-                          run.world.MoveSolids(FRAME_TIME);
+                          run.world.MoveSolids(SimulatedRun::FRAME_TIME);
                       }
                   }),
                   0U);
@@ -309,7 +229,7 @@ namespace Quarn::Examples
         {
             run.Step();
         }
-        EXPECT_EQ(TotalResponses(run.world), 1853U);
-        EXPECT_EQ(HashOf(run.world), 1529847480543973234ULL);
+        EXPECT_EQ(TotalResponses(run.world), 1011U);
+        EXPECT_EQ(HashOf(run.world), 10492867470637133927ULL);
     }
 }

@@ -45,10 +45,12 @@ namespace Quarn
             byAngle.emplace_back(Vector2::AngleWithXAxisRadians(offset.dot(d), offset.dot(e)), points[index]);
         }
         const bool ascending = winding == PolygonWinding::CounterClockwise;
-        std::sort(byAngle.begin(), byAngle.end(),
-                  [ascending](const std::pair<float, VectorType>& a, const std::pair<float, VectorType>& b) {
-                      return ascending ? a.first < b.first : a.first > b.first;
-                  });
+        // Stable, so that points at one angle keep their order with every
+        // standard library.
+        std::stable_sort(byAngle.begin(), byAngle.end(),
+                         [ascending](const std::pair<float, VectorType>& a, const std::pair<float, VectorType>& b) {
+                             return ascending ? a.first < b.first : a.first > b.first;
+                         });
         for (std::size_t index = 1; index < points.size(); ++index)
         {
             points[index] = byAngle[index - 1].second;
