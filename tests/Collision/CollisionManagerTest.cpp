@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -275,18 +276,13 @@ namespace Quarn
             std::vector<Detail::CollisionInterval> intervals;
             for (const float min : mins)
             {
-                intervals.push_back(Detail::CollisionInterval{nullptr, min, min + 1.0f});
+                intervals.push_back(Detail::CollisionInterval{static_cast<std::uint32_t>(intervals.size()), min});
             }
-            std::vector<const Detail::CollisionInterval*> pointers;
+            Detail::InsertionSort(intervals, Detail::CollisionIntervalComparator());
+            std::vector<float> result;
             for (const Detail::CollisionInterval& interval : intervals)
             {
-                pointers.push_back(&interval);
-            }
-            Detail::InsertionSort(pointers, Detail::CollisionIntervalComparator());
-            std::vector<float> result;
-            for (const Detail::CollisionInterval* interval : pointers)
-            {
-                result.push_back(interval->min);
+                result.push_back(interval.min);
             }
             return result;
         };
