@@ -60,6 +60,8 @@ namespace Quarn
         // comparisons would compute. An extent the sweep has passed is only
         // marked dead, and the dead are squeezed out (in order) once they
         // make up a quarter of the list, so that dropping one costs no shift.
+        // The arrays are sized once per rebuild for every extent, so that
+        // adding one is a store per array.
         class ActiveList
         {
         public:
@@ -67,28 +69,23 @@ namespace Quarn
             {
                 for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
                 {
-                    bounds->reserve(capacity);
+                    bounds->resize(capacity);
                 }
-                collidables.reserve(capacity);
-                alive.reserve(capacity);
-                hits.reserve(capacity);
+                collidables.resize(capacity);
+                alive.resize(capacity);
+                hits.resize(capacity);
+                count = 0;
             }
 
             void Clear()
             {
-                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
-                {
-                    bounds->clear();
-                }
-                collidables.clear();
-                alive.clear();
-                hits.clear();
+                count = 0;
             }
 
             // Marks dead the extents that extent has passed on z, then
             // appends to pairs, in list order, (extent's object, other's)
             // for each live other that overlaps extent on x, y and z, and
-            // finally adds extent to the list.
+            // finally adds extent to the list, which must have room for it.
             void Sweep(const Extent& extent, std::vector<Pair>& pairs)
             {
                 const float xMin = extent.xMin;
@@ -97,7 +94,6 @@ namespace Quarn
                 const float yMax = extent.yMax;
                 const float zMin = extent.zMin;
                 const float zMax = extent.zMax;
-                const std::size_t count = collidables.size();
                 std::uint32_t hitCount = 0;
                 std::uint32_t aliveCount = 0;
                 // Branch-free, over local pointers (stores through the
@@ -105,15 +101,16 @@ namespace Quarn
                 // lanes throughout, so that the compiler compares several
                 // extents at a time; the outcomes follow no pattern a branch
                 // predictor could learn.
-                const float* const xLows = xLow.data();
-                const float* const xHighs = xHigh.data();
-                const float* const yLows = yLow.data();
-                const float* const yHighs = yHigh.data();
-                const float* const zLows = zLow.data();
-                const float* const zHighs = zHigh.data();
+                float* const xLows = xLow.data();
+                float* const xHighs = xHigh.data();
+                float* const yLows = yLow.data();
+                float* const yHighs = yHigh.data();
+                float* const zLows = zLow.data();
+                float* const zHighs = zHigh.data();
                 std::uint32_t* const alives = alive.data();
                 std::uint32_t* const hitFlags = hits.data();
-                for (std::size_t i = 0; i < count; ++i)
+                const std::size_t listed = count;
+                for (std::size_t i = 0; i < listed; ++i)
                 {
                     const std::uint32_t keep = Flag(!(zMin > zHighs[i])) & Flag(!(zMax < zLows[i]));
                     const std::uint32_t overlap = Flag(!(xMin > xHighs[i])) & Flag(!(xMax < xLows[i])) &
@@ -127,27 +124,27 @@ namespace Quarn
                 }
                 if (hitCount != 0)
                 {
-                    for (std::size_t i = 0; i < count; ++i)
+                    for (std::size_t i = 0; i < listed; ++i)
                     {
-                        if (hits[i] != 0)
+                        if (hitFlags[i] != 0)
                         {
                             pairs.emplace_back(extent.collidable, collidables[i]);
                         }
                     }
                 }
-                if (4 * static_cast<std::size_t>(aliveCount) < 3 * count)
+                if (4 * static_cast<std::size_t>(aliveCount) < 3 * listed)
                 {
                     SqueezeOutDead();
                 }
-                xLow.push_back(xMin - Tolerance());
-                xHigh.push_back(xMax + Tolerance());
-                yLow.push_back(yMin - Tolerance());
-                yHigh.push_back(yMax + Tolerance());
-                zLow.push_back(zMin - Tolerance());
-                zHigh.push_back(zMax + Tolerance());
-                collidables.push_back(extent.collidable);
-                alive.push_back(1);
-                hits.push_back(0);
+                const std::size_t added = count++;
+                xLows[added] = xMin - Tolerance();
+                xHighs[added] = xMax + Tolerance();
+                yLows[added] = yMin - Tolerance();
+                yHighs[added] = yMax + Tolerance();
+                zLows[added] = zMin - Tolerance();
+                zHighs[added] = zMax + Tolerance();
+                collidables[added] = extent.collidable;
+                alives[added] = 1;
             }
 
         private:
@@ -164,7 +161,7 @@ namespace Quarn
             void SqueezeOutDead()
             {
                 std::size_t kept = 0;
-                for (std::size_t i = 0; i < collidables.size(); ++i)
+                for (std::size_t i = 0; i < count; ++i)
                 {
                     if (alive[i] == 0)
                     {
@@ -175,15 +172,10 @@ namespace Quarn
                         (*bounds)[kept] = (*bounds)[i];
                     }
                     collidables[kept] = collidables[i];
+                    alive[kept] = 1;
                     ++kept;
                 }
-                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
-                {
-                    bounds->resize(kept);
-                }
-                collidables.resize(kept);
-                alive.assign(kept, 1);
-                hits.assign(kept, 0);
+                count = kept;
             }
 
             std::vector<float> xLow;
@@ -195,6 +187,8 @@ namespace Quarn
             std::vector<Collidable*> collidables;
             std::vector<std::uint32_t> alive;
             std::vector<std::uint32_t> hits;
+            // The extents listed, at the front of the arrays.
+            std::size_t count = 0;
         };
 
         CollisionManager_Impl()
