@@ -73,7 +73,8 @@ namespace Quarn
                 }
                 collidables.resize(capacity);
                 alive.resize(capacity);
-                hits.resize(capacity);
+                // Room for a whole last group of flags.
+                hits.resize(capacity + HIT_GROUP);
                 count = 0;
             }
 
@@ -122,13 +123,23 @@ namespace Quarn
                     hitCount += hit;
                     aliveCount += live;
                 }
-                if (hitCount != 0)
+                // Hits are sparse: whole groups of flags are skipped at a
+                // time, and the search ends at the last hit, before any
+                // flag past the list, which may be stale.
+                std::uint32_t found = 0;
+                for (std::size_t group = 0; found < hitCount; group += HIT_GROUP)
                 {
-                    for (std::size_t i = 0; i < listed; ++i)
+                    std::uint32_t anyHit = 0;
+                    for (std::size_t i = group; i < group + HIT_GROUP; ++i)
+                    {
+                        anyHit |= hitFlags[i];
+                    }
+                    for (std::size_t i = group; anyHit != 0 && found < hitCount && i < group + HIT_GROUP; ++i)
                     {
                         if (hitFlags[i] != 0)
                         {
                             pairs.emplace_back(extent.collidable, collidables[i]);
+                            ++found;
                         }
                     }
                 }
@@ -148,6 +159,8 @@ namespace Quarn
             }
 
         private:
+            static constexpr std::size_t HIT_GROUP = 8;
+
             static std::uint32_t Flag(const bool condition)
             {
                 return static_cast<std::uint32_t>(condition);
@@ -216,6 +229,8 @@ namespace Quarn
         std::unordered_map<const Collidable*, Slot> otherHandles;
         // Every registered object's slot, kept sorted by its z interval.
         std::vector<Detail::CollisionInterval> sortedZ;
+        // The finite extents in the order of sortedZ, for the sweep.
+        std::vector<Extent> sweepOrder;
         ActiveList active;
         // In the order found; the collision list proper is this reversed
         // (newest first).
@@ -391,6 +406,7 @@ namespace Quarn
                       [](const Detail::CollisionInterval& a, const Detail::CollisionInterval& b) {
                           return a.min < b.min || (a.min == b.min && a.slot < b.slot);
                       });
+            sweepOrder.resize(registeredCount);
             active.Reserve(registeredCount);
             sortedByZ = true;
         }
@@ -428,17 +444,24 @@ namespace Quarn
             }
             Detail::InsertionSort(sortedZ, Detail::CollisionIntervalComparator());
             sortedByZ = true;
-            active.Clear();
-            // A NaN bound would pass every overlap test of the sweep; the
-            // extents with a non-finite bound, all at the end, pair with
-            // nothing.
+            // The extents are copied in sweep order in a loop of their own,
+            // whose loads from all over the slots can be under way together;
+            // between two steps of the sweep each would wait alone. A NaN
+            // bound would pass every overlap test of the sweep; the extents
+            // with a non-finite bound, all at the end, pair with nothing.
+            std::size_t swept = 0;
             for (const Detail::CollisionInterval& interval : sortedZ)
             {
                 if (interval.min == std::numeric_limits<float>::infinity())
                 {
                     break;
                 }
-                active.Sweep(extents[interval.slot], collisions);
+                sweepOrder[swept++] = extents[interval.slot];
+            }
+            active.Clear();
+            for (std::size_t i = 0; i < swept; ++i)
+            {
+                active.Sweep(sweepOrder[i], collisions);
             }
         }
 
