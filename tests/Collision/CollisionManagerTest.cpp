@@ -814,4 +814,60 @@ namespace Quarn
                   0u);
         EXPECT_GT(resolved, 0u);
     }
+
+    // Demo-sized boxes swinging through each other, so that every frame
+    // re-sorts the list, the sweep's active list fills and empties and the
+    // number of pairs changes. The motion repeats every PERIOD frames: once
+    // one period has run, the next needs no memory the first did not.
+    TEST(CollisionManager, FramesOfAShufflingSceneAllocateNothingOnceWarm)
+    {
+        constexpr int PERIOD = 60;
+        const unsigned seed = 9001u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> position(-130.0f, 130.0f);
+        std::uniform_real_distribution<float> swing(-20.0f, 20.0f);
+        std::uniform_real_distribution<float> halfSize(5.0f, 15.0f);
+        std::vector<std::unique_ptr<TestBox>> boxes;
+        std::vector<Vector3> rests;
+        std::vector<Vector3> swings;
+        std::size_t resolved = 0;
+        CollisionManager manager;
+        manager.StartAddRemoveBatch();
+        for (int i = 0; i < 300; ++i)
+        {
+            rests.push_back(Testing::DrawVector3(engine, position));
+            swings.push_back(Testing::DrawVector3(engine, swing));
+            const float half = halfSize(engine);
+            boxes.push_back(std::make_unique<TestBox>(rests.back(), half));
+            boxes.back()->onCollision = [&resolved](TestBox&, Collidable&) { ++resolved; };
+            manager.Add(boxes.back().get());
+        }
+        manager.FinishAddRemoveBatch();
+        std::set<std::size_t> pairCounts;
+        const auto frame = [&](const int number) {
+            // Out to the full swing and back, the same positions each period.
+            const int phase = number % PERIOD;
+            const float reach = static_cast<float>(std::min(phase, PERIOD - phase)) / static_cast<float>(PERIOD / 2);
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+            {
+                boxes[i]->MoveTo(rests[i] + swings[i] * reach);
+                manager.Update(boxes[i].get());
+            }
+            const std::size_t before = resolved;
+            manager.UpdateCollisions();
+            manager.TransmitCollisions();
+            pairCounts.insert(resolved - before);
+        };
+        for (int number = 0; number < PERIOD; ++number)
+        {
+            frame(number);
+        }
+        std::size_t allocations = 0;
+        for (int number = PERIOD; number < 2 * PERIOD; ++number)
+        {
+            allocations += Testing::AllocationsOf([&] { frame(number); });
+        }
+        EXPECT_EQ(allocations, 0u) << "seed " << seed;
+        EXPECT_GT(pairCounts.size(), 5u) << "the pairs should come and go";
+    }
 }
