@@ -400,7 +400,9 @@ namespace Quarn
 
         std::vector<Call> Pairs()
         {
-            const auto before = [this](const std::size_t a, const std::size_t b) { return Min(a).z < Min(b).z - 0.0001f; };
+            const auto before = [this](const std::size_t a, const std::size_t b) {
+                return Min(a).z < Min(b).z - 0.0001f;
+            };
             Detail::InsertionSort(order, before);
             std::vector<Call> found;
             std::vector<std::size_t> active;
@@ -530,7 +532,8 @@ namespace Quarn
                 if (frame % 37 == 5)
                 {
                     // Each change outside a batch rebuilds.
-                    for (std::size_t i = frame % boxes.size(); i < std::min(boxes.size(), frame % boxes.size() + 9); ++i)
+                    const std::size_t start = frame % boxes.size();
+                    for (std::size_t i = start; i < std::min(boxes.size(), start + 9); ++i)
                     {
                         toggle(i);
                         reference.Rebuild(registered);
