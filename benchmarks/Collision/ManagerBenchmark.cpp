@@ -27,7 +27,7 @@ namespace
     constexpr std::array<std::size_t, 3> MANAGER_COUNTS = {1000, 10000, 100000};
 
     // Frames run before the timing, so that every list the manager keeps
-    // has grown to its steady size.
+    // has grown to its steady size; their pairs are counted.
     constexpr std::size_t WARM_UP_FRAMES = 5;
 
     void ManagerFrames(benchmark::State& state, const std::size_t count)
@@ -60,7 +60,8 @@ namespace
             motion.Step();
             frame();
         }
-        pairs = 0;
+        // The same frames for every build: an answer to compare.
+        const std::size_t warmUpPairs = pairs;
         const std::size_t allocationsBefore = Testing::AllocationCount();
         for (auto _ : state)
         {
@@ -71,7 +72,7 @@ namespace
         }
         const std::size_t allocations = Testing::AllocationCount() - allocationsBefore;
         const auto frames = static_cast<double>(state.iterations());
-        state.counters["pairs/frame"] = static_cast<double>(pairs) / frames;
+        state.counters["warm-up pairs"] = static_cast<double>(warmUpPairs);
         state.counters["allocations/frame"] = static_cast<double>(allocations) / frames;
     }
 
