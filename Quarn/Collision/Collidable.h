@@ -6,6 +6,8 @@
 
 namespace Quarn
 {
+    class CollisionManager_Impl;
+
     /// Anything the CollisionManager tracks. It keeps its broad collision
     /// extent, an axis-aligned box in world space, which the manager reads
     /// on Add and Update.
@@ -56,8 +58,32 @@ namespace Quarn
         std::int32_t collidableType = 0;
 
     private:
+        friend class CollisionManager_Impl;
+
+        // Where the manager that registered this object keeps it, so that
+        // the manager finds it without a lookup. Only that manager writes
+        // it. Copying an object copies no registration, and assigning keeps
+        // the target's own.
+        struct ManagerHandle
+        {
+            ManagerHandle() = default;
+            ManagerHandle(const ManagerHandle&)
+            {
+            }
+            ManagerHandle& operator=(const ManagerHandle&)
+            {
+                return *this;
+            }
+            ~ManagerHandle() = default;
+
+            // The manager's number, 0 for none.
+            std::uint64_t manager = 0;
+            std::uint32_t slot = 0;
+        };
+
         Vector3 broadCollisionExtentMin;
         Vector3 broadCollisionExtentMax;
+        ManagerHandle managerHandle;
     };
 
     inline bool Collidable::CollidesWith(Collidable&) const

@@ -5,9 +5,9 @@
 #include "Quarn/Collision/Detail/CollisionManagerImpl.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -23,6 +23,8 @@ namespace Quarn
     {
         using Extent = CollisionManager_Impl::Extent;
         using Pair = CollisionManager_Impl::Pair;
+        using Slot = CollisionManager_Impl::Slot;
+        using Registered = std::unordered_map<const Collidable*, Slot>;
 
         std::string Named(const Collidable* collidable)
         {
@@ -31,81 +33,160 @@ namespace Quarn
             return text.str();
         }
 
-        bool IsFinite(const CollisionInterval& interval)
+        bool IsFinite(const Extent& extent)
         {
-            return std::isfinite(interval.min) && std::isfinite(interval.max);
+            return CollisionManager_Impl::SortKey(extent) != std::numeric_limits<float>::infinity();
         }
 
         // Tolerant, as the sweep compares.
-        bool Overlap(const CollisionInterval& a, const CollisionInterval& b)
+        bool Overlap(const float minA, const float maxA, const float minB, const float maxB)
         {
-            return !FGreaterThan(a.min, b.max) && !FLessThan(a.max, b.min);
+            return !FGreaterThan(minA, maxB) && !FLessThan(maxA, minB);
         }
 
         bool Overlap(const Extent& a, const Extent& b)
         {
-            return a.finite && b.finite && Overlap(a.x, b.x) && Overlap(a.y, b.y) && Overlap(a.z, b.z);
+            return IsFinite(a) && IsFinite(b) && Overlap(a.xMin, a.xMax, b.xMin, b.xMax) &&
+                   Overlap(a.yMin, a.yMax, b.yMin, b.yMax) && Overlap(a.zMin, a.zMax, b.zMin, b.zMax);
         }
 
-        std::string ValidateExtents(const CollisionManager_Impl& impl)
+        std::string SlotNamed(const Slot slot)
         {
-            for (const auto& [collidable, extent] : impl.extents)
+            return "slot " + std::to_string(slot);
+        }
+
+        // Every slot is in use or free, never both; the counts agree.
+        std::string ValidateSlotUse(const CollisionManager_Impl& impl)
+        {
+            const std::size_t slots = impl.extents.size();
+            if (impl.sortKeys.size() != slots)
             {
-                if (extent->x.collidable != collidable || extent->y.collidable != collidable ||
-                    extent->z.collidable != collidable)
+                return "the sort keys number " + std::to_string(impl.sortKeys.size()) + " for " +
+                       std::to_string(slots) + " slots";
+            }
+            std::vector<bool> free(slots, false);
+            for (const Slot slot : impl.freeSlots)
+            {
+                if (slot >= slots)
                 {
-                    return "an interval of " + Named(collidable) + " belongs to another object";
+                    return "free " + SlotNamed(slot) + " is past the slots";
                 }
-                if (extent->finite != (IsFinite(extent->x) && IsFinite(extent->y) && IsFinite(extent->z)))
+                if (impl.extents[slot].collidable != nullptr)
                 {
-                    return "the finite flag of " + Named(collidable) + " does not match its bounds";
+                    return "free " + SlotNamed(slot) + " holds " + Named(impl.extents[slot].collidable);
+                }
+                if (free[slot])
+                {
+                    return SlotNamed(slot) + " is listed free twice";
+                }
+                free[slot] = true;
+            }
+            std::size_t inUse = 0;
+            for (Slot slot = 0; slot < slots; ++slot)
+            {
+                if (impl.extents[slot].collidable != nullptr)
+                {
+                    ++inUse;
+                }
+                else if (!free[slot])
+                {
+                    return SlotNamed(slot) + " is neither in use nor free";
+                }
+            }
+            if (inUse != impl.registeredCount)
+            {
+                return std::to_string(impl.registeredCount) + " objects are counted where the slots hold " +
+                       std::to_string(inUse);
+            }
+            return {};
+        }
+
+        // Each registered object is found at its slot, through its handle
+        // or among the other handles, and its sort key is its extent's.
+        std::string ValidateRegistrations(const CollisionManager_Impl& impl)
+        {
+            for (Slot slot = 0; slot < impl.extents.size(); ++slot)
+            {
+                const Extent& extent = impl.extents[slot];
+                const Collidable* const collidable = extent.collidable;
+                if (collidable == nullptr)
+                {
+                    continue;
+                }
+                if (impl.sortKeys[slot] != CollisionManager_Impl::SortKey(extent))
+                {
+                    return "the sort key of " + Named(collidable) + " does not match its extent";
+                }
+                const auto& handle = CollisionManager_Impl::HandleOf(*collidable);
+                const auto other = impl.otherHandles.find(collidable);
+                if (handle.manager == impl.number)
+                {
+                    if (handle.slot != slot)
+                    {
+                        return "the handle of " + Named(collidable) + " names " + SlotNamed(handle.slot) +
+                               ", not its " + SlotNamed(slot);
+                    }
+                    if (other != impl.otherHandles.end())
+                    {
+                        return Named(collidable) + " has a handle of this manager's and is among the other handles";
+                    }
+                }
+                else if (other == impl.otherHandles.end() || other->second != slot)
+                {
+                    return Named(collidable) + ", whose handle is another manager's, is not found at its " +
+                           SlotNamed(slot) + " among the other handles";
+                }
+            }
+            for (const auto& [collidable, slot] : impl.otherHandles)
+            {
+                if (slot >= impl.extents.size() || impl.extents[slot].collidable != collidable)
+                {
+                    return "the other handles lead " + Named(collidable) + " to " + SlotNamed(slot) +
+                           ", which does not hold it";
                 }
             }
             return {};
         }
 
-        // Entries are only compared with the registered extents until known
-        // to be one: a stale one would point at a released extent.
+        // Entries are only followed to a slot once known to be in use.
         std::string ValidateSortedList(const CollisionManager_Impl& impl)
         {
-            std::unordered_map<const Extent*, bool> listed;
-            for (const auto& entry : impl.extents)
+            std::vector<bool> listed(impl.extents.size(), false);
+            for (const CollisionInterval& interval : impl.sortedZ)
             {
-                listed.emplace(entry.second.get(), false);
-            }
-            for (const Extent* extent : impl.sortedZ)
-            {
-                const auto found = listed.find(extent);
-                if (found == listed.end())
+                if (interval.slot >= impl.extents.size() || impl.extents[interval.slot].collidable == nullptr)
                 {
-                    return "the sorted list holds an extent of no registered object";
+                    return "the sorted list holds " + SlotNamed(interval.slot) + ", which holds no registered object";
                 }
-                if (found->second)
+                if (listed[interval.slot])
                 {
-                    return "the sorted list holds " + Named(extent->z.collidable) + " twice";
+                    return "the sorted list holds " + Named(impl.extents[interval.slot].collidable) + " twice";
                 }
-                found->second = true;
+                listed[interval.slot] = true;
             }
-            if (impl.sortedZ.size() != impl.extents.size())
+            if (impl.sortedZ.size() != impl.registeredCount)
             {
                 return "the sorted list holds " + std::to_string(impl.sortedZ.size()) + " of the " +
-                       std::to_string(impl.extents.size()) + " registered objects";
+                       std::to_string(impl.registeredCount) + " registered objects";
             }
-            for (std::size_t i = 1; impl.sortedByZ && i < impl.sortedZ.size(); ++i)
+            for (std::size_t i = 0; impl.sortedByZ && i < impl.sortedZ.size(); ++i)
             {
-                const Extent& before = *impl.sortedZ[i - 1];
-                const Extent& after = *impl.sortedZ[i];
-                if ((!before.finite && after.finite) ||
-                    (before.finite && after.finite && CollisionIntervalComparator()(after.z, before.z)))
+                const CollisionInterval& interval = impl.sortedZ[i];
+                const Collidable* const collidable = impl.extents[interval.slot].collidable;
+                if (interval.min != impl.sortKeys[interval.slot])
                 {
-                    return "the sorted list has " + Named(after.z.collidable) + " out of order after " +
-                           Named(before.z.collidable);
+                    return "the sorted list has a stale lower end for " + Named(collidable);
+                }
+                if (i > 0 && CollisionIntervalComparator()(interval, impl.sortedZ[i - 1]))
+                {
+                    return "the sorted list has " + Named(collidable) + " out of order after " +
+                           Named(impl.extents[impl.sortedZ[i - 1].slot].collidable);
                 }
             }
             return {};
         }
 
-        std::string ValidatePairLinks(const CollisionManager_Impl& impl)
+        std::string ValidatePairLinks(const CollisionManager_Impl& impl, const Registered& registered)
         {
             std::vector<Pair> seen;
             for (const Pair& pair : impl.collisions)
@@ -124,7 +205,7 @@ namespace Quarn
                 }
                 for (Collidable* const collidable : {pair.first, pair.second})
                 {
-                    if (impl.extents.count(collidable) == 0)
+                    if (registered.count(collidable) == 0)
                     {
                         return "a pair holds " + Named(collidable) + ", which is not registered";
                     }
@@ -142,7 +223,7 @@ namespace Quarn
         // Called once the pairs are known to join distinct registered
         // objects once each: then as many overlapping pairs as a brute-force
         // recount finds are the same pairs.
-        std::string ValidatePairRecount(const CollisionManager_Impl& impl)
+        std::string ValidatePairRecount(const CollisionManager_Impl& impl, const Registered& registered)
         {
             std::size_t listed = 0;
             for (const Pair& pair : impl.collisions)
@@ -151,13 +232,13 @@ namespace Quarn
                 {
                     continue;
                 }
-                const Extent& first = *impl.extents.at(pair.first);
-                const Extent& second = *impl.extents.at(pair.second);
+                const Extent& first = impl.extents[registered.at(pair.first)];
+                const Extent& second = impl.extents[registered.at(pair.second)];
                 if (!Overlap(first, second))
                 {
                     return "the pair of " + Named(pair.first) + " and " + Named(pair.second) + " does not overlap";
                 }
-                if (CollisionIntervalComparator()(first.z, second.z))
+                if (FLessThan(first.zMin, second.zMin))
                 {
                     return "the pair led by " + Named(pair.first) + " is led by the object the sweep met first";
                 }
@@ -166,9 +247,9 @@ namespace Quarn
             std::size_t overlapping = 0;
             for (auto a = impl.extents.begin(); a != impl.extents.end(); ++a)
             {
-                for (auto b = std::next(a); b != impl.extents.end(); ++b)
+                for (auto b = std::next(a); a->collidable != nullptr && b != impl.extents.end(); ++b)
                 {
-                    overlapping += Overlap(*a->second, *b->second) ? 1 : 0;
+                    overlapping += b->collidable != nullptr && Overlap(*a, *b) ? 1 : 0;
                 }
             }
             if (listed != overlapping)
@@ -189,43 +270,22 @@ namespace Quarn
 
     void CollisionManager::Add(Collidable* const collidable)
     {
-        if (impl->extents.count(collidable) != 0)
-        {
-            return;
-        }
-        auto extent = std::make_unique<CollisionManager_Impl::Extent>();
-        CollisionManager_Impl::ReadExtent(collidable, *extent);
-        impl->extents.emplace(collidable, std::move(extent));
-        impl->pairsMatchExtents = false;
-        impl->RebuildIfImmediate();
+        impl->Add(collidable);
     }
 
     void CollisionManager::Remove(Collidable* const collidable)
     {
-        if (impl->extents.erase(collidable) == 0)
-        {
-            return;
-        }
-        impl->DropPairsWith(collidable);
-        impl->RebuildIfImmediate();
+        impl->Remove(collidable);
     }
 
     void CollisionManager::Update(Collidable* const collidable)
     {
-        const auto found = impl->extents.find(collidable);
-        if (found != impl->extents.end())
-        {
-            CollisionManager_Impl::ReadExtent(collidable, *found->second);
-            impl->sortedByZ = false;
-            impl->pairsMatchExtents = false;
-        }
+        impl->Update(collidable);
     }
 
     void CollisionManager::Clear()
     {
-        impl->extents.clear();
-        impl->DropAllPairs();
-        impl->RebuildIfImmediate();
+        impl->Clear();
     }
 
     void CollisionManager::StartAddRemoveBatch()
@@ -256,19 +316,32 @@ namespace Quarn
 
     std::string CollisionManager::Validate() const
     {
-        std::string message = ValidateExtents(*impl);
+        std::string message = ValidateSlotUse(*impl);
+        if (message.empty())
+        {
+            message = ValidateRegistrations(*impl);
+        }
         // In a batch the sorted list waits for FinishAddRemoveBatch.
         if (message.empty() && impl->rebuildImmediately)
         {
             message = ValidateSortedList(*impl);
         }
-        if (message.empty())
+        if (!message.empty())
         {
-            message = ValidatePairLinks(*impl);
+            return message;
         }
+        Registered registered;
+        for (Slot slot = 0; slot < impl->extents.size(); ++slot)
+        {
+            if (impl->extents[slot].collidable != nullptr)
+            {
+                registered.emplace(impl->extents[slot].collidable, slot);
+            }
+        }
+        message = ValidatePairLinks(*impl, registered);
         if (message.empty() && impl->pairsMatchExtents)
         {
-            message = ValidatePairRecount(*impl);
+            message = ValidatePairRecount(*impl, registered);
         }
         return message;
     }

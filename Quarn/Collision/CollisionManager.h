@@ -29,15 +29,19 @@ namespace Quarn
         ~CollisionManager();
 
         /// Registers collidable with its current extent; nothing happens
-        /// when it is already registered.
+        /// when it is already registered. An object may be registered with
+        /// several managers at once.
         void Add(Collidable* collidable);
         /// Unregisters collidable and drops the pairs it is part of from the
         /// last collision list; nothing happens when it is not registered.
+        /// Like Add and Update it reads and writes collidable alone, which
+        /// must exist.
         void Remove(Collidable* collidable);
         /// Copies collidable's current extent; nothing happens when it is
-        /// not registered.
+        /// not registered. Takes constant time.
         void Update(Collidable* collidable);
-        /// Unregisters every object and empties the collision list.
+        /// Unregisters every object and empties the collision list; touches
+        /// none of the objects, which may already be gone.
         void Clear();
         /// Add, Remove and Clear stop rebuilding the sorted lists until
         /// FinishAddRemoveBatch.
@@ -57,18 +61,21 @@ namespace Quarn
         /// Remove or Clear outside a batch, once per batch.
         [[nodiscard]] std::size_t RebuildCount() const;
 
-        /// Checks every structural invariant: each registered object's three
-        /// intervals are its own and flagged finite exactly when all six
-        /// bounds are; outside a batch the sorted list holds every
-        /// registered object once and nothing else, finite extents first and
-        /// in order of their z lower ends (within 0.0001) unless an Update
-        /// has come since the last sort; every pair joins two distinct
-        /// registered objects once (or is blanked whole) and, unless the
-        /// extents have changed since the last UpdateCollisions, the pairs
-        /// are exactly those a brute-force recount finds, each led by the
-        /// object the sweep met later. Returns "" when all hold, otherwise
-        /// the first broken one and the object's address. For tests and
-        /// debug checks; the recount visits every pair of objects.
+        /// Checks every structural invariant: every slot holds one registered
+        /// object or is free, never both; each registered object is found
+        /// at its own slot (through its handle, or through the lookup kept
+        /// for objects whose handle another manager holds) and its sort key
+        /// is its lower z end, or infinity when a bound is NaN or infinite;
+        /// outside a batch the sorted list holds every registered object
+        /// once and nothing else, in order of those keys (within 0.0001)
+        /// unless an Update has come since the last sort; every pair joins
+        /// two distinct registered objects once (or is blanked whole) and,
+        /// unless the extents have changed since the last UpdateCollisions,
+        /// the pairs are exactly those a brute-force recount finds, each led
+        /// by the object the sweep met later. Returns "" when all hold,
+        /// otherwise the first broken one and the object's address. For
+        /// tests and debug checks: it reads every registered object's
+        /// handle, and the recount visits every pair of objects.
         [[nodiscard]] std::string Validate() const;
 
     private:

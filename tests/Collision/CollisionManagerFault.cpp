@@ -3,38 +3,69 @@
 #include "Quarn/Collision/Detail/CollisionManagerImpl.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Quarn::Testing
 {
+    namespace
+    {
+        // Assigning a handle copies nothing: its fields are set one by one.
+        void ClearHandle(Collidable& collidable)
+        {
+            auto& handle = CollisionManager_Impl::HandleOf(collidable);
+            handle.manager = 0;
+            handle.slot = 0;
+        }
+    }
+
     void InjectFault(CollisionManager_Impl& impl, const CollisionManagerFault fault)
     {
         using Fault = CollisionManagerFault;
+        using Slot = CollisionManager_Impl::Slot;
         const CollisionManager_Impl::Pair overlapping = impl.collisions.front();
         Collidable* apart = nullptr;
-        for (const auto& entry : impl.extents)
+        for (const CollisionManager_Impl::Extent& extent : impl.extents)
         {
-            if (entry.first != overlapping.first && entry.first != overlapping.second)
+            if (extent.collidable != overlapping.first && extent.collidable != overlapping.second)
             {
-                apart = entry.first;
+                apart = extent.collidable;
             }
         }
-        // Out of the sorted list while its extent still exists.
-        const auto unregister = [&impl](Collidable* collidable) {
-            impl.sortedZ.erase(std::remove_if(impl.sortedZ.begin(), impl.sortedZ.end(),
-                                              [collidable](const CollisionManager_Impl::Extent* extent) {
-                                                  return extent->z.collidable == collidable;
-                                              }),
-                               impl.sortedZ.end());
-            impl.extents.erase(collidable);
+        const Slot firstSlot = impl.Find(overlapping.first);
+        const Slot apartSlot = impl.Find(apart);
+        // Its slot freed while the sorted list still names it.
+        const auto freeSlot = [&impl](Collidable* collidable) {
+            const Slot slot = impl.Find(collidable);
+            ClearHandle(*collidable);
+            impl.extents[slot] = CollisionManager_Impl::Extent();
+            impl.freeSlots.push_back(slot);
+            --impl.registeredCount;
+            return slot;
         };
         switch (fault)
         {
-        case Fault::IntervalOfAnotherObject:
-            impl.extents.at(overlapping.first)->y.collidable = overlapping.second;
+        case Fault::SlotOfAnotherObject:
+            impl.extents[firstSlot].collidable = overlapping.second;
             break;
-        case Fault::WrongFiniteFlag:
-            impl.extents.at(apart)->finite = false;
+        case Fault::WrongSortKey:
+            impl.sortKeys[apartSlot] = std::numeric_limits<float>::infinity();
+            break;
+        case Fault::FreeSlotInUse:
+            impl.freeSlots.push_back(apartSlot);
+            break;
+        case Fault::SlotNeitherUsedNorFree:
+            impl.extents.emplace_back();
+            impl.sortKeys.emplace_back();
+            break;
+        case Fault::RegisteredMiscounted:
+            ++impl.registeredCount;
+            break;
+        case Fault::HandleLost:
+            ClearHandle(*apart);
+            break;
+        case Fault::OtherHandleAstray:
+            impl.otherHandles.emplace(apart, firstSlot);
             break;
         case Fault::SortedEntryMissing:
             impl.sortedZ.pop_back();
@@ -43,9 +74,10 @@ namespace Quarn::Testing
             impl.sortedZ.back() = impl.sortedZ.front();
             break;
         case Fault::SortedEntryRemoved:
-            // Unregistered without the rebuild; the stale entry is never
-            // followed.
-            impl.extents.erase(apart);
+            freeSlot(apart);
+            break;
+        case Fault::SortedLowerEndStale:
+            impl.sortedZ.back().min -= 1.0f;
             break;
         case Fault::SortedOutOfOrder:
             std::swap(impl.sortedZ.front(), impl.sortedZ.back());
@@ -59,9 +91,15 @@ namespace Quarn::Testing
         case Fault::PairTwice:
             impl.collisions.push_back(overlapping);
             break;
-        case Fault::PairWithRemovedObject:
-            unregister(overlapping.first);
+        case Fault::PairWithRemovedObject: {
+            const Slot slot = freeSlot(overlapping.first);
+            impl.sortedZ.erase(std::remove_if(impl.sortedZ.begin(), impl.sortedZ.end(),
+                                              [slot](const Detail::CollisionInterval& interval) {
+                                                  return interval.slot == slot;
+                                              }),
+                               impl.sortedZ.end());
             break;
+        }
         case Fault::PairMissing:
             impl.collisions.clear();
             break;

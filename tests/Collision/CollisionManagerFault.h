@@ -12,11 +12,17 @@ namespace Quarn
         /// The invariants of a CollisionManager that tests break on purpose.
         enum class CollisionManagerFault
         {
-            IntervalOfAnotherObject,
-            WrongFiniteFlag,
+            SlotOfAnotherObject,
+            WrongSortKey,
+            FreeSlotInUse,
+            SlotNeitherUsedNorFree,
+            RegisteredMiscounted,
+            HandleLost,
+            OtherHandleAstray,
             SortedEntryMissing,
             SortedEntryTwice,
             SortedEntryRemoved,
+            SortedLowerEndStale,
             SortedOutOfOrder,
             PairHalfBlank,
             PairWithItself,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -269,24 +270,304 @@ namespace Quarn
         EXPECT_EQ(Transmitted(manager, log), expected);
     }
 
+    TEST(CollisionManager, CopiesAndAssignmentsCarryNoRegistration)
+    {
+        TestBox registered(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+        TestBox neighbour(Vector3(1.5f, 0.0f, 0.0f), 1.0f);
+        CallLog log;
+        log.Attach(registered);
+        log.Attach(neighbour);
+        CollisionManager manager;
+        manager.Add(&registered);
+        manager.Add(&neighbour);
+        const std::size_t rebuilds = manager.RebuildCount();
+
+        // The copy sits where the original does, yet the manager does not
+        // know it: Update and Remove leave everything alone.
+        TestBox copy(registered);
+        manager.Update(&copy);
+        manager.Remove(&copy);
+        EXPECT_EQ(manager.RebuildCount(), rebuilds);
+        EXPECT_EQ(Transmitted(manager, log).size(), 1u);
+        manager.Add(&copy);
+        EXPECT_EQ(manager.RebuildCount(), rebuilds + 1);
+        EXPECT_EQ(Transmitted(manager, log).size(), 3u) << "the copy pairs with both";
+        EXPECT_EQ(manager.Validate(), "");
+
+        // Assigning keeps each side's own registration.
+        TestBox stranger(Vector3(40.0f, 0.0f, 0.0f), 1.0f);
+        stranger = registered;
+        manager.Remove(&stranger);
+        EXPECT_EQ(manager.RebuildCount(), rebuilds + 1);
+        registered = TestBox(Vector3(-1.5f, 0.0f, 0.0f), 1.0f);
+        log.Attach(registered);
+        manager.Update(&registered);
+        const PairSet expected = {Unordered(&copy, &registered), Unordered(&copy, &neighbour)};
+        EXPECT_EQ(UnorderedPairs(Transmitted(manager, log)), expected) << "the moved original touches only the copy";
+        EXPECT_EQ(manager.Validate(), "");
+    }
+
+    TEST(CollisionManager, AnObjectMayBeRegisteredWithSeveralManagers)
+    {
+        TestBox shared(Vector3(0.0f, 0.0f, 0.0f), 1.0f);
+        TestBox firstOnly(Vector3(1.5f, 0.0f, 0.0f), 1.0f);
+        TestBox secondOnly(Vector3(-1.5f, 0.0f, 0.0f), 1.0f);
+        CallLog log;
+        for (TestBox* box : {&shared, &firstOnly, &secondOnly})
+        {
+            log.Attach(*box);
+        }
+        CollisionManager first;
+        CollisionManager second;
+        first.Add(&shared);
+        first.Add(&firstOnly);
+        second.Add(&secondOnly);
+        second.Add(&shared);
+        EXPECT_EQ(Transmitted(first, log).size(), 1u);
+        EXPECT_EQ(Transmitted(second, log).size(), 1u);
+
+        // An object only the other manager holds is not this one's to
+        // update or remove, whatever its handle says.
+        const std::size_t rebuilds = second.RebuildCount();
+        firstOnly.MoveTo(Vector3(-3.0f, 0.0f, 0.0f));
+        second.Update(&firstOnly);
+        second.Remove(&firstOnly);
+        EXPECT_EQ(second.RebuildCount(), rebuilds);
+        EXPECT_EQ(Transmitted(second, log).size(), 1u);
+        EXPECT_EQ(second.Validate(), "");
+
+        // Removed from the first, the shared object still moves in the
+        // second; added back, it is in both again.
+        first.Update(&firstOnly);
+        first.Remove(&shared);
+        shared.MoveTo(Vector3(-2.5f, 0.0f, 0.0f));
+        second.Update(&shared);
+        first.Update(&shared);
+        EXPECT_TRUE(Transmitted(first, log).empty());
+        EXPECT_EQ(UnorderedPairs(Transmitted(second, log)), PairSet{Unordered(&secondOnly, &shared)});
+        first.Add(&shared);
+        EXPECT_EQ(UnorderedPairs(Transmitted(first, log)), PairSet{Unordered(&firstOnly, &shared)});
+        EXPECT_EQ(first.Validate(), "");
+        EXPECT_EQ(second.Validate(), "");
+
+        // Handles left by a cleared or destroyed manager do not stand in
+        // the way of registering again.
+        first.Clear();
+        first.Add(&firstOnly);
+        first.Add(&shared);
+        EXPECT_EQ(Transmitted(first, log).size(), 1u);
+        EXPECT_EQ(first.Validate(), "");
+        {
+            CollisionManager shortLived;
+            shortLived.Add(&secondOnly);
+        }
+        CollisionManager third;
+        third.Add(&secondOnly);
+        third.Add(&firstOnly);
+        EXPECT_EQ(Transmitted(third, log).size(), 1u);
+        EXPECT_EQ(third.Validate(), "");
+        third.Remove(&secondOnly);
+        EXPECT_TRUE(Transmitted(third, log).empty());
+        EXPECT_EQ(third.Validate(), "");
+    }
+
+    // The pairs and their order as the sweep over z defines them, worked
+    // out from the boxes alone: the list sorted exactly at every
+    // registration change and by the tolerant insertion sort every frame,
+    // then one pass with an active list; the pair found last is handed on
+    // first.
+    class SweepReference
+    {
+    public:
+        explicit SweepReference(const std::vector<std::unique_ptr<TestBox>>& boxes)
+            : boxes(boxes)
+        {
+        }
+
+        void Rebuild(const std::vector<bool>& registered)
+        {
+            order.clear();
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+            {
+                if (registered[i])
+                {
+                    order.push_back(i);
+                }
+            }
+            std::sort(order.begin(), order.end(),
+                      [this](const std::size_t a, const std::size_t b) { return Min(a).z < Min(b).z; });
+        }
+
+        std::vector<Call> Pairs()
+        {
+            const auto before = [this](const std::size_t a, const std::size_t b) {
+                return Min(a).z < Min(b).z - 0.0001f;
+            };
+            Detail::InsertionSort(order, before);
+            std::vector<Call> found;
+            std::vector<std::size_t> active;
+            for (const std::size_t current : order)
+            {
+                std::vector<std::size_t> kept;
+                for (const std::size_t other : active)
+                {
+                    if (Min(current).z > Max(other).z + 0.0001f || Max(current).z < Min(other).z - 0.0001f)
+                    {
+                        continue;
+                    }
+                    kept.push_back(other);
+                    if (Overlap(Min(current).x, Max(current).x, Min(other).x, Max(other).x) &&
+                        Overlap(Min(current).y, Max(current).y, Min(other).y, Max(other).y))
+                    {
+                        found.emplace_back(boxes[current].get(), boxes[other].get());
+                    }
+                }
+                kept.push_back(current);
+                active = kept;
+            }
+            return std::vector<Call>(found.rbegin(), found.rend());
+        }
+
+    private:
+        const Vector3& Min(const std::size_t i) const
+        {
+            return boxes[i]->GetBroadCollisionExtentMin();
+        }
+
+        const Vector3& Max(const std::size_t i) const
+        {
+            return boxes[i]->GetBroadCollisionExtentMax();
+        }
+
+        const std::vector<std::unique_ptr<TestBox>>& boxes;
+        std::vector<std::size_t> order;
+    };
+
+    // Lower z ends crowd onto a few levels, within 0.0001 of each other but
+    // never equal (the order of equal ends after a rebuild is the
+    // manager's to choose), and a third of the boxes never move on z: the
+    // tolerant order keeps shuffling them. Boxes come and go in and out of
+    // batches. Unit-sized boxes and the demo's, far from the origin.
+    TEST(CollisionManager, HandsOnThePairsInTheOrderOfTheSweepOverZ)
+    {
+        struct Size
+        {
+            const char* name;
+            float scale;
+            float offset;
+        };
+        for (const Size& size : {Size{"unit", 0.1f, 0.0f}, Size{"demo", 1.0f, 70.0f}})
+        {
+            SCOPED_TRACE(size.name);
+            const unsigned seed = 4242u;
+            std::mt19937 engine(seed);
+            std::uniform_real_distribution<float> position(-60.0f, 60.0f);
+            std::uniform_real_distribution<float> velocity(-0.7f, 0.7f);
+            std::uniform_real_distribution<float> halfSize(2.0f, 9.0f);
+            std::uniform_real_distribution<float> withinTolerance(0.0f, 0.0001f);
+            std::uniform_int_distribution<int> level(0, 30);
+            std::vector<std::unique_ptr<TestBox>> boxes;
+            std::vector<Vector3> velocities;
+            std::set<float> lowerEnds;
+            CallLog log;
+            const int count = 240;
+            while (boxes.size() < count)
+            {
+                const float x = position(engine) * size.scale + size.offset;
+                const float y = position(engine) * size.scale + size.offset;
+                const float half = halfSize(engine) * size.scale;
+                const float z = (static_cast<float>(level(engine)) * 4.0f - 60.0f) * size.scale + size.offset +
+                                withinTolerance(engine);
+                const float vx = velocity(engine) * size.scale;
+                const float vy = velocity(engine) * size.scale;
+                const float vz = velocity(engine) * size.scale;
+                auto box = std::make_unique<TestBox>(Vector3(x, y, z + half), half);
+                if (!lowerEnds.insert(box->GetBroadCollisionExtentMin().z).second)
+                {
+                    continue;
+                }
+                velocities.emplace_back(vx, vy, boxes.size() % 3 == 0 ? 0.0f : vz);
+                log.Attach(*box);
+                boxes.push_back(std::move(box));
+            }
+            SweepReference reference(boxes);
+            std::vector<bool> registered(boxes.size(), false);
+            CollisionManager manager;
+            manager.StartAddRemoveBatch();
+            for (std::size_t i = 0; i < boxes.size(); i += 2)
+            {
+                manager.Add(boxes[i].get());
+                registered[i] = true;
+            }
+            manager.FinishAddRemoveBatch();
+            reference.Rebuild(registered);
+            const auto toggle = [&](const std::size_t i) {
+                if (registered[i])
+                {
+                    manager.Remove(boxes[i].get());
+                }
+                else
+                {
+                    manager.Add(boxes[i].get());
+                }
+                registered[i] = !registered[i];
+            };
+            const float bound = 60.0f * size.scale;
+            std::size_t pairsSeen = 0;
+            for (std::size_t frame = 0; frame < 400; ++frame)
+            {
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                {
+                    Vector3 center = boxes[i]->Center() + velocities[i];
+                    for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                    {
+                        if (std::abs(center[axis] - size.offset) > bound)
+                        {
+                            velocities[i][axis] = -velocities[i][axis];
+                        }
+                    }
+                    boxes[i]->MoveTo(center);
+                    manager.Update(boxes[i].get());
+                }
+                if (frame % 37 == 5)
+                {
+                    // Each change outside a batch rebuilds.
+                    const std::size_t start = frame % boxes.size();
+                    for (std::size_t i = start; i < std::min(boxes.size(), start + 9); ++i)
+                    {
+                        toggle(i);
+                        reference.Rebuild(registered);
+                    }
+                }
+                if (frame % 11 == 3)
+                {
+                    manager.StartAddRemoveBatch();
+                    toggle((frame * 7) % boxes.size());
+                    toggle((frame * 13) % boxes.size());
+                    manager.FinishAddRemoveBatch();
+                    reference.Rebuild(registered);
+                }
+                const std::vector<Call> calls = Transmitted(manager, log);
+                ASSERT_EQ(calls, reference.Pairs()) << "seed " << seed << ", frame " << frame;
+                pairsSeen += calls.size();
+            }
+            EXPECT_GT(pairsSeen, 4000u);
+        }
+    }
+
     TEST(InsertionSort, KeepsSortedInputAndReinsertsAtTheLowerBound)
     {
         const auto sorted = [](std::vector<float> mins) {
             std::vector<Detail::CollisionInterval> intervals;
             for (const float min : mins)
             {
-                intervals.push_back(Detail::CollisionInterval{nullptr, min, min + 1.0f});
+                intervals.push_back(Detail::CollisionInterval{static_cast<std::uint32_t>(intervals.size()), min});
             }
-            std::vector<const Detail::CollisionInterval*> pointers;
+            Detail::InsertionSort(intervals, Detail::CollisionIntervalComparator());
+            std::vector<float> result;
             for (const Detail::CollisionInterval& interval : intervals)
             {
-                pointers.push_back(&interval);
-            }
-            Detail::InsertionSort(pointers, Detail::CollisionIntervalComparator());
-            std::vector<float> result;
-            for (const Detail::CollisionInterval* interval : pointers)
-            {
-                result.push_back(interval->min);
+                result.push_back(interval.min);
             }
             return result;
         };
@@ -535,5 +816,61 @@ namespace Quarn
                   }),
                   0u);
         EXPECT_GT(resolved, 0u);
+    }
+
+    // Demo-sized boxes swinging through each other, so that every frame
+    // re-sorts the list, the sweep's active list fills and empties and the
+    // number of pairs changes. The motion repeats every PERIOD frames: once
+    // one period has run, the next needs no memory the first did not.
+    TEST(CollisionManager, FramesOfAShufflingSceneAllocateNothingOnceWarm)
+    {
+        constexpr int PERIOD = 60;
+        const unsigned seed = 9001u;
+        std::mt19937 engine(seed);
+        std::uniform_real_distribution<float> position(-130.0f, 130.0f);
+        std::uniform_real_distribution<float> swing(-20.0f, 20.0f);
+        std::uniform_real_distribution<float> halfSize(5.0f, 15.0f);
+        std::vector<std::unique_ptr<TestBox>> boxes;
+        std::vector<Vector3> rests;
+        std::vector<Vector3> swings;
+        std::size_t resolved = 0;
+        CollisionManager manager;
+        manager.StartAddRemoveBatch();
+        for (int i = 0; i < 300; ++i)
+        {
+            rests.push_back(Testing::DrawVector3(engine, position));
+            swings.push_back(Testing::DrawVector3(engine, swing));
+            const float half = halfSize(engine);
+            boxes.push_back(std::make_unique<TestBox>(rests.back(), half));
+            boxes.back()->onCollision = [&resolved](TestBox&, Collidable&) { ++resolved; };
+            manager.Add(boxes.back().get());
+        }
+        manager.FinishAddRemoveBatch();
+        std::set<std::size_t> pairCounts;
+        const auto frame = [&](const int number) {
+            // Out to the full swing and back, the same positions each period.
+            const int phase = number % PERIOD;
+            const float reach = static_cast<float>(std::min(phase, PERIOD - phase)) / static_cast<float>(PERIOD / 2);
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+            {
+                boxes[i]->MoveTo(rests[i] + swings[i] * reach);
+                manager.Update(boxes[i].get());
+            }
+            const std::size_t before = resolved;
+            manager.UpdateCollisions();
+            manager.TransmitCollisions();
+            pairCounts.insert(resolved - before);
+        };
+        for (int number = 0; number < PERIOD; ++number)
+        {
+            frame(number);
+        }
+        std::size_t allocations = 0;
+        for (int number = PERIOD; number < 2 * PERIOD; ++number)
+        {
+            allocations += Testing::AllocationsOf([&] { frame(number); });
+        }
+        EXPECT_EQ(allocations, 0u) << "seed " << seed;
+        EXPECT_GT(pairCounts.size(), 5u) << "the pairs should come and go";
     }
 }

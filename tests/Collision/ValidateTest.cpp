@@ -470,11 +470,17 @@ namespace Quarn
     TEST(CollisionManagerValidate, NamesEachBrokenInvariantAtUnitAndDemoSize)
     {
         const std::vector<std::pair<Fault, const char*>> corruptions{
-            {Fault::IntervalOfAnotherObject, "belongs to another object"},
-            {Fault::WrongFiniteFlag, "finite flag of"},
+            {Fault::SlotOfAnotherObject, "the handle of"},
+            {Fault::WrongSortKey, "does not match its extent"},
+            {Fault::FreeSlotInUse, "free slot"},
+            {Fault::SlotNeitherUsedNorFree, "slot 3 is neither in use nor free"},
+            {Fault::RegisteredMiscounted, "4 objects are counted where the slots hold 3"},
+            {Fault::HandleLost, "whose handle is another manager's, is not found"},
+            {Fault::OtherHandleAstray, "is among the other handles"},
             {Fault::SortedEntryMissing, "the sorted list holds 2 of the 3 registered objects"},
             {Fault::SortedEntryTwice, "twice"},
-            {Fault::SortedEntryRemoved, "an extent of no registered object"},
+            {Fault::SortedEntryRemoved, "which holds no registered object"},
+            {Fault::SortedLowerEndStale, "a stale lower end"},
             {Fault::SortedOutOfOrder, "out of order after"},
             {Fault::PairHalfBlank, "half blank"},
             {Fault::PairWithItself, "with itself"},

@@ -4,29 +4,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
-
-namespace Quarn
-{
-    class Collidable;
-}
 
 namespace Quarn::Detail
 {
-    /// One object's broad extent on one axis (world space).
+    /// One object's interval as a sorted list holds it: the slot where the
+    /// manager keeps the object's extent, and the interval's lower end (world
+    /// space), copied from the extent before each sort.
     struct CollisionInterval
     {
-        /// Not owned.
-        Collidable* collidable = nullptr;
-
-        /// @name Ends
-        ///@{
-
-        /// The extent's lower and upper end on this axis, copied on Add and
-        /// Update.
+        std::uint32_t slot = 0;
         float min = 0.0f;
-        float max = 0.0f;
-        ///@}
     };
 
     /// Orders intervals by their lower ends with tolerance: a before b when
@@ -34,21 +23,10 @@ namespace Quarn::Detail
     /// other, neither comes first.
     struct CollisionIntervalComparator
     {
-        /// @name Comparison
-        ///@{
-
-        /// a before b by the rule above; the pointer form compares the
-        /// intervals pointed to, and neither pointer may be null.
         [[nodiscard]] bool operator()(const CollisionInterval& a, const CollisionInterval& b) const
         {
             return FLessThan(a.min, b.min);
         }
-
-        [[nodiscard]] bool operator()(const CollisionInterval* a, const CollisionInterval* b) const
-        {
-            return (*this)(*a, *b);
-        }
-        ///@}
     };
 
     /// Insertion sort with bisection, cheap for nearly sorted input: an

@@ -9,9 +9,11 @@
 #include "Quarn/Math/Vector3.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,20 +24,34 @@ namespace Quarn
     // matrices would only tell which of the pairs met on z also overlap on x
     // and y; testing those two intervals directly when z meets a pair gives
     // the same pairs in the same order without n^2 bits to clear per frame.
+    //
+    // The extents live in one array of slots, and every registered object
+    // carries its slot in its handle, so that Update is an array access and
+    // the sweep reads the extents from contiguous memory. A slot keeps its
+    // object until the object is removed; freed slots are reused. Nothing
+    // but the object an operation is given is ever read or written, so that
+    // objects destroyed while registered are harmless until reached through
+    // Update or TransmitCollisions.
     class CollisionManager_Impl
     {
     public:
+        using Slot = std::uint32_t;
+        using Pair = std::pair<Collidable*, Collidable*>;
+
+        // One slot: a registered object's extent, or a free slot when
+        // collidable is null.
         struct Extent
         {
-            Detail::CollisionInterval x;
-            Detail::CollisionInterval y;
-            Detail::CollisionInterval z;
-            // No bound is NaN or infinite. Only such extents are swept; the
-            // others sort after all of them.
-            bool finite = true;
+            float xMin = 0.0f;
+            float xMax = 0.0f;
+            float yMin = 0.0f;
+            float yMax = 0.0f;
+            float zMin = 0.0f;
+            float zMax = 0.0f;
+            Collidable* collidable = nullptr;
         };
 
-        using Pair = std::pair<Collidable*, Collidable*>;
+        static constexpr Slot NO_SLOT = std::numeric_limits<Slot>::max();
 
         // The active list of the sweep, one array per bound so that the
         // test of one extent against all of them runs over contiguous values
@@ -44,6 +60,8 @@ namespace Quarn
         // comparisons would compute. An extent the sweep has passed is only
         // marked dead, and the dead are squeezed out (in order) once they
         // make up a quarter of the list, so that dropping one costs no shift.
+        // The arrays are sized once per rebuild for every extent, so that
+        // adding one is a store per array.
         class ActiveList
         {
         public:
@@ -51,37 +69,32 @@ namespace Quarn
             {
                 for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
                 {
-                    bounds->reserve(capacity);
+                    bounds->resize(capacity);
                 }
-                collidables.reserve(capacity);
-                alive.reserve(capacity);
-                hits.reserve(capacity);
+                collidables.resize(capacity);
+                alive.resize(capacity);
+                // Room for a whole last group of flags.
+                hits.resize(capacity + HIT_GROUP);
+                count = 0;
             }
 
             void Clear()
             {
-                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
-                {
-                    bounds->clear();
-                }
-                collidables.clear();
-                alive.clear();
-                hits.clear();
+                count = 0;
             }
 
             // Marks dead the extents that extent has passed on z, then
             // appends to pairs, in list order, (extent's object, other's)
             // for each live other that overlaps extent on x, y and z, and
-            // finally adds extent to the list.
+            // finally adds extent to the list, which must have room for it.
             void Sweep(const Extent& extent, std::vector<Pair>& pairs)
             {
-                const float xMin = extent.x.min;
-                const float xMax = extent.x.max;
-                const float yMin = extent.y.min;
-                const float yMax = extent.y.max;
-                const float zMin = extent.z.min;
-                const float zMax = extent.z.max;
-                const std::size_t count = collidables.size();
+                const float xMin = extent.xMin;
+                const float xMax = extent.xMax;
+                const float yMin = extent.yMin;
+                const float yMax = extent.yMax;
+                const float zMin = extent.zMin;
+                const float zMax = extent.zMax;
                 std::uint32_t hitCount = 0;
                 std::uint32_t aliveCount = 0;
                 // Branch-free, over local pointers (stores through the
@@ -89,15 +102,16 @@ namespace Quarn
                 // lanes throughout, so that the compiler compares several
                 // extents at a time; the outcomes follow no pattern a branch
                 // predictor could learn.
-                const float* const xLows = xLow.data();
-                const float* const xHighs = xHigh.data();
-                const float* const yLows = yLow.data();
-                const float* const yHighs = yHigh.data();
-                const float* const zLows = zLow.data();
-                const float* const zHighs = zHigh.data();
+                float* const xLows = xLow.data();
+                float* const xHighs = xHigh.data();
+                float* const yLows = yLow.data();
+                float* const yHighs = yHigh.data();
+                float* const zLows = zLow.data();
+                float* const zHighs = zHigh.data();
                 std::uint32_t* const alives = alive.data();
                 std::uint32_t* const hitFlags = hits.data();
-                for (std::size_t i = 0; i < count; ++i)
+                const std::size_t listed = count;
+                for (std::size_t i = 0; i < listed; ++i)
                 {
                     const std::uint32_t keep = Flag(!(zMin > zHighs[i])) & Flag(!(zMax < zLows[i]));
                     const std::uint32_t overlap = Flag(!(xMin > xHighs[i])) & Flag(!(xMax < xLows[i])) &
@@ -109,32 +123,44 @@ namespace Quarn
                     hitCount += hit;
                     aliveCount += live;
                 }
-                if (hitCount != 0)
+                // Hits are sparse: whole groups of flags are skipped at a
+                // time, and the search ends at the last hit, before any
+                // flag past the list, which may be stale.
+                std::uint32_t found = 0;
+                for (std::size_t group = 0; found < hitCount; group += HIT_GROUP)
                 {
-                    for (std::size_t i = 0; i < count; ++i)
+                    std::uint32_t anyHit = 0;
+                    for (std::size_t i = group; i < group + HIT_GROUP; ++i)
                     {
-                        if (hits[i] != 0)
+                        anyHit |= hitFlags[i];
+                    }
+                    for (std::size_t i = group; anyHit != 0 && found < hitCount && i < group + HIT_GROUP; ++i)
+                    {
+                        if (hitFlags[i] != 0)
                         {
-                            pairs.emplace_back(extent.z.collidable, collidables[i]);
+                            pairs.emplace_back(extent.collidable, collidables[i]);
+                            ++found;
                         }
                     }
                 }
-                if (4 * static_cast<std::size_t>(aliveCount) < 3 * count)
+                if (4 * static_cast<std::size_t>(aliveCount) < 3 * listed)
                 {
                     SqueezeOutDead();
                 }
-                xLow.push_back(xMin - Tolerance());
-                xHigh.push_back(xMax + Tolerance());
-                yLow.push_back(yMin - Tolerance());
-                yHigh.push_back(yMax + Tolerance());
-                zLow.push_back(zMin - Tolerance());
-                zHigh.push_back(zMax + Tolerance());
-                collidables.push_back(extent.z.collidable);
-                alive.push_back(1);
-                hits.push_back(0);
+                const std::size_t added = count++;
+                xLows[added] = xMin - Tolerance();
+                xHighs[added] = xMax + Tolerance();
+                yLows[added] = yMin - Tolerance();
+                yHighs[added] = yMax + Tolerance();
+                zLows[added] = zMin - Tolerance();
+                zHighs[added] = zMax + Tolerance();
+                collidables[added] = extent.collidable;
+                alives[added] = 1;
             }
 
         private:
+            static constexpr std::size_t HIT_GROUP = 8;
+
             static std::uint32_t Flag(const bool condition)
             {
                 return static_cast<std::uint32_t>(condition);
@@ -148,7 +174,7 @@ namespace Quarn
             void SqueezeOutDead()
             {
                 std::size_t kept = 0;
-                for (std::size_t i = 0; i < collidables.size(); ++i)
+                for (std::size_t i = 0; i < count; ++i)
                 {
                     if (alive[i] == 0)
                     {
@@ -159,15 +185,10 @@ namespace Quarn
                         (*bounds)[kept] = (*bounds)[i];
                     }
                     collidables[kept] = collidables[i];
+                    alive[kept] = 1;
                     ++kept;
                 }
-                for (std::vector<float>* bounds : {&xLow, &xHigh, &yLow, &yHigh, &zLow, &zHigh})
-                {
-                    bounds->resize(kept);
-                }
-                collidables.resize(kept);
-                alive.assign(kept, 1);
-                hits.assign(kept, 0);
+                count = kept;
             }
 
             std::vector<float> xLow;
@@ -179,46 +200,183 @@ namespace Quarn
             std::vector<Collidable*> collidables;
             std::vector<std::uint32_t> alive;
             std::vector<std::uint32_t> hits;
+            // The extents listed, at the front of the arrays.
+            std::size_t count = 0;
         };
 
-        // The registered objects and the owners of their intervals.
-        std::unordered_map<Collidable*, std::unique_ptr<Extent>> extents;
-        // Every registered extent, kept sorted by its z interval.
-        std::vector<Extent*> sortedZ;
+        CollisionManager_Impl()
+            : number(NextNumber())
+        {
+        }
+
+        // This manager's number in the objects' handles: never 0 and never
+        // reused, so that a handle left behind by a manager that is gone
+        // names no other.
+        const std::uint64_t number;
+        // Indexed by slot.
+        std::vector<Extent> extents;
+        // The sort key of each slot: its lower z end, or infinity when a
+        // bound of its extent is NaN or infinite. Only finite extents are
+        // swept; the others sort after all of them, and of two of them
+        // neither comes first, as of two finite ends within the tolerance.
+        std::vector<float> sortKeys;
+        std::vector<Slot> freeSlots;
+        std::size_t registeredCount = 0;
+        // The slots of the objects whose handle belongs to another manager:
+        // those registered with several managers at once, or left
+        // registered with one that was cleared or destroyed. Empty in the
+        // usual case.
+        std::unordered_map<const Collidable*, Slot> otherHandles;
+        // Every registered object's slot, kept sorted by its z interval.
+        std::vector<Detail::CollisionInterval> sortedZ;
+        // The finite extents in the order of sortedZ, for the sweep.
+        std::vector<Extent> sweepOrder;
         ActiveList active;
         // In the order found; the collision list proper is this reversed
         // (newest first).
         std::vector<Pair> collisions;
         bool rebuildImmediately = true;
         std::size_t rebuildCount = 0;
-        // What Validate may hold the lists to: sortedZ is in order unless an
-        // extent changed since the last sort, and collisions holds exactly
-        // the overlapping pairs unless one changed or was added since the
-        // last sweep.
+        // What Validate may hold the lists to: sortedZ is in order and holds
+        // the current sort keys unless an extent changed since the last
+        // sort, and collisions holds exactly the overlapping pairs unless
+        // one changed or was added since the last sweep.
         bool sortedByZ = true;
         bool pairsMatchExtents = true;
 
-        static void ReadExtent(Collidable* collidable, Extent& extent)
+        static std::uint64_t NextNumber()
+        {
+            static std::atomic<std::uint64_t> last{0};
+            return ++last;
+        }
+
+        static Collidable::ManagerHandle& HandleOf(Collidable& collidable)
+        {
+            return collidable.managerHandle;
+        }
+
+        static const Collidable::ManagerHandle& HandleOf(const Collidable& collidable)
+        {
+            return collidable.managerHandle;
+        }
+
+        static float SortKey(const Extent& extent)
+        {
+            const bool finite = std::isfinite(extent.xMin) && std::isfinite(extent.xMax) &&
+                                std::isfinite(extent.yMin) && std::isfinite(extent.yMax) &&
+                                std::isfinite(extent.zMin) && std::isfinite(extent.zMax);
+            return finite ? extent.zMin : std::numeric_limits<float>::infinity();
+        }
+
+        // The slot of collidable, or NO_SLOT when it is not registered here.
+        // A handle naming this manager may be stale (left by a Clear): it
+        // counts only while its slot holds the object.
+        [[nodiscard]] Slot Find(const Collidable* collidable) const
+        {
+            const Collidable::ManagerHandle& handle = HandleOf(*collidable);
+            if (handle.manager == number)
+            {
+                const Slot slot = handle.slot;
+                return slot < extents.size() && extents[slot].collidable == collidable ? slot : NO_SLOT;
+            }
+            if (otherHandles.empty())
+            {
+                return NO_SLOT;
+            }
+            const auto found = otherHandles.find(collidable);
+            return found == otherHandles.end() ? NO_SLOT : found->second;
+        }
+
+        void ReadExtent(const Slot slot, Collidable* collidable)
         {
             const Vector3& min = collidable->GetBroadCollisionExtentMin();
             const Vector3& max = collidable->GetBroadCollisionExtentMax();
-            extent.x = Detail::CollisionInterval{collidable, min.x, max.x};
-            extent.y = Detail::CollisionInterval{collidable, min.y, max.y};
-            extent.z = Detail::CollisionInterval{collidable, min.z, max.z};
-            extent.finite = min.isFinite() && max.isFinite();
+            Extent& extent = extents[slot];
+            extent = Extent{min.x, max.x, min.y, max.y, min.z, max.z, collidable};
+            sortKeys[slot] = SortKey(extent);
         }
 
-        // Finite extents first; of two non-finite ones neither comes first,
-        // so that with `before` ordering the finite ones this stays a strict
-        // weak order whatever NaN the others hold.
-        template <typename FiniteOrder>
-        static bool FiniteFirst(const Extent* a, const Extent* b, const FiniteOrder& before)
+        void Add(Collidable* collidable)
         {
-            if (!a->finite || !b->finite)
+            if (Find(collidable) != NO_SLOT)
             {
-                return a->finite && !b->finite;
+                return;
             }
-            return before(a->z, b->z);
+            Slot slot = 0;
+            if (freeSlots.empty())
+            {
+                slot = static_cast<Slot>(extents.size());
+                extents.emplace_back();
+                sortKeys.emplace_back();
+            }
+            else
+            {
+                slot = freeSlots.back();
+                freeSlots.pop_back();
+            }
+            ReadExtent(slot, collidable);
+            Collidable::ManagerHandle& handle = HandleOf(*collidable);
+            // A stale handle of this manager's is free to take again.
+            if (handle.manager == 0 || handle.manager == number)
+            {
+                handle.manager = number;
+                handle.slot = slot;
+            }
+            else
+            {
+                otherHandles.emplace(collidable, slot);
+            }
+            ++registeredCount;
+            pairsMatchExtents = false;
+            RebuildIfImmediate();
+        }
+
+        void Remove(Collidable* collidable)
+        {
+            const Slot slot = Find(collidable);
+            if (slot == NO_SLOT)
+            {
+                return;
+            }
+            Collidable::ManagerHandle& handle = HandleOf(*collidable);
+            if (handle.manager == number)
+            {
+                handle.manager = 0;
+                handle.slot = 0;
+            }
+            else
+            {
+                otherHandles.erase(collidable);
+            }
+            extents[slot] = Extent();
+            freeSlots.push_back(slot);
+            --registeredCount;
+            DropPairsWith(collidable);
+            RebuildIfImmediate();
+        }
+
+        void Update(Collidable* collidable)
+        {
+            const Slot slot = Find(collidable);
+            if (slot != NO_SLOT)
+            {
+                ReadExtent(slot, collidable);
+                sortedByZ = false;
+                pairsMatchExtents = false;
+            }
+        }
+
+        // Leaves the objects' handles as they are, since the objects may be
+        // gone; Find tells the stale ones.
+        void Clear()
+        {
+            extents.clear();
+            sortKeys.clear();
+            freeSlots.clear();
+            otherHandles.clear();
+            registeredCount = 0;
+            DropAllPairs();
+            RebuildIfImmediate();
         }
 
         void RebuildIfImmediate()
@@ -233,21 +391,23 @@ namespace Quarn
         {
             ++rebuildCount;
             sortedZ.clear();
-            sortedZ.reserve(extents.size());
-            for (const auto& entry : extents)
+            sortedZ.reserve(registeredCount);
+            for (Slot slot = 0; slot < extents.size(); ++slot)
             {
-                sortedZ.push_back(entry.second.get());
+                if (extents[slot].collidable != nullptr)
+                {
+                    sortedZ.push_back(Detail::CollisionInterval{slot, sortKeys[slot]});
+                }
             }
-            // An exact order: the tolerant comparator is no strict weak
-            // order, which std::sort requires. The exact order is also
-            // sorted under the tolerant one.
-            std::sort(sortedZ.begin(), sortedZ.end(), [](const Extent* a, const Extent* b) {
-                return FiniteFirst(a, b,
-                                   [](const Detail::CollisionInterval& first, const Detail::CollisionInterval& second) {
-                                       return first.min < second.min;
-                                   });
-            });
-            active.Reserve(extents.size());
+            // An exact order, level ends in slot order: the tolerant
+            // comparator is no strict weak order, which std::sort requires.
+            // The exact order is also sorted under the tolerant one.
+            std::sort(sortedZ.begin(), sortedZ.end(),
+                      [](const Detail::CollisionInterval& a, const Detail::CollisionInterval& b) {
+                          return a.min < b.min || (a.min == b.min && a.slot < b.slot);
+                      });
+            sweepOrder.resize(registeredCount);
+            active.Reserve(registeredCount);
             sortedByZ = true;
         }
 
@@ -278,21 +438,30 @@ namespace Quarn
             {
                 return;
             }
-            Detail::InsertionSort(sortedZ, [](const Extent* a, const Extent* b) {
-                return FiniteFirst(a, b, Detail::CollisionIntervalComparator());
-            });
-            sortedByZ = true;
-            active.Clear();
-            // A NaN bound would pass every overlap test of the sweep; the
-            // extents with a non-finite bound, all at the end, pair with
-            // nothing.
-            for (const Extent* current : sortedZ)
+            for (Detail::CollisionInterval& interval : sortedZ)
             {
-                if (!current->finite)
+                interval.min = sortKeys[interval.slot];
+            }
+            Detail::InsertionSort(sortedZ, Detail::CollisionIntervalComparator());
+            sortedByZ = true;
+            // The extents are copied in sweep order in a loop of their own,
+            // whose loads from all over the slots can be under way together;
+            // between two steps of the sweep each would wait alone. A NaN
+            // bound would pass every overlap test of the sweep; the extents
+            // with a non-finite bound, all at the end, pair with nothing.
+            std::size_t swept = 0;
+            for (const Detail::CollisionInterval& interval : sortedZ)
+            {
+                if (interval.min == std::numeric_limits<float>::infinity())
                 {
                     break;
                 }
-                active.Sweep(*current, collisions);
+                sweepOrder[swept++] = extents[interval.slot];
+            }
+            active.Clear();
+            for (std::size_t i = 0; i < swept; ++i)
+            {
+                active.Sweep(sweepOrder[i], collisions);
             }
         }
 
