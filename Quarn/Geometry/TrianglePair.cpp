@@ -778,6 +778,16 @@ namespace Quarn::Detail
                                     coplanar);
     }
 
+    TriangleClosestPoints ClosestPointsOfTriangles(const Vector3* first, const Vector3* second)
+    {
+        const CanonicalPair pair = MakeCanonicalPair(first, second);
+        const ClosestPair closest = FindClosestPair(pair.first, pair.second);
+        const bool swapped = ComesBefore(second, first);
+        const Point& onFirst = swapped ? closest.onSecond : closest.onFirst;
+        const Point& onSecond = swapped ? closest.onFirst : closest.onSecond;
+        return {closest.squaredDistance, onFirst + pair.origin, onSecond + pair.origin};
+    }
+
     namespace
     {
         // A contact part in the canonical frame.
