@@ -788,6 +788,18 @@ namespace Quarn::Detail
         return {closest.squaredDistance, onFirst + pair.origin, onSecond + pair.origin};
     }
 
+    TriangleClosestPoints ClosestPointsOfSegmentAndTriangle(const Point& start, const Point& end,
+                                                            const Vector3* triangle)
+    {
+        const Point origin(triangle[0]);
+        const Point segmentStart = start - origin;
+        const Point segmentEnd = end - origin;
+        // A collapsed triangle is thin: only its edges, the segment, count.
+        const FrameTriangle segment = MakeFrameTriangle(segmentStart, segmentEnd, segmentEnd, Point());
+        const ClosestPair closest = FindClosestPair(segment, MakeFrameTriangle(triangle, origin));
+        return {closest.squaredDistance, closest.onFirst + origin, closest.onSecond + origin};
+    }
+
     namespace
     {
         // A contact part in the canonical frame.

@@ -36,6 +36,13 @@ namespace Quarn::Detail
     };
     [[nodiscard]] TriangleClosestPoints ClosestPointsOfTriangles(const Vector3* first, const Vector3* second);
 
+    // The same for a segment from start to end (a point when they coincide),
+    // given in double precision, against a triangle: the segment is measured
+    // as a triangle collapsed onto it. onFirst lies on the segment.
+    [[nodiscard]] TriangleClosestPoints ClosestPointsOfSegmentAndTriangle(const DoubleVector3& start,
+                                                                          const DoubleVector3& end,
+                                                                          const Vector3* triangle);
+
     // For two triangles that TrianglesTouch says touch: where they meet, as a
     // Point, a LineSegment (its two ends) or a Polygon (its vertices), every
     // point within FLOAT_BASE_TOLERANCE of both. A polygon is ordered
