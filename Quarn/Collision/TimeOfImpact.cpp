@@ -1,5 +1,6 @@
 #include "Quarn/Collision/TimeOfImpact.h"
 
+#include "Quarn/Geometry/Detail/DoubleVector3.h"
 #include "Quarn/Math/Float.h"
 
 #include <algorithm>
@@ -91,15 +92,18 @@ namespace Quarn
             return std::isfinite((motion.scale.x + motion.scale.y + motion.scale.z) * 0.0f);
         }
 
-        // How fast any point of the shape can move, in world units per unit
-        // of t: its origin's speed plus the angular speed times the farthest
-        // vertex's distance from the origin.
-        double SpeedBound(const MeshShape& shape, const MeshMotion& motion, double& originSpeedX,
-                          double& originSpeedY, double& originSpeedZ)
+        // The change of the shape's origin over the motion: its velocity
+        // over t.
+        Detail::DoubleVector3 OriginVelocity(const MeshMotion& motion)
         {
-            originSpeedX = static_cast<double>(motion.end.position.x) - motion.start.position.x;
-            originSpeedY = static_cast<double>(motion.end.position.y) - motion.start.position.y;
-            originSpeedZ = static_cast<double>(motion.end.position.z) - motion.start.position.z;
+            return Detail::DoubleVector3(motion.end.position) - Detail::DoubleVector3(motion.start.position);
+        }
+
+        // How fast any point of the shape can move about its origin, in world
+        // units per unit of t: the angular speed times the farthest vertex's
+        // distance from the origin.
+        double TurningSpeedBound(const MeshShape& shape, const MeshMotion& motion)
+        {
             const Vector3 scale = Transformation::Scale(motion.scale).MultVector(Vector3(1.0f, 1.0f, 1.0f));
             const double largestScale =
                 std::max({std::fabs(static_cast<double>(scale.x)), std::fabs(static_cast<double>(scale.y)),
@@ -137,18 +141,11 @@ namespace Quarn
         {
             return result;
         }
-        double speed[3];
-        double otherSpeed[3];
-        const double turning = SpeedBound(shape, motion, speed[0], speed[1], speed[2]);
-        const double otherTurning = SpeedBound(other, otherMotion, otherSpeed[0], otherSpeed[1], otherSpeed[2]);
-        const double relativeX = speed[0] - otherSpeed[0];
-        const double relativeY = speed[1] - otherSpeed[1];
-        const double relativeZ = speed[2] - otherSpeed[2];
+        const Detail::DoubleVector3 relativeVelocity = OriginVelocity(motion) - OriginVelocity(otherMotion);
         // A little over the exact bound: the placements round to float.
-        const double approachBound =
-            (std::sqrt(relativeX * relativeX + relativeY * relativeY + relativeZ * relativeZ) + turning +
-             otherTurning) *
-            (1.0 + 1e-6);
+        const double approachBound = (std::sqrt(SquaredNorm(relativeVelocity)) + TurningSpeedBound(shape, motion) +
+                                      TurningSpeedBound(other, otherMotion)) *
+                                     (1.0 + 1e-6);
         const double touch = static_cast<double>(FLOAT_BASE_TOLERANCE);
         const double reportDistance = touch + std::max(0.0, static_cast<double>(options.distanceTolerance));
         const double smallestStep = std::max(static_cast<double>(options.timeTolerance), 1e-9);
