@@ -46,6 +46,63 @@ namespace Quarn
             {
                 return ClosestPointsOfSegmentAndTriangle(point, point, corners).squaredDistance;
             }
+
+            enum class Crossing
+            {
+                // The point lies inside the triangle: a hit there.
+                Inside,
+                // So far outside an edge that no point of the ray comes
+                // within the tolerance: a miss.
+                FarOutside,
+                // Neither is clear: the careful distances decide.
+                Doubtful
+            };
+
+            // Where the ray's crossing of the plane lies against the edges of
+            // a triangle that is not thin, by its signed distances from the
+            // edges' lines in the plane. Near the crossing the ray leaves
+            // the plane at the cosine of its angle with the normal, so its
+            // points within the tolerance of the plane lie within the
+            // tolerance times the tangent of that angle of the crossing; a
+            // crossing farther outside an edge than the tolerance plus that
+            // leaves every point of the ray farther than the tolerance.
+            Crossing ClassifyCrossing(const DoubleVector3& point, const DoubleVector3& c0, const DoubleVector3& c1,
+                                      const DoubleVector3& c2, const DoubleVector3& normal, const double approach)
+            {
+                const double squaredNormal = SquaredNorm(normal);
+                const std::array<DoubleVector3, 3> corners{c0, c1, c2};
+                double longestSquared = 0.0;
+                for (std::size_t edge = 0; edge < 3; ++edge)
+                {
+                    longestSquared = std::max(longestSquared, SquaredNorm(corners[(edge + 1) % 3] - corners[edge]));
+                }
+                // Thin triangles (smallest altitude within a sixteenth of the
+                // tolerance) have no normal to trust.
+                if (!(squaredNormal > (TOLERANCE / 16.0) * (TOLERANCE / 16.0) * longestSquared))
+                {
+                    return Crossing::Doubtful;
+                }
+                const double normalLength = std::sqrt(squaredNormal);
+                const double cosine = std::fabs(approach) / normalLength;
+                const double sine = std::sqrt(std::max(0.0, 1.0 - cosine * cosine));
+                // A hundredth more for rounding, far above double's.
+                const double farOutside = 1.01 * TOLERANCE * (1.0 + sine / cosine);
+                bool inside = true;
+                for (std::size_t edge = 0; edge < 3; ++edge)
+                {
+                    const DoubleVector3& start = corners[edge];
+                    const DoubleVector3 along = corners[(edge + 1) % 3] - start;
+                    // Signed distance from the edge's line, positive inside.
+                    const double side =
+                        Dot(Cross(along, point - start), normal) / (normalLength * std::sqrt(SquaredNorm(along)));
+                    if (side < -farOutside)
+                    {
+                        return Crossing::FarOutside;
+                    }
+                    inside = inside && side > 1e-3 * TOLERANCE;
+                }
+                return inside ? Crossing::Inside : Crossing::Doubtful;
+            }
         }
 
         bool RayHitsTriangle(const DoubleVector3& origin, const DoubleVector3& direction, const double maxDistance,
@@ -78,11 +135,24 @@ namespace Quarn
             if (approach != 0.0)
             {
                 const double crossing = Dot(normal, c0 - origin) / approach;
-                if (crossing >= entry && crossing <= exit &&
-                    SquaredDistanceToTriangle(origin + crossing * direction, corners) <= squaredTolerance)
+                const DoubleVector3 point = origin + crossing * direction;
+                if (crossing >= entry && crossing <= exit)
                 {
-                    distance = crossing;
-                    return true;
+                    switch (ClassifyCrossing(point, c0, c1, c2, normal, approach))
+                    {
+                    case Crossing::Inside:
+                        distance = crossing;
+                        return true;
+                    case Crossing::FarOutside:
+                        return false;
+                    case Crossing::Doubtful:
+                        if (SquaredDistanceToTriangle(point, corners) <= squaredTolerance)
+                        {
+                            distance = crossing;
+                            return true;
+                        }
+                        break;
+                    }
                 }
             }
             // Otherwise the ray runs along or beside the triangle: the first
