@@ -59,7 +59,8 @@ namespace Quarn
     // within the tolerance of it along the ray count as tied, and of those
     // the triangle with the lowest input number is reported, so a ray through
     // an edge or a corner shared by several triangles names the lowest of
-    // them. A placement or a ray with a NaN or infinite element hits nothing.
+    // them. A placement or a ray with a NaN or infinite element (other than an
+    // infinite maxDistance) hits nothing.
 
     /// The first hit of ray on the placed shape.
     [[nodiscard]] MeshRayHit CastRayFirst(const MeshShape& shape, const Transformation& placement, const MeshRay& ray);

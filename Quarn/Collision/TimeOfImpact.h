@@ -59,17 +59,18 @@ namespace Quarn
         std::size_t steps = 0;
     };
 
-    /// The first time t in [0, 1] at which the two moving shapes come
-    /// within the touch tolerance plus options.distanceTolerance of each
-    /// other, by conservative advancement (Mirtich; Zhang, Redon, Lee and Kim
-    /// for meshes): from a distance d at t, nothing can touch before t + (d -
-    /// tolerance) / s, where s bounds the speed at which any point of one
-    /// shape approaches any of the other (the change of position plus the
-    /// rotation angle times the farthest vertex's distance from the model
-    /// origin, scaled, for each shape). No contact occurs before the
-    /// reported time less options.timeTolerance (up to float rounding of the
-    /// placements). Without contact, or for an empty shape or a motion with
-    /// a NaN or infinite element, contact is false.
+    /// The first contact of the two moving shapes, to within the tolerances:
+    /// a time t in [0, 1] at which they lie within the touch tolerance plus
+    /// options.distanceTolerance of each other, found by Mirtich's
+    /// conservative advancement on MeshDistance. From a distance d at t,
+    /// nothing can touch before t + (d - tolerance) / s, where s bounds the
+    /// speed at which any point of one shape approaches any of the other:
+    /// the change of the origins' offset plus, for each shape, its rotation
+    /// angle times its farthest vertex's distance from the model origin,
+    /// scaled. The shapes touch (as MeshesTouch) at no time before the
+    /// reported one less options.timeTolerance, up to float rounding of the
+    /// placements. Without contact, or for an empty shape or a motion with a
+    /// NaN or infinite element, contact is false.
     [[nodiscard]] TimeOfImpactResult TimeOfImpact(const MeshShape& shape, const MeshMotion& motion,
                                                   const MeshShape& other, const MeshMotion& otherMotion,
                                                   MeshDistanceContext& context,
