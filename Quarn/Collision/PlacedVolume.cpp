@@ -65,11 +65,11 @@ namespace Quarn::Detail
                                 static_cast<double>(halfExtents.z) * turned[2]};
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                // The face spanned by the other two edges: the turned axes'
-                // cross product, as an affine map need not keep right angles.
-                const DoubleVector3 normal = Cross(turned[(axis + 1) % 3], turned[(axis + 2) % 3]);
-                const double length = std::sqrt(SquaredNorm(normal));
-                volume.faceNormals[axis] = length > 0.0 ? (1.0 / length) * normal : DoubleVector3();
+                // The turned axes are the faces' normals under a rotation
+                // times a uniform scale; under a skewing map they are not,
+                // but any axis bounds the distance, if less tightly.
+                const double length = std::sqrt(SquaredNorm(turned[axis]));
+                volume.edgeDirections[axis] = length > 0.0 ? (1.0 / length) * turned[axis] : DoubleVector3();
             }
         }
         return volume;
@@ -117,9 +117,9 @@ namespace Quarn::Detail
             {
                 continue;
             }
-            for (const DoubleVector3& normal : volume->faceNormals)
+            for (const DoubleVector3& direction : volume->edgeDirections)
             {
-                gap = std::max(gap, GapAlong(first, second, offset, normal));
+                gap = std::max(gap, GapAlong(first, second, offset, direction));
             }
         }
         return gap;

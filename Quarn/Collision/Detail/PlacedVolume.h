@@ -41,23 +41,24 @@ namespace Quarn::Detail
 
     // A node's volume placed in the world: a sphere, and for box trees also
     // a parallelepiped (the image of the box) given by its centre, its half
-    // edge vectors and the unit normals of its faces (zero for a face the
-    // placement flattens).
+    // edge vectors and their unit directions (zero for an axis the placement
+    // flattens), the normals of its faces when the placement keeps right
+    // angles.
     struct PlacedVolume
     {
         DoubleVector3 centre;
         double radius = 0.0;
         bool box = false;
         std::array<DoubleVector3, 3> halfEdges;
-        std::array<DoubleVector3, 3> faceNormals;
+        std::array<DoubleVector3, 3> edgeDirections;
     };
 
     [[nodiscard]] PlacedVolume PlaceVolume(const TreeWalk& tree, std::uint32_t node, const DoublePlacement& placement);
 
     // A lower bound on the distance between any points of the two volumes
     // (negative when they may overlap): the gap between their projections
-    // on the line of their centres and, for boxes, on every face normal of
-    // both. Any axis gives a valid bound, as the distance of two sets is at
+    // on the line of their centres and, for boxes, on every edge direction
+    // of both. Any axis gives a valid bound, as the distance of two sets is at
     // least the gap of their shadows on any line.
     [[nodiscard]] double VolumeGap(const PlacedVolume& first, const PlacedVolume& second);
 }
