@@ -4,8 +4,11 @@
 #include "typed_arguments.h"
 
 #include "Quarn/Collision/CollisionResponse.h"
+#include "Quarn/Collision/MeshDistance.h"
 #include "Quarn/Collision/MeshQuery.h"
+#include "Quarn/Collision/MeshRayCast.h"
 #include "Quarn/Collision/MeshShape.h"
+#include "Quarn/Collision/TimeOfImpact.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Quaternion.h"
@@ -17,8 +20,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +69,113 @@ namespace
     {
         thread_local MeshQueryContext context;
         return context;
+    }
+
+    // Each thread's own scratch memory for the distance and time-of-impact
+    // queries, as ThreadContext is for the mesh queries.
+    MeshDistanceContext& ThreadDistanceContext()
+    {
+        thread_local MeshDistanceContext context;
+        return context;
+    }
+
+    // A length a caller may give as infinity but not as NaN or below 0.
+    float NonNegativeLength(const double value, const std::string& name)
+    {
+        if (std::isnan(value) || value < 0.0)
+        {
+            throw std::invalid_argument(name + " must be a number of at least 0");
+        }
+        return static_cast<float>(value);
+    }
+
+    float NonNegativeFinite(const double value, const std::string& name)
+    {
+        const float converted = FiniteFloat(value, name);
+        if (converted < 0.0f)
+        {
+            throw std::invalid_argument(name + " must not be negative");
+        }
+        return converted;
+    }
+
+    // (distance, points, triangles) of a found pair: the (2, 3) points on
+    // shape_a's triangle and shape_b's, and their two triangle numbers.
+    py::tuple DistanceTuple(const MeshDistanceResult& result)
+    {
+        const Vector3 points[2] = {result.point, result.otherPoint};
+        py::array_t<std::int64_t> triangles(2);
+        triangles.mutable_data()[0] = result.triangle;
+        triangles.mutable_data()[1] = result.otherTriangle;
+        return py::make_tuple(result.distance, PointsArray(points, 2), triangles);
+    }
+
+    // A rigid pose's position and rotation: its upper-left 3 x 3 must be a
+    // rotation (orthonormal columns, determinant 1, within 0.001).
+    MeshPose ToRigidPose(const PoseLike pose, const std::string& name)
+    {
+        const Transformation placement = ToPose(pose.object, name);
+        const auto at = [&placement](const unsigned row, const unsigned column) {
+            return static_cast<double>(placement(row, column));
+        };
+        double largestDeparture = 0.0;
+        for (unsigned first = 0; first < 3; ++first)
+        {
+            for (unsigned second = 0; second < 3; ++second)
+            {
+                const double dot = at(0, first) * at(0, second) + at(1, first) * at(1, second) +
+                                   at(2, first) * at(2, second);
+                largestDeparture = std::max(largestDeparture, std::fabs(dot - (first == second ? 1.0 : 0.0)));
+            }
+        }
+        const double determinant = at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+                                   at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+                                   at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+        if (largestDeparture > 1e-3 || determinant < 0.0)
+        {
+            throw std::invalid_argument(name + " must be a rotation and a translation only (give the scale as " +
+                                        "scale_a or scale_b)");
+        }
+        // Shepperd's method: the largest of the four squared components
+        // first, divided by for the other three.
+        const double trace = at(0, 0) + at(1, 1) + at(2, 2);
+        double w = 0.0;
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        if (trace >= std::max({at(0, 0), at(1, 1), at(2, 2)}))
+        {
+            w = 0.5 * std::sqrt(std::max(0.0, 1.0 + trace));
+            x = (at(2, 1) - at(1, 2)) / (4.0 * w);
+            y = (at(0, 2) - at(2, 0)) / (4.0 * w);
+            z = (at(1, 0) - at(0, 1)) / (4.0 * w);
+        }
+        else if (at(0, 0) >= at(1, 1) && at(0, 0) >= at(2, 2))
+        {
+            x = 0.5 * std::sqrt(std::max(0.0, 1.0 + at(0, 0) - at(1, 1) - at(2, 2)));
+            w = (at(2, 1) - at(1, 2)) / (4.0 * x);
+            y = (at(0, 1) + at(1, 0)) / (4.0 * x);
+            z = (at(0, 2) + at(2, 0)) / (4.0 * x);
+        }
+        else if (at(1, 1) >= at(2, 2))
+        {
+            y = 0.5 * std::sqrt(std::max(0.0, 1.0 + at(1, 1) - at(0, 0) - at(2, 2)));
+            w = (at(0, 2) - at(2, 0)) / (4.0 * y);
+            x = (at(0, 1) + at(1, 0)) / (4.0 * y);
+            z = (at(1, 2) + at(2, 1)) / (4.0 * y);
+        }
+        else
+        {
+            z = 0.5 * std::sqrt(std::max(0.0, 1.0 + at(2, 2) - at(0, 0) - at(1, 1)));
+            w = (at(1, 0) - at(0, 1)) / (4.0 * z);
+            x = (at(0, 2) + at(2, 0)) / (4.0 * z);
+            y = (at(1, 2) + at(2, 1)) / (4.0 * z);
+        }
+        MeshPose rigid;
+        rigid.position = Vector3(placement(0, 3), placement(1, 3), placement(2, 3));
+        rigid.rotation = Quaternion(static_cast<float>(w), static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(z));
+        return rigid;
     }
 
     // Every touching triangle pair of the placed shapes, or the first
@@ -588,6 +700,134 @@ PYBIND11_MODULE(quarn, module)
         "and the penetration depth along it (at least 0: how far shape_b's triangle must move along the normal "
         "until the two only touch) in a (K,) float32 array. Triangles within the tolerance of one plane give "
         "shape_a's triangle's face normal and depth 0. Runs without the GIL.");
+
+    module.def(
+        "distance",
+        [](const MeshShape& shapeA, const PoseLike poseA, const MeshShape& shapeB, const PoseLike poseB,
+           const double upperBound, const double absoluteError, const double relativeError) -> py::object {
+            const Transformation placementA = ToPose(poseA.object, "pose_a");
+            const Transformation placementB = ToPose(poseB.object, "pose_b");
+            MeshDistanceOptions options;
+            options.upperBound = NonNegativeLength(upperBound, "upper_bound");
+            options.absoluteError = NonNegativeFinite(absoluteError, "absolute_error");
+            options.relativeError = NonNegativeFinite(relativeError, "relative_error");
+            MeshDistanceResult result;
+            {
+                py::gil_scoped_release release;
+                result = MeshDistance(shapeA, placementA, shapeB, placementB, ThreadDistanceContext(), options);
+            }
+            if (!result.found)
+            {
+                return py::none();
+            }
+            return DistanceTuple(result);
+        },
+        py::arg("shape_a"), py::arg("pose_a"), py::arg("shape_b"), py::arg("pose_b"), py::kw_only(),
+        py::arg("upper_bound") = std::numeric_limits<double>::infinity(), py::arg("absolute_error") = 0.0,
+        py::arg("relative_error") = 0.0,
+        "(distance, points, triangles): the least distance between a triangle of each placed shape (0 when they "
+        "touch as for collide), the closest points as a (2, 3) float32 array (row 0 on shape_a, row 1 on "
+        "shape_b, world space) and the two triangles as a (2,) int64 array; None when the shapes are farther "
+        "apart than upper_bound (world units) or either has no triangles. The distance may exceed the least by "
+        "absolute_error plus relative_error times it. Poses as for collide; a negative or NaN bound or error "
+        "raises ValueError. Runs without the GIL.");
+
+    module.def(
+        "ray_cast",
+        [](const MeshShape& shape, const PoseLike pose, const ArrayLike origins, const ArrayLike directions,
+           const double maxDistance) {
+            const Transformation placement = ToPose(pose.object, "pose");
+            const std::vector<Vector3> starts = ToVertices(origins.object, "origins");
+            const std::vector<Vector3> heading = ToVertices(directions.object, "directions");
+            if (heading.size() != starts.size())
+            {
+                throw std::invalid_argument("directions must have as many rows as origins (" +
+                                            std::to_string(starts.size()) + "), not " +
+                                            std::to_string(heading.size()));
+            }
+            const float limit = NonNegativeLength(maxDistance, "max_distance");
+            std::vector<MeshRay> rays(starts.size());
+            for (std::size_t index = 0; index < rays.size(); ++index)
+            {
+                if (heading[index].squaredNorm() == 0.0f)
+                {
+                    throw std::invalid_argument("directions row " + std::to_string(index) + " is zero");
+                }
+                rays[index] = {starts[index], heading[index], limit};
+            }
+            std::vector<MeshRayHit> hits(rays.size());
+            {
+                py::gil_scoped_release release;
+                CastRaysFirst(shape, placement, rays.data(), rays.size(), hits.data());
+            }
+            const auto count = static_cast<py::ssize_t>(rays.size());
+            py::array_t<std::int64_t> triangles(count);
+            py::array_t<float> distances(count);
+            std::vector<Vector3> points(rays.size());
+            std::vector<Vector3> normals(rays.size());
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            for (std::size_t index = 0; index < hits.size(); ++index)
+            {
+                const MeshRayHit& hit = hits[index];
+                triangles.mutable_data()[index] = hit.hit ? static_cast<std::int64_t>(hit.triangle) : -1;
+                distances.mutable_data()[index] = hit.hit ? hit.distance : std::numeric_limits<float>::infinity();
+                points[index] = hit.hit ? hit.point : Vector3(nan, nan, nan);
+                normals[index] = hit.hit ? hit.normal : Vector3(nan, nan, nan);
+            }
+            return std::make_tuple(triangles, distances, PointsArray(points.data(), points.size()),
+                                   PointsArray(normals.data(), normals.size()));
+        },
+        py::arg("shape"), py::arg("pose"), py::arg("origins"), py::arg("directions"), py::kw_only(),
+        py::arg("max_distance") = std::numeric_limits<double>::infinity(),
+        "(triangles, distances, points, normals): the first hit of each ray origins[i] + t directions[i] / "
+        "|directions[i]|, t from 0 to max_distance (world units), on the placed shape. origins and directions "
+        "are (N, 3) arrays. Returns the triangle hit as a (N,) int64 array (-1 for a miss), the distance along "
+        "the ray as a (N,) float32 array (inf for a miss), the hit point and the triangle's unit winding normal "
+        "as (N, 3) float32 arrays (NaN rows for a miss). A ray hits a triangle when it passes within 0.0001 of "
+        "it; its distance is where it crosses the triangle's plane, or for a ray along or beside the triangle "
+        "the first point within 0.0001; hits within 0.0001 of the nearest tie, and the lowest triangle number "
+        "wins. A zero direction, rows that differ in number or a negative max_distance raise ValueError. Runs "
+        "without the GIL.");
+
+    module.def(
+        "time_of_impact",
+        [](const MeshShape& shapeA, const PoseLike startA, const PoseLike endA, const MeshShape& shapeB,
+           const PoseLike startB, const PoseLike endB, const VectorLike scaleA, const VectorLike scaleB,
+           const double distanceTolerance, const double timeTolerance) -> py::object {
+            MeshMotion motionA{ToRigidPose(startA, "start_a"), ToRigidPose(endA, "end_a"),
+                               ToVector3(scaleA.object, "scale_a")};
+            MeshMotion motionB{ToRigidPose(startB, "start_b"), ToRigidPose(endB, "end_b"),
+                               ToVector3(scaleB.object, "scale_b")};
+            TimeOfImpactOptions options;
+            options.distanceTolerance = NonNegativeFinite(distanceTolerance, "distance_tolerance");
+            options.timeTolerance = NonNegativeFinite(timeTolerance, "time_tolerance");
+            if (!(options.timeTolerance > 0.0f))
+            {
+                throw std::invalid_argument("time_tolerance must be above 0");
+            }
+            TimeOfImpactResult result;
+            {
+                py::gil_scoped_release release;
+                result = TimeOfImpact(shapeA, motionA, shapeB, motionB, ThreadDistanceContext(), options);
+            }
+            if (!result.contact)
+            {
+                return py::none();
+            }
+            py::tuple closest = DistanceTuple(result.closest);
+            return py::make_tuple(result.time, closest[0], closest[1], closest[2]);
+        },
+        py::arg("shape_a"), py::arg("start_a"), py::arg("end_a"), py::arg("shape_b"), py::arg("start_b"),
+        py::arg("end_b"), py::kw_only(), py::arg("scale_a") = Vector3(1.0f, 1.0f, 1.0f),
+        py::arg("scale_b") = Vector3(1.0f, 1.0f, 1.0f), py::arg("distance_tolerance") = 1e-4,
+        py::arg("time_tolerance") = 1e-4,
+        "(time, distance, points, triangles): the first time t in [0, 1] at which the two moving shapes come "
+        "within 0.0001 plus distance_tolerance of each other, with the distance, closest points and triangles "
+        "at that time as distance returns them; None when they never do. Each shape moves from its start pose "
+        "(t = 0) to its end pose (t = 1), a rigid pose (rotation and translation, as a Transformation or a 4 x 4 "
+        "array) whose position moves linearly and whose rotation turns at a constant rate along the shorter "
+        "arc, scaled by scale_a or scale_b first. No contact happens before time less time_tolerance. A pose "
+        "that is not rigid, or a negative tolerance, raises ValueError. Runs without the GIL.");
 
     py::class_<PythonCollisionManager>(module, "CollisionManager",
                                        "Sweep-and-prune broad phase over axis-aligned boxes that it keeps itself.")

@@ -778,6 +778,28 @@ namespace Quarn::Detail
                                     coplanar);
     }
 
+    TriangleClosestPoints ClosestPointsOfTriangles(const Vector3* first, const Vector3* second)
+    {
+        const CanonicalPair pair = MakeCanonicalPair(first, second);
+        const ClosestPair closest = FindClosestPair(pair.first, pair.second);
+        const bool swapped = ComesBefore(second, first);
+        const Point& onFirst = swapped ? closest.onSecond : closest.onFirst;
+        const Point& onSecond = swapped ? closest.onFirst : closest.onSecond;
+        return {closest.squaredDistance, onFirst + pair.origin, onSecond + pair.origin};
+    }
+
+    TriangleClosestPoints ClosestPointsOfSegmentAndTriangle(const Point& start, const Point& end,
+                                                            const Vector3* triangle)
+    {
+        const Point origin(triangle[0]);
+        const Point segmentStart = start - origin;
+        const Point segmentEnd = end - origin;
+        // A collapsed triangle is thin: only its edges, the segment, count.
+        const FrameTriangle segment = MakeFrameTriangle(segmentStart, segmentEnd, segmentEnd, Point());
+        const ClosestPair closest = FindClosestPair(segment, MakeFrameTriangle(triangle, origin));
+        return {closest.squaredDistance, closest.onFirst + origin, closest.onSecond + origin};
+    }
+
     namespace
     {
         // A contact part in the canonical frame.

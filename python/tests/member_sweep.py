@@ -64,6 +64,8 @@ CANDIDATES = [
     (VERTICES, FACES),
     (VERTICES[FACES[0]], VERTICES[FACES[1]]),
     (SHAPE, np.eye(4), SHAPE, np.eye(4)),
+    (SHAPE, np.eye(4), np.zeros((1, 3)), np.ones((1, 3))),
+    (SHAPE, np.eye(4), np.eye(4), SHAPE, np.eye(4), np.eye(4)),
     (1.0, SPHERE, SPHERE, (0.0, 0.0, 0.0), (1.0, 0.0, 0.0), MOTION, MOTION),
 ]
 PROPERTY_VALUES = [1.0, (1.0, 0.0, 0.0)]

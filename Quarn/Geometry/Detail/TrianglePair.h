@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quarn/Geometry/Detail/DoubleVector3.h"
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Math/Vector3.h"
 
@@ -16,6 +17,31 @@ namespace Quarn::Detail
     // most FLOAT_BASE_TOLERANCE (up to double rounding). A triangle with a
     // NaN or infinite corner touches nothing.
     [[nodiscard]] bool TrianglesTouch(const Vector3* first, const Vector3* second);
+
+    // Closest points of two triangles and their squared distance, in double
+    // precision: the measurement by which TrianglesTouch settles the pairs
+    // its fast tests leave open, so a pair touches exactly when
+    // TrianglesTouch says so and, apart from pairs within a rounding error of
+    // the tolerance, when the distance is at most FLOAT_BASE_TOLERANCE. Pairs
+    // are measured in one fixed order whichever comes first here, so swapping
+    // the triangles swaps the points and keeps the distance. A triangle whose
+    // smallest altitude is below a sixteenth of the tolerance (a sliver, a
+    // segment or a point) is measured by its edges alone, which may add up
+    // to that much to the distance. Corners must be finite.
+    struct TriangleClosestPoints
+    {
+        double squaredDistance = 0.0;
+        DoubleVector3 onFirst;
+        DoubleVector3 onSecond;
+    };
+    [[nodiscard]] TriangleClosestPoints ClosestPointsOfTriangles(const Vector3* first, const Vector3* second);
+
+    // The same for a segment from start to end (a point when they coincide),
+    // given in double precision, against a triangle: the segment is measured
+    // as a triangle collapsed onto it. onFirst lies on the segment.
+    [[nodiscard]] TriangleClosestPoints ClosestPointsOfSegmentAndTriangle(const DoubleVector3& start,
+                                                                          const DoubleVector3& end,
+                                                                          const Vector3* triangle);
 
     // For two triangles that TrianglesTouch says touch: where they meet, as a
     // Point, a LineSegment (its two ends) or a Polygon (its vertices), every

@@ -1,0 +1,234 @@
+#include "Quarn/Collision/MeshDistance.h"
+
+#include "Quarn/Collision/Detail/PlacedVolume.h"
+#include "Quarn/Collision/Detail/TreeWalk.h"
+#include "Quarn/Geometry/Detail/TrianglePair.h"
+#include "Quarn/Math/Float.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Quarn
+{
+    namespace
+    {
+        using Detail::DoublePlacement;
+        using Detail::PlacedVolume;
+        using Detail::TreeWalk;
+
+        // Pairs measured within this of the tolerance are settled by the
+        // touch test itself, so that "touching" means what it means for
+        // MeshesTouch even where the distance rounds the other way.
+        const double TOUCH_CHECK_DISTANCE = 1.01 * static_cast<double>(FLOAT_BASE_TOLERANCE);
+
+        std::array<Vector3, 3> PlaceTriangle(const TreeWalk& tree, const std::uint32_t position,
+                                             const Transformation& placement)
+        {
+            const std::array<Vector3, 3>& corners = tree.Corners(position);
+            return {placement.MultVertex(corners[0]), placement.MultVertex(corners[1]),
+                    placement.MultVertex(corners[2])};
+        }
+
+        class DistanceSearch
+        {
+        public:
+            DistanceSearch(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                           const Transformation& otherPlacement, const MeshDistanceOptions& options)
+                : tree(shape)
+                , otherTree(other)
+                , placement(placement)
+                , otherPlacement(otherPlacement)
+                , doublePlacement(Detail::AnalysePlacement(placement))
+                , otherDoublePlacement(Detail::AnalysePlacement(otherPlacement))
+                , upperBound(options.upperBound)
+                , absoluteError(std::max(0.0, static_cast<double>(options.absoluteError)))
+                , relativeError(std::max(0.0, static_cast<double>(options.relativeError)))
+            {
+                slack = Detail::PlacementSlack(doublePlacement, shape.Reach()) +
+                        Detail::PlacementSlack(otherDoublePlacement, other.Reach());
+            }
+
+            MeshDistanceResult Run(std::vector<MeshDistanceContext::PendingPair>& pending)
+            {
+                if (!doublePlacement.finite || !otherDoublePlacement.finite || tree.Shape().TriangleCount() == 0 ||
+                    otherTree.Shape().TriangleCount() == 0 || !(upperBound >= 0.0))
+                {
+                    return result;
+                }
+                pending.clear();
+                Offer(pending, 0, 0, Bound(Place(tree, 0, doublePlacement), Place(otherTree, 0, otherDoublePlacement)));
+                while (!pending.empty() && !result.touching)
+                {
+                    const MeshDistanceContext::PendingPair pair = pending.back();
+                    pending.pop_back();
+                    if (Pruned(pair.lowerBound))
+                    {
+                        continue;
+                    }
+                    Visit(pending, pair.node, pair.otherNode);
+                }
+                return result;
+            }
+
+        private:
+            static PlacedVolume Place(const TreeWalk& walk, const std::uint32_t node, const DoublePlacement& where)
+            {
+                return Detail::PlaceVolume(walk, node, where);
+            }
+
+            [[nodiscard]] double Bound(const PlacedVolume& volume, const PlacedVolume& otherVolume) const
+            {
+                return Detail::VolumeGap(volume, otherVolume) - slack;
+            }
+
+            // The distance every pair must beat: the best so far, or the
+            // caller's bound before any.
+            [[nodiscard]] double Limit() const { return result.found ? bestDistance : upperBound; }
+
+            // A pair whose lower bound, widened by the errors allowed, is past
+            // the limit cannot improve the answer by more than they allow.
+            [[nodiscard]] bool Pruned(const double lowerBound) const
+            {
+                return lowerBound * (1.0 + relativeError) + absoluteError > Limit();
+            }
+
+            void Offer(std::vector<MeshDistanceContext::PendingPair>& pending, const std::uint32_t node,
+                       const std::uint32_t otherNode, const double lowerBound) const
+            {
+                if (!Pruned(lowerBound))
+                {
+                    pending.push_back({node, otherNode, lowerBound});
+                }
+            }
+
+            void Visit(std::vector<MeshDistanceContext::PendingPair>& pending, const std::uint32_t node,
+                       const std::uint32_t otherNode)
+            {
+                const bool leaf = tree.IsLeaf(node);
+                const bool otherLeaf = otherTree.IsLeaf(otherNode);
+                if (leaf && otherLeaf)
+                {
+                    MeasureLeaves(node, otherNode);
+                    return;
+                }
+                // Descend the larger volume, so both shrink together.
+                const bool splitFirst =
+                    otherLeaf || (!leaf && doublePlacement.stretch * tree.SphereRadius(node) >=
+                                               otherDoublePlacement.stretch * otherTree.SphereRadius(otherNode));
+                std::uint32_t children[2];
+                double bounds[2];
+                if (splitFirst)
+                {
+                    const PlacedVolume otherVolume = Place(otherTree, otherNode, otherDoublePlacement);
+                    children[0] = tree.FirstChild(node);
+                    children[1] = tree.SecondChild(node);
+                    for (std::size_t index = 0; index < 2; ++index)
+                    {
+                        bounds[index] = Bound(Place(tree, children[index], doublePlacement), otherVolume);
+                    }
+                }
+                else
+                {
+                    const PlacedVolume volume = Place(tree, node, doublePlacement);
+                    children[0] = otherTree.FirstChild(otherNode);
+                    children[1] = otherTree.SecondChild(otherNode);
+                    for (std::size_t index = 0; index < 2; ++index)
+                    {
+                        bounds[index] = Bound(volume, Place(otherTree, children[index], otherDoublePlacement));
+                    }
+                }
+                // The nearer child goes on top, to be visited first: finding a
+                // small distance early prunes the most.
+                const std::size_t nearer = bounds[1] < bounds[0] ? 1 : 0;
+                const std::size_t farther = 1 - nearer;
+                for (const std::size_t index : {farther, nearer})
+                {
+                    if (splitFirst)
+                    {
+                        Offer(pending, children[index], otherNode, bounds[index]);
+                    }
+                    else
+                    {
+                        Offer(pending, node, children[index], bounds[index]);
+                    }
+                }
+            }
+
+            void MeasureLeaves(const std::uint32_t leaf, const std::uint32_t otherLeaf)
+            {
+                const std::uint32_t first = tree.FirstTriangle(leaf);
+                const std::uint32_t end = first + tree.TriangleCount(leaf);
+                const std::uint32_t otherFirst = otherTree.FirstTriangle(otherLeaf);
+                const std::uint32_t otherEnd = otherFirst + otherTree.TriangleCount(otherLeaf);
+                for (std::uint32_t position = first; position < end; ++position)
+                {
+                    const std::array<Vector3, 3> triangle = PlaceTriangle(tree, position, placement);
+                    for (std::uint32_t otherPosition = otherFirst; otherPosition < otherEnd; ++otherPosition)
+                    {
+                        const std::array<Vector3, 3> otherTriangle =
+                            PlaceTriangle(otherTree, otherPosition, otherPlacement);
+                        if (Measure(triangle, position, otherTriangle, otherPosition))
+                        {
+                            return;
+                        }
+                    }
+                }
+            }
+
+            // Returns true once the pair touches: nothing is nearer.
+            bool Measure(const std::array<Vector3, 3>& triangle, const std::uint32_t position,
+                         const std::array<Vector3, 3>& otherTriangle, const std::uint32_t otherPosition)
+            {
+                const Detail::TriangleClosestPoints closest =
+                    Detail::ClosestPointsOfTriangles(triangle.data(), otherTriangle.data());
+                const double distance = std::sqrt(closest.squaredDistance);
+                const bool touching = distance <= TOUCH_CHECK_DISTANCE &&
+                                      Detail::TrianglesTouch(triangle.data(), otherTriangle.data());
+                const bool better = result.found ? distance < bestDistance : distance <= upperBound;
+                if (!touching && !better)
+                {
+                    return false;
+                }
+                bestDistance = touching ? 0.0 : distance;
+                result.found = true;
+                result.touching = touching;
+                result.distance = static_cast<float>(bestDistance);
+                result.point = closest.onFirst.ToFloat();
+                result.otherPoint = closest.onSecond.ToFloat();
+                result.triangle = tree.InputIndex(position);
+                result.otherTriangle = otherTree.InputIndex(otherPosition);
+                return touching;
+            }
+
+            TreeWalk tree;
+            TreeWalk otherTree;
+            const Transformation& placement;
+            const Transformation& otherPlacement;
+            DoublePlacement doublePlacement;
+            DoublePlacement otherDoublePlacement;
+            double upperBound;
+            double absoluteError;
+            double relativeError;
+            double slack = 0.0;
+            double bestDistance = 0.0;
+            MeshDistanceResult result;
+        };
+    }
+
+    MeshDistanceResult MeshDistance(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
+                                    const Transformation& otherPlacement, MeshDistanceContext& context,
+                                    const MeshDistanceOptions& options)
+    {
+        DistanceSearch search(shape, placement, other, otherPlacement, options);
+        return search.Run(context.Pending());
+    }
+
+    MeshDistanceResult MeshDistance(const MeshShape& shape, const Moveable& placement, const MeshShape& other,
+                                    const Moveable& otherPlacement, MeshDistanceContext& context,
+                                    const MeshDistanceOptions& options)
+    {
+        return MeshDistance(shape, placement.CurrentModelTransformation(), other,
+                            otherPlacement.CurrentModelTransformation(), context, options);
+    }
+}

@@ -1,0 +1,127 @@
+#include "Quarn/Collision/Detail/PlacedVolume.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace Quarn::Detail
+{
+    DoublePlacement AnalysePlacement(const Transformation& placement)
+    {
+        const float* elements = placement.GetElements().data();
+        DoublePlacement result;
+        for (int index = 0; index < 16; ++index)
+        {
+            if (!std::isfinite(elements[index]))
+            {
+                result.finite = false;
+                return result;
+            }
+        }
+        for (std::size_t column = 0; column < 3; ++column)
+        {
+            result.columns[column] = DoubleVector3(elements[4 * column], elements[4 * column + 1],
+                                                   elements[4 * column + 2]);
+        }
+        result.translation = DoubleVector3(elements[12], elements[13], elements[14]);
+        // The largest stretch is the square root of the largest eigenvalue of
+        // the Gram matrix of the columns, which Gershgorin's circles bound by
+        // its largest absolute row sum: exact for a rotation times a uniform
+        // scale, whose Gram matrix is diagonal and even.
+        double largestRowSum = 0.0;
+        for (std::size_t row = 0; row < 3; ++row)
+        {
+            double rowSum = 0.0;
+            for (std::size_t column = 0; column < 3; ++column)
+            {
+                rowSum += std::fabs(Dot(result.columns[row], result.columns[column]));
+            }
+            largestRowSum = std::max(largestRowSum, rowSum);
+        }
+        result.stretch = std::sqrt(largestRowSum) * (1.0 + 4.0 * DBL_EPSILON);
+        return result;
+    }
+
+    double PlacementSlack(const DoublePlacement& placement, const float reach)
+    {
+        const double magnitude = std::sqrt(SquaredNorm(placement.translation)) + placement.stretch * reach;
+        return 64.0 * FLT_EPSILON * magnitude;
+    }
+
+    PlacedVolume PlaceVolume(const TreeWalk& tree, const std::uint32_t node, const DoublePlacement& placement)
+    {
+        PlacedVolume volume;
+        volume.centre = placement.Place(tree.SphereCentre(node));
+        volume.radius = placement.stretch * tree.SphereRadius(node);
+        volume.box = tree.BoxVolumes();
+        if (volume.box)
+        {
+            const std::array<Vector3, 3>& axes = tree.BoxAxes(node);
+            const Vector3& halfExtents = tree.BoxHalfExtents(node);
+            const std::array<DoubleVector3, 3> turned{placement.Turn(axes[0]), placement.Turn(axes[1]),
+                                                      placement.Turn(axes[2])};
+            volume.halfEdges = {static_cast<double>(halfExtents.x) * turned[0],
+                                static_cast<double>(halfExtents.y) * turned[1],
+                                static_cast<double>(halfExtents.z) * turned[2]};
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                // The turned axes are the faces' normals under a rotation
+                // times a uniform scale; under a skewing map they are not,
+                // but any axis bounds the distance, if less tightly.
+                const double length = std::sqrt(SquaredNorm(turned[axis]));
+                volume.edgeDirections[axis] = length > 0.0 ? (1.0 / length) * turned[axis] : DoubleVector3();
+            }
+        }
+        return volume;
+    }
+
+    namespace
+    {
+        // Half the width of the volume's shadow on a unit axis: the box's when
+        // it has one and it is narrower, else the sphere's.
+        double HalfWidthAlong(const PlacedVolume& volume, const DoubleVector3& axis)
+        {
+            if (!volume.box)
+            {
+                return volume.radius;
+            }
+            const double boxHalfWidth = std::fabs(Dot(volume.halfEdges[0], axis)) +
+                                        std::fabs(Dot(volume.halfEdges[1], axis)) +
+                                        std::fabs(Dot(volume.halfEdges[2], axis));
+            return std::min(boxHalfWidth, volume.radius);
+        }
+
+        double GapAlong(const PlacedVolume& first, const PlacedVolume& second, const DoubleVector3& offset,
+                        const DoubleVector3& axis)
+        {
+            return std::fabs(Dot(offset, axis)) - HalfWidthAlong(first, axis) - HalfWidthAlong(second, axis);
+        }
+    }
+
+    double VolumeGap(const PlacedVolume& first, const PlacedVolume& second)
+    {
+        const DoubleVector3 offset = second.centre - first.centre;
+        const double centreDistance = std::sqrt(SquaredNorm(offset));
+        double gap = centreDistance - first.radius - second.radius;
+        if (!first.box && !second.box)
+        {
+            return gap;
+        }
+        if (centreDistance > 0.0)
+        {
+            gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
+        }
+        for (const PlacedVolume* volume : {&first, &second})
+        {
+            if (!volume->box)
+            {
+                continue;
+            }
+            for (const DoubleVector3& direction : volume->edgeDirections)
+            {
+                gap = std::max(gap, GapAlong(first, second, offset, direction));
+            }
+        }
+        return gap;
+    }
+}

@@ -1,0 +1,118 @@
+// Ray casts on the real mesh env of FCL's test resources against every
+// triangle tested by the same rule. Skipped when the meshes' folder is
+// missing.
+
+#include "Quarn/Collision/MeshRayCast.h"
+
+#include "Quarn/Collision/Detail/RayTriangle.h"
+#include "Quarn/Math/Float.h"
+#include "tests/Support/MeshFiles.h"
+#include "tests/Support/SeededVectors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Quarn
+{
+    namespace
+    {
+        using TriangleList = std::vector<Triangle<Vector3>>;
+
+        struct Box
+        {
+            Vector3 lower;
+            Vector3 upper;
+        };
+
+        Box BoundsOf(const TriangleList& triangles)
+        {
+            Box box{triangles.front()[0], triangles.front()[0]};
+            for (const Triangle<Vector3>& triangle : triangles)
+            {
+                for (std::size_t corner = 0; corner < 3; ++corner)
+                {
+                    for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                    {
+                        box.lower[axis] = std::min(box.lower[axis], triangle[corner][axis]);
+                        box.upper[axis] = std::max(box.upper[axis], triangle[corner][axis]);
+                    }
+                }
+            }
+            return box;
+        }
+
+        Vector3 PointIn(std::mt19937& engine, const Box& box)
+        {
+            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+            const Vector3 weights = Testing::DrawVector3(engine, unit);
+            return Vector3(box.lower.x + weights.x * (box.upper.x - box.lower.x),
+                           box.lower.y + weights.y * (box.upper.y - box.lower.y),
+                           box.lower.z + weights.z * (box.upper.z - box.lower.z));
+        }
+    }
+
+    TEST(MeshRayCastRealMeshes, RaysThroughEnvHitWhatEveryTriangleSays)
+    {
+        const std::optional<std::string> directory = Testing::RealMeshDirectory();
+        if (!directory)
+        {
+            GTEST_SKIP() << Testing::MissingRealMeshesMessage();
+        }
+        const TriangleList env = Testing::TrianglesOf(Testing::ReadObjFile(*directory + "/env.obj"));
+        const Box box = BoundsOf(env);
+        const MeshShape shape(env);
+        const Transformation identity;
+        const std::uint32_t seed = 3131;
+        std::mt19937 engine(seed);
+        std::size_t hits = 0;
+        const int rays = 150;
+        for (int index = 0; index < rays; ++index)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", ray " + std::to_string(index));
+            const Vector3 origin = PointIn(engine, box);
+            const Vector3 target = PointIn(engine, box);
+            const MeshRay ray{origin, target - origin, std::numeric_limits<float>::infinity()};
+            const Detail::DoubleVector3 direction = (1.0 / (target - origin).norm()) * Detail::DoubleVector3(target - origin);
+            double nearest = std::numeric_limits<double>::infinity();
+            std::vector<std::pair<double, std::uint32_t>> found;
+            for (std::uint32_t triangle = 0; triangle < env.size(); ++triangle)
+            {
+                const std::array<Vector3, 3> corners{env[triangle][0], env[triangle][1], env[triangle][2]};
+                double distance = 0.0;
+                if (Detail::RayHitsTriangle(Detail::DoubleVector3(origin), direction, ray.maxDistance, corners.data(),
+                                            distance))
+                {
+                    found.emplace_back(distance, triangle);
+                    nearest = std::min(nearest, distance);
+                }
+            }
+            const MeshRayHit hit = CastRayFirst(shape, identity, ray);
+            ASSERT_EQ(hit.hit, !found.empty());
+            if (found.empty())
+            {
+                continue;
+            }
+            ++hits;
+            std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max();
+            for (const auto& [distance, triangle] : found)
+            {
+                if (distance <= nearest + FLOAT_BASE_TOLERANCE)
+                {
+                    lowest = std::min(lowest, triangle);
+                }
+            }
+            EXPECT_EQ(hit.triangle, lowest);
+            EXPECT_FLOAT_EQ(hit.distance, static_cast<float>(nearest));
+        }
+        EXPECT_GT(hits, static_cast<std::size_t>(rays / 4));
+        EXPECT_LT(hits, static_cast<std::size_t>(rays));
+    }
+}

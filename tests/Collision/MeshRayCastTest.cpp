@@ -1,0 +1,342 @@
+#include "Quarn/Collision/MeshRayCast.h"
+
+#include "Quarn/Collision/Detail/RayTriangle.h"
+#include "Quarn/Math/Float.h"
+#include "Quarn/Math/Moveable.h"
+#include "tests/Support/AllocationCounter.h"
+#include "tests/Support/GeneratedSolids.h"
+#include "tests/Support/SeededVectors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Quarn
+{
+    namespace
+    {
+        using Testing::TriangleList;
+        using Detail::DoubleVector3;
+
+        struct Hit
+        {
+            std::uint32_t triangle;
+            double distance;
+        };
+
+        /// Every triangle the ray hits, by the per-triangle rule, with the
+        /// triangles placed as the query places them.
+        std::vector<Hit> BruteForceHits(const TriangleList& triangles, const Transformation& placement,
+                                        const MeshRay& ray)
+        {
+            const DoubleVector3 direction(ray.direction);
+            const double length = std::sqrt(SquaredNorm(direction));
+            std::vector<Hit> hits;
+            for (std::uint32_t index = 0; index < triangles.size(); ++index)
+            {
+                const std::array<Vector3, 3> corners{placement.MultVertex(triangles[index][0]),
+                                                     placement.MultVertex(triangles[index][1]),
+                                                     placement.MultVertex(triangles[index][2])};
+                double distance = 0.0;
+                if (Detail::RayHitsTriangle(DoubleVector3(ray.origin), (1.0 / length) * direction, ray.maxDistance,
+                                            corners.data(), distance))
+                {
+                    hits.push_back({index, distance});
+                }
+            }
+            return hits;
+        }
+
+        /// The first hit as the rule states it: the nearest, and among the
+        /// hits within the tolerance of it the lowest-numbered triangle.
+        bool BruteForceFirst(const std::vector<Hit>& hits, Hit& first)
+        {
+            if (hits.empty())
+            {
+                return false;
+            }
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const Hit& hit : hits)
+            {
+                nearest = std::min(nearest, hit.distance);
+            }
+            first.triangle = std::numeric_limits<std::uint32_t>::max();
+            for (const Hit& hit : hits)
+            {
+                if (hit.distance <= nearest + FLOAT_BASE_TOLERANCE && hit.triangle < first.triangle)
+                {
+                    first = hit;
+                }
+            }
+            return true;
+        }
+
+        class HitList final : public MeshRayHitCollector
+        {
+        public:
+            bool AddHit(const MeshRayHit& hit) override
+            {
+                hits.push_back(hit);
+                return true;
+            }
+            std::vector<MeshRayHit> hits;
+        };
+
+        float Draw(std::mt19937& engine, const float low, const float high)
+        {
+            return std::uniform_real_distribution<float>(low, high)(engine);
+        }
+
+        Vector3 DrawVector(std::mt19937& engine, const float low, const float high)
+        {
+            std::uniform_real_distribution<float> coordinate(low, high);
+            return Testing::DrawVector3(engine, coordinate);
+        }
+
+        TriangleList SliverSoup(std::mt19937& engine, const std::size_t count)
+        {
+            TriangleList soup;
+            for (std::size_t index = 0; index < count; ++index)
+            {
+                const Vector3 anchor = DrawVector(engine, -0.5f, 0.5f);
+                const Vector3 b = anchor + DrawVector(engine, -0.3f, 0.3f);
+                Vector3 c = anchor + DrawVector(engine, -0.3f, 0.3f);
+                if (index % 11 == 0)
+                {
+                    c = anchor + (b - anchor) * 0.25f;
+                }
+                else if (index % 5 == 0)
+                {
+                    c = anchor + (b - anchor) * 0.5f + DrawVector(engine, -1e-5f, 1e-5f);
+                }
+                soup.emplace_back(anchor, b, c);
+            }
+            return soup;
+        }
+
+        /// A ray from outside the solid's placed sphere toward a target: a
+        /// random point inside, a placed corner, or a placed edge's midpoint,
+        /// so that hits, misses and shared features all come up.
+        MeshRay DrawRay(std::mt19937& engine, const TriangleList& triangles, const Transformation& placement,
+                        const float size, const int rayIndex)
+        {
+            const Triangle<Vector3>& triangle = triangles[static_cast<std::size_t>(rayIndex * 7) % triangles.size()];
+            Vector3 target;
+            switch (rayIndex % 4)
+            {
+            case 0:
+                target = placement.MultVertex(triangle[0]);
+                break;
+            case 1:
+                target = placement.MultVertex((triangle[1] + triangle[2]) * 0.5f);
+                break;
+            default:
+                target = placement.MultVertex(DrawVector(engine, -1.0f, 1.0f));
+                break;
+            }
+            const Vector3 origin = target + DrawVector(engine, -3.0f * size, 3.0f * size);
+            const float maxDistance = rayIndex % 3 == 0 ? std::numeric_limits<float>::infinity()
+                                                        : origin.distanceTo(target) * Draw(engine, 0.5f, 2.0f);
+            return {origin, target - origin, maxDistance};
+        }
+    }
+
+    TEST(MeshRayCast, FirstAnyAndAllHitsAgreeWithEveryTriangleTestedByTheSameRule)
+    {
+        const std::uint32_t seed = 5150;
+        std::mt19937 engine(seed);
+        std::vector<Testing::NamedSolid> solids = Testing::DemoSolids();
+        solids.push_back({"soup", SliverSoup(engine, 80)});
+        std::size_t hitRays = 0;
+        std::size_t rays = 0;
+        for (const Testing::NamedSolid& solid : solids)
+        {
+            for (const MeshVolume volume : {MeshVolume::Sphere, MeshVolume::AxisAlignedBox, MeshVolume::OrientedBox})
+            {
+                const MeshShape shape(solid.triangles, volume);
+                for (const float size : {1.0f, 10.0f})
+                {
+                    for (int poseIndex = 0; poseIndex < 4; ++poseIndex)
+                    {
+                        Moveable pose;
+                        pose.Translate(DrawVector(engine, -11.5f * size, 11.5f * size));
+                        pose.Rotate(DrawVector(engine, -3.1f, 3.1f));
+                        const float stretchY = poseIndex == 3 ? 1.4f : 1.0f;
+                        pose.Scale(Vector3(size, size * stretchY, size));
+                        const Transformation& placement = pose.CurrentModelTransformation();
+                        for (int rayIndex = 0; rayIndex < 24; ++rayIndex)
+                        {
+                            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + solid.name + ", volume " +
+                                         std::to_string(static_cast<int>(volume)) + ", size " + std::to_string(size) +
+                                         ", pose " + std::to_string(poseIndex) + ", ray " + std::to_string(rayIndex));
+                            const MeshRay ray = DrawRay(engine, solid.triangles, placement, size, rayIndex);
+                            const std::vector<Hit> expected = BruteForceHits(solid.triangles, placement, ray);
+                            Hit first{};
+                            const bool expectHit = BruteForceFirst(expected, first);
+                            ++rays;
+                            hitRays += expectHit ? 1 : 0;
+
+                            const MeshRayHit hit = CastRayFirst(shape, placement, ray);
+                            ASSERT_EQ(hit.hit, expectHit);
+                            EXPECT_EQ(CastRayAny(shape, placement, ray).hit, expectHit);
+                            HitList all;
+                            EXPECT_EQ(CastRayAll(shape, placement, ray, all), expected.size());
+                            std::vector<std::uint32_t> found;
+                            for (const MeshRayHit& each : all.hits)
+                            {
+                                found.push_back(each.triangle);
+                            }
+                            std::sort(found.begin(), found.end());
+                            std::vector<std::uint32_t> wanted;
+                            for (const Hit& each : expected)
+                            {
+                                wanted.push_back(each.triangle);
+                            }
+                            EXPECT_EQ(found, wanted);
+                            if (!expectHit)
+                            {
+                                continue;
+                            }
+                            EXPECT_EQ(hit.triangle, first.triangle);
+                            EXPECT_FLOAT_EQ(hit.distance, static_cast<float>(first.distance));
+                            const Vector3 unit = ray.direction.normVector();
+                            EXPECT_LE(hit.point.distanceTo(ray.origin + unit * hit.distance), 1e-5f * size);
+                            EXPECT_NEAR(hit.normal.norm(), 1.0f, 1e-5f);
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(hitRays, rays / 4);
+        EXPECT_LT(hitRays, rays - rays / 10);
+    }
+
+    TEST(MeshRayCast, GrazingRaysFollowTheStatedRule)
+    {
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape shape(cube, MeshVolume::OrientedBox);
+        struct Case
+        {
+            std::string name;
+            float scale;
+            Vector3 origin;
+            Vector3 direction;
+            // Where the first hit must be, in cube units.
+            float distance;
+        };
+        const std::vector<Case> cases{
+            // Along the edge x = y = 0.5: it runs in the planes of two faces
+            // and meets them at the edge's end.
+            {"along an edge", 1.0f, Vector3(0.5f, 0.5f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 2.5f},
+            {"along an edge, demo size", 10.0f, Vector3(0.5f, 0.5f, 3.0f), Vector3(0.0f, 0.0f, -1.0f), 2.5f},
+            // Through the corner (0.5, 0.5, 0.5) from outside, along the
+            // diagonal: every triangle at the corner is hit there.
+            {"through a shared corner", 1.0f, Vector3(2.0f, 2.0f, 2.0f), Vector3(-1.0f, -1.0f, -1.0f),
+             1.5f * std::sqrt(3.0f)},
+            {"through a shared corner, demo size", 10.0f, Vector3(2.0f, 2.0f, 2.0f), Vector3(-1.0f, -1.0f, -1.0f),
+             1.5f * std::sqrt(3.0f)},
+            // In the plane of the top face, from beside it: its first point
+            // within the tolerance of the face.
+            {"in a face's plane", 1.0f, Vector3(-2.0f, 0.1f, 0.5f), Vector3(1.0f, 0.0f, 0.0f), 1.5f},
+            {"beside an edge by half the tolerance", 1.0f, Vector3(-2.0f, 0.1f, 0.5f + 0.5f * FLOAT_BASE_TOLERANCE),
+             Vector3(1.0f, 0.0f, 0.0f), 1.5f},
+        };
+        for (const Case& known : cases)
+        {
+            SCOPED_TRACE(known.name);
+            const Transformation placement = Transformation::Scale(Vector3(known.scale, known.scale, known.scale));
+            const MeshRay ray{known.origin * known.scale, known.direction, std::numeric_limits<float>::infinity()};
+            const MeshRayHit hit = CastRayFirst(shape, placement, ray);
+            ASSERT_TRUE(hit.hit);
+            // The first point within the tolerance lies up to the tolerance
+            // (divided by the cosine at the corner) before the feature.
+            EXPECT_NEAR(hit.distance, known.distance * known.scale, 2.0f * FLOAT_BASE_TOLERANCE);
+            // Of every triangle hit within the tolerance of the first hit,
+            // the lowest-numbered.
+            const std::vector<Hit> hits = BruteForceHits(cube, placement, ray);
+            std::uint32_t lowest = std::numeric_limits<std::uint32_t>::max();
+            std::size_t tied = 0;
+            for (const Hit& each : hits)
+            {
+                if (each.distance <= hit.distance + 2.0 * FLOAT_BASE_TOLERANCE)
+                {
+                    lowest = std::min(lowest, each.triangle);
+                    ++tied;
+                }
+            }
+            EXPECT_GE(tied, 2u) << "the case must meet shared features";
+            EXPECT_EQ(hit.triangle, lowest);
+        }
+        SCOPED_TRACE("beside an edge by twice the tolerance");
+        const MeshRay clear{Vector3(-2.0f, 0.1f, 0.5f + 2.0f * FLOAT_BASE_TOLERANCE), Vector3(1.0f, 0.0f, 0.0f),
+                            std::numeric_limits<float>::infinity()};
+        EXPECT_FALSE(CastRayFirst(shape, Transformation(), clear).hit);
+    }
+
+    TEST(MeshRayCast, DegenerateRaysAndPlacementsHitNothing)
+    {
+        const MeshShape cube(Testing::CubeTriangles());
+        const Transformation identity;
+        const MeshRay towardCube{Vector3(3.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f),
+                                 std::numeric_limits<float>::infinity()};
+        ASSERT_TRUE(CastRayFirst(cube, identity, towardCube).hit);
+        EXPECT_NEAR(CastRayFirst(cube, identity, towardCube).distance, 2.5f, 1e-6f);
+        EXPECT_FALSE(CastRayFirst(cube, identity, {towardCube.origin, Vector3(), 10.0f}).hit);
+        EXPECT_FALSE(CastRayFirst(cube, identity, {towardCube.origin, towardCube.direction, 2.4f}).hit);
+        EXPECT_TRUE(CastRayFirst(cube, identity, {towardCube.origin, towardCube.direction, 2.5f}).hit);
+        EXPECT_FALSE(CastRayFirst(cube, identity, {towardCube.origin, towardCube.direction * -1.0f, 100.0f}).hit);
+        EXPECT_FALSE(CastRayFirst(cube, identity,
+                                  {towardCube.origin, towardCube.direction, std::numeric_limits<float>::quiet_NaN()})
+                         .hit);
+        Transformation broken;
+        broken(2, 3) = std::numeric_limits<float>::infinity();
+        EXPECT_FALSE(CastRayFirst(cube, broken, towardCube).hit);
+        // A placement that flattens the cube onto the plane x = 0 still
+        // places triangles there, which the ray crosses.
+        const Transformation flat(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  1.0f);
+        const MeshRayHit flatHit = CastRayFirst(cube, flat, towardCube);
+        ASSERT_TRUE(flatHit.hit);
+        EXPECT_NEAR(flatHit.distance, 3.0f, 1e-6f);
+        EXPECT_FALSE(CastRayFirst(MeshShape(TriangleList{}), identity, towardCube).hit);
+    }
+
+    TEST(MeshRayCast, ABatchGivesEachRaysFirstHitAndAllocatesNothing)
+    {
+        const TriangleList sphere = Testing::SphereTriangles(3);
+        const MeshShape shape(sphere, MeshVolume::OrientedBox);
+        Moveable pose;
+        pose.Translate(Vector3(40.0f, -20.0f, 5.0f));
+        pose.Scale(Vector3(10.0f, 10.0f, 10.0f));
+        const Transformation& placement = pose.CurrentModelTransformation();
+        std::mt19937 engine(31);
+        std::vector<MeshRay> rays;
+        for (int index = 0; index < 200; ++index)
+        {
+            rays.push_back(DrawRay(engine, sphere, placement, 10.0f, index));
+        }
+        std::vector<MeshRayHit> hits(rays.size());
+        std::size_t hitCount = 0;
+        const std::size_t allocations = Testing::AllocationsOf(
+            [&] { hitCount = CastRaysFirst(shape, placement, rays.data(), rays.size(), hits.data()); });
+        EXPECT_EQ(allocations, 0u);
+        std::size_t expectedCount = 0;
+        for (std::size_t index = 0; index < rays.size(); ++index)
+        {
+            const MeshRayHit single = CastRayFirst(shape, placement, rays[index]);
+            expectedCount += single.hit ? 1 : 0;
+            EXPECT_EQ(hits[index].hit, single.hit);
+            EXPECT_EQ(hits[index].triangle, single.triangle);
+            EXPECT_EQ(hits[index].distance, single.distance);
+        }
+        EXPECT_EQ(hitCount, expectedCount);
+        EXPECT_GT(hitCount, 0u);
+    }
+}
