@@ -14,21 +14,6 @@ namespace Quarn::Examples
             return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
         }
 
-        /// Keeps the first touching pair a query finds and ends the query.
-        class FirstContact final : public MeshContactCollector
-        {
-        public:
-            bool AddContact(const MeshContact& contact) override
-            {
-                triangle = contact.triangle;
-                otherTriangle = contact.otherTriangle;
-                return false;
-            }
-
-            std::uint32_t triangle = 0;
-            std::uint32_t otherTriangle = 0;
-        };
-
         /// The shape queries' scratch: one per thread, shared by every mesh,
         /// since a query uses it only while it runs.
         MeshQueryContext& QueryContext()
@@ -234,7 +219,7 @@ namespace Quarn::Examples
         {
             return false;
         }
-        FirstContact contact;
+        FirstMeshContact contact;
         if (FindMeshContacts(*shape, *this, *other.shape, other, QueryContext(), contact) == 0)
         {
             return false;

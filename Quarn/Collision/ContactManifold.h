@@ -13,6 +13,7 @@ namespace Quarn
     /// the deepest depth and up to four points that span the touching region.
     struct ContactManifold
     {
+        /// At most this many points span a manifold.
         static constexpr std::size_t MAX_POINTS = 4;
 
         /// Unit, world space, from the first shape toward the second: the

@@ -63,8 +63,11 @@ namespace Quarn
         /// a lower bound on the distance of any triangles below them.
         struct PendingPair
         {
+            /// A node of the first shape's tree.
             std::uint32_t node = 0;
+            /// A node of the other shape's tree.
             std::uint32_t otherNode = 0;
+            /// No two triangles below the two nodes are closer than this.
             double lowerBound = 0.0;
         };
 

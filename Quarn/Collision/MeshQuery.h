@@ -142,6 +142,25 @@ namespace Quarn
         ///@}
     };
 
+    /// Keeps the triangle numbers of the first contact a query finds, and
+    /// ends the query there.
+    class FirstMeshContact final : public MeshContactCollector
+    {
+    public:
+        /// Keeps the pair; always false.
+        bool AddContact(const MeshContact& contact) override
+        {
+            triangle = contact.triangle;
+            otherTriangle = contact.otherTriangle;
+            return false;
+        }
+
+        /// The first shape's triangle, numbered as in its input.
+        std::uint32_t triangle = 0;
+        /// The other shape's triangle, numbered as in its input.
+        std::uint32_t otherTriangle = 0;
+    };
+
     /// Keeps every contact (or the first maxContacts) in the order found.
     class MeshContactList final : public MeshContactCollector
     {

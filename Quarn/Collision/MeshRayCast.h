@@ -14,9 +14,12 @@ namespace Quarn
     /// for t from 0 to maxDistance (world units).
     struct MeshRay
     {
+        /// Where the ray starts (world space).
         Vector3 origin;
         /// Any length; a zero direction hits nothing.
         Vector3 direction;
+        /// How far along the ray hits count (world units); no limit by
+        /// default.
         float maxDistance = std::numeric_limits<float>::infinity();
     };
 

@@ -10,21 +10,6 @@ namespace Quarn
 {
     namespace
     {
-        /// Keeps the first touching pair a query finds and ends the query.
-        class FirstContact final : public MeshContactCollector
-        {
-        public:
-            bool AddContact(const MeshContact& contact) override
-            {
-                triangle = contact.triangle;
-                otherTriangle = contact.otherTriangle;
-                return false;
-            }
-
-            std::uint32_t triangle = 0;
-            std::uint32_t otherTriangle = 0;
-        };
-
         /// A scale component as the pose's matrices apply it.
         float EffectiveScale(const float component)
         {
@@ -79,7 +64,7 @@ namespace Quarn
     bool Solid::FindFirstContact(const Solid& other, MeshQueryContext& context, Triangle<Vector3>& mine,
                                  Triangle<Vector3>& theirs) const
     {
-        FirstContact contact;
+        FirstMeshContact contact;
         if (FindContacts(other, context, contact) == 0)
         {
             return false;

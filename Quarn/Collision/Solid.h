@@ -33,12 +33,17 @@ namespace Quarn
         /// space), which must enclose every vertex of shape.
         Solid(std::shared_ptr<const MeshShape> shape, const Sphere& modelBounds);
 
+        /// The shape, shared with every solid of the same kind.
         [[nodiscard]] const MeshShape& GetShape() const { return *shape; }
         /// The shape, for a solid of the same kind.
         [[nodiscard]] const std::shared_ptr<const MeshShape>& GetSharedShape() const { return shape; }
+        /// Where the solid is: model space to world space.
         [[nodiscard]] Moveable& GetPose() { return pose; }
+        /// Where the solid is: model space to world space.
         [[nodiscard]] const Moveable& GetPose() const { return pose; }
+        /// How Tick moves and turns the solid.
         [[nodiscard]] MotionProperties& GetMotion() { return motion; }
+        /// How Tick moves and turns the solid.
         [[nodiscard]] const MotionProperties& GetMotion() const { return motion; }
         /// The bounding sphere in model space.
         [[nodiscard]] const Sphere& GetModelBounds() const { return modelBounds; }

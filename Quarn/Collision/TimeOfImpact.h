@@ -15,7 +15,9 @@ namespace Quarn
     /// (a unit quaternion).
     struct MeshPose
     {
+        /// The model origin's world position.
         Vector3 position;
+        /// Unit length; the identity by default.
         Quaternion rotation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
     };
 
@@ -25,8 +27,11 @@ namespace Quarn
     /// places it: Translation(position) x rotation x Scale(scale).
     struct MeshMotion
     {
+        /// The pose at t = 0.
         MeshPose start;
+        /// The pose at t = 1.
         MeshPose end;
+        /// The scale along the model axes, the same all the way.
         Vector3 scale = Vector3(1.0f, 1.0f, 1.0f);
     };
 
