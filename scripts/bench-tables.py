@@ -74,6 +74,19 @@ def mesh_answers(counter, what):
     return answers
 
 
+def checksum_answers(counters):
+    """Each library's sums of its answers (counters), to show they agree."""
+
+    def answers(entries):
+        values = {}
+        for lib, entry in entries.items():
+            parts = [f"{name} {entry[name]:.6g}" for name in counters if name in entry]
+            values[lib] = ", ".join(parts)
+        return grouped(values)
+
+    return answers
+
+
 def per_frame_answers(counter):
     """Each library's count per frame; a whole step, which counts no contacts, gives the pairs that responded."""
 
@@ -181,6 +194,54 @@ WORKLOADS = [
             "with a result that records the triangle pair of every contact point it adds. The answers "
             "column counts the touching triangle pairs over all poses (for Bullet, the distinct "
             "triangle pairs of its contact points)."
+        ),
+    },
+    {
+        "stem": "distance",
+        "workload": "MeshDistance",
+        "title": "Distance between two meshes",
+        "unit": "us",
+        "columns": ["Quarn", "FCL-RSS", "FCL-OBBRSS"],
+        "ratios": [("Quarn", "FCL-RSS"), ("Quarn", "FCL-OBBRSS")],
+        "answers": checksum_answers(["touching", "distance sum"]),
+        "description": (
+            "The mesh cases of the tables above, the same poses. Quarn: `MeshDistance` (oriented "
+            "boxes, exact: no upper bound, no allowed error), with a reused context; it stops at "
+            "the first touching pair, as touching is defined for `MeshesTouch`. FCL: `fcl::distance` "
+            "on `BVHModel<RSS>` and `BVHModel<OBBRSS>` with its default request (exact). The answers "
+            "column gives the poses found touching and the sum of the distances over the poses, "
+            "which agree where the libraries give the same answers."
+        ),
+    },
+    {
+        "stem": "rays",
+        "workload": "RayFirst",
+        "title": "Rays, first hit, one ray per call",
+        "unit": "us",
+        "columns": ["Quarn", "Bullet-BVH", "Embree"],
+        "ratios": [("Quarn", "Bullet-BVH"), ("Quarn", "Embree")],
+        "answers": checksum_answers(["rays", "hits", "distance sum"]),
+        "description": (
+            "Seeded rays from around a mesh toward random points of its bounding box: the demo's "
+            "finest sphere at the demo's size, and the real mesh env. A time is for all the rays of "
+            "the case, one call per ray. Quarn: `CastRayFirst` (oriented boxes, hits within its "
+            "tolerance of 0.0001, double precision at the triangles). Bullet: `rayTestSingle`-style "
+            "ray test against a `btBvhTriangleMeshShape` (quantized AABB tree, single precision). "
+            "Embree 3: `rtcIntersect1`, single precision, its watertight test without a tolerance, "
+            "the triangles placed in world space before the timing. The answers column gives the "
+            "hits and the sum of their distances."
+        ),
+    },
+    {
+        "stem": "rays",
+        "workload": "RayBatch",
+        "title": "Rays, first hit, all rays in one call",
+        "unit": "us",
+        "columns": ["Quarn", "Embree"],
+        "ratios": [("Quarn", "Embree")],
+        "answers": checksum_answers(["rays", "hits", "distance sum"]),
+        "description": (
+            "The same rays in one batch: Quarn's `CastRaysFirst`, Embree's `rtcIntersect1M`."
         ),
     },
     {
@@ -300,19 +361,21 @@ WORKLOADS = [
 ]
 
 
-def parse_name(name):
-    """(case, library, round) of <workload>/<case>/<library>/round:<r>[/...]."""
+def parse_name(name, workload):
+    """(case, library, round) of <workload>/<case>/<library>/round:<r>[/...],
+    None for another workload's name."""
     parts = name.split("/")
     settings = [part for part in parts if ":" in part]
     plain = [part for part in parts if ":" not in part]
     rounds = [int(part.split(":", 1)[1]) for part in settings if part.startswith("round:")]
-    if len(plain) != 3 or len(rounds) != 1:
+    if len(plain) != 3 or len(rounds) != 1 or plain[0] != workload:
         return None
     return plain[1], plain[2], rounds[0]
 
 
-def load(path):
-    """Maps (case, library) to {round: entry}, and gives the cases in order."""
+def load(path, workload):
+    """Maps (case, library) to {round: entry} for one workload of a results
+    file, and gives the cases in order."""
     results = {}
     order = []
     if not path.exists():
@@ -320,7 +383,7 @@ def load(path):
     for entry in json.loads(path.read_text())["benchmarks"]:
         if entry.get("run_type") != "iteration":
             continue
-        parsed = parse_name(entry["run_name"])
+        parsed = parse_name(entry["run_name"], workload)
         if parsed is None:
             continue
         case, library, round_number = parsed
@@ -461,10 +524,10 @@ def main():
     )
     sections = []
     for workload in WORKLOADS:
-        results, order = load(results_dir / f"{workload['stem']}.json")
+        results, order = load(results_dir / f"{workload['stem']}.json", workload["workload"])
         # Columns timed by another program of the benchmarks.
         for stem in workload.get("more_stems", []):
-            more_results, more_order = load(results_dir / f"{stem}.json")
+            more_results, more_order = load(results_dir / f"{stem}.json", workload["workload"])
             results.update(more_results)
             order += [case for case in more_order if case not in order]
         if not order:
