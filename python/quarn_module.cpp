@@ -1,8 +1,8 @@
 // The Python module quarn: the collision core (Quarn::Core) for numpy users.
 #include "array_conversions.h"
-#include "box_collision_manager.h"
 #include "typed_arguments.h"
 
+#include "Quarn/Collision/BoxCollisionManager.h"
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Collision/MeshDistance.h"
 #include "Quarn/Collision/MeshQuery.h"
@@ -347,18 +347,6 @@ namespace
             const std::unique_lock<std::mutex> lock = LockWithoutGil(mutex);
             bounds.resize(6 * count);
             CopyFiniteFloats(array, "boxes", bounds.data());
-            for (std::size_t box = 0; box < count; ++box)
-            {
-                for (std::size_t axis = 0; axis < 3; ++axis)
-                {
-                    if (bounds[6 * box + axis] > bounds[6 * box + 3 + axis])
-                    {
-                        throw std::invalid_argument("boxes row " + std::to_string(box) +
-                                                    " has its lower corner above its upper corner on axis " +
-                                                    std::to_string(axis));
-                    }
-                }
-            }
             const std::vector<BoxCollisionManager::Pair>* pairs = nullptr;
             {
                 py::gil_scoped_release release;

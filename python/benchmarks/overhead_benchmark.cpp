@@ -2,8 +2,7 @@
 // C++: collide on two unit cubes (12 triangles each, touching and apart) and
 // one broad-phase frame over 1000 boxes. The difference per call is what
 // the module adds.
-#include "Quarn/Collision/Collidable.h"
-#include "Quarn/Collision/CollisionManager.h"
+#include "Quarn/Collision/BoxCollisionManager.h"
 #include "Quarn/Collision/MeshQuery.h"
 #include "Quarn/Collision/MeshShape.h"
 
@@ -40,32 +39,6 @@ namespace
     }
     BENCHMARK(Collide)->ArgName("touching")->Arg(1)->Arg(0);
 
-    class Box final : public Collidable
-    {
-    public:
-        Box(const std::int64_t number, std::vector<std::array<std::int64_t, 2>>& pairs)
-            : number(number), pairs(&pairs)
-        {
-        }
-        void MoveTo(const Vector3& newMin, const Vector3& newMax)
-        {
-            min = newMin;
-            max = newMax;
-            UpdateBroadCollisionExtent();
-        }
-        void UpdateBroadCollisionExtent() override { SetBroadCollisionExtent(min, max); }
-        void ResolveCollision(Collidable& other) override
-        {
-            pairs->push_back({number, static_cast<Box&>(other).number});
-        }
-
-    private:
-        std::int64_t number;
-        std::vector<std::array<std::int64_t, 2>>* pairs;
-        Vector3 min;
-        Vector3 max;
-    };
-
     // Boxes of sides 1 to 4 with lower corners in a cube of side 100, as the
     // Python side draws them: every box moved, the pairs found and handed on.
     void BroadPhaseFrame(benchmark::State& state)
@@ -74,36 +47,24 @@ namespace
         std::mt19937 engine(7);
         std::uniform_real_distribution<float> corner(0.0f, 100.0f);
         std::uniform_real_distribution<float> side(1.0f, 4.0f);
-        std::vector<std::array<std::int64_t, 2>> pairs;
-        std::vector<Box> boxes;
-        boxes.reserve(count);
-        std::vector<std::array<Vector3, 2>> bounds;
-        CollisionManager manager;
+        std::vector<float> bounds;
         for (std::size_t index = 0; index < count; ++index)
         {
             const float x = corner(engine);
             const float y = corner(engine);
             const float z = corner(engine);
             const float size = side(engine);
-            bounds.push_back({Vector3(x, y, z), Vector3(x + size, y + size, z + size)});
-            boxes.emplace_back(static_cast<std::int64_t>(index), pairs);
-            boxes.back().MoveTo(bounds.back()[0], bounds.back()[1]);
-            manager.Add(&boxes.back());
+            bounds.insert(bounds.end(), {x, y, z, x + size, y + size, z + size});
         }
+        BoxCollisionManager manager;
+        std::size_t pairs = 0;
         for (auto _ : state)
         {
-            for (std::size_t index = 0; index < count; ++index)
-            {
-                boxes[index].MoveTo(bounds[index][0], bounds[index][1]);
-                manager.Update(&boxes[index]);
-            }
-            pairs.clear();
-            manager.UpdateCollisions();
-            manager.TransmitCollisions();
-            benchmark::DoNotOptimize(pairs.data());
+            manager.SetBoxes(bounds.data(), count);
+            pairs = manager.FindPairs().size();
+            benchmark::DoNotOptimize(pairs);
         }
-        state.counters["pairs"] = static_cast<double>(pairs.size());
-        manager.Clear();
+        state.counters["pairs"] = static_cast<double>(pairs);
     }
     BENCHMARK(BroadPhaseFrame);
 }

@@ -2,8 +2,7 @@
 // into the folder named by the first argument; the pytest suite feeds the
 // same inputs to the Python module and requires the same answers.
 //   reference_answers <folder>
-#include "Quarn/Collision/Collidable.h"
-#include "Quarn/Collision/CollisionManager.h"
+#include "Quarn/Collision/BoxCollisionManager.h"
 #include "Quarn/Collision/CollisionResponse.h"
 #include "Quarn/Collision/MeshQuery.h"
 #include "Quarn/Collision/MeshShape.h"
@@ -289,39 +288,6 @@ namespace
         WriteArray(folder, "contact_depths", contactDepths, {contactDepths.size()});
     }
 
-    // A box numbered as its row, recording every pair handed to it.
-    class RecordingBox final : public Collidable
-    {
-    public:
-        RecordingBox(const std::int64_t number, std::vector<std::int64_t>& pairs)
-            : number(number), pairs(&pairs)
-        {
-        }
-
-        void MoveTo(const Vector3& newMin, const Vector3& newMax)
-        {
-            min = newMin;
-            max = newMax;
-            UpdateBroadCollisionExtent();
-        }
-
-        void UpdateBroadCollisionExtent() override
-        {
-            SetBroadCollisionExtent(min, max);
-        }
-
-        void ResolveCollision(Collidable& other) override
-        {
-            pairs->insert(pairs->end(), {number, static_cast<RecordingBox&>(other).number});
-        }
-
-    private:
-        std::int64_t number;
-        std::vector<std::int64_t>* pairs;
-        Vector3 min;
-        Vector3 max;
-    };
-
     // Boxes drifting through a cube, frame after frame.
     void WriteBroadPhase(const std::string& folder, std::mt19937& engine)
     {
@@ -330,43 +296,32 @@ namespace
         std::vector<float> bounds;
         std::vector<std::int64_t> pairs;
         std::vector<std::int64_t> pairOffsets{0};
-        std::vector<RecordingBox> boxes;
-        boxes.reserve(count);
         std::vector<Vector3> centres;
         std::vector<Vector3> halfSizes;
         std::vector<Vector3> velocities;
         for (std::size_t box = 0; box < count; ++box)
         {
-            boxes.emplace_back(static_cast<std::int64_t>(box), pairs);
             centres.push_back(DrawVector(engine, -40.0f, 40.0f));
             halfSizes.push_back(DrawVector(engine, 0.5f, 6.0f));
             velocities.push_back(DrawVector(engine, -2.0f, 2.0f));
         }
-        CollisionManager manager;
+        BoxCollisionManager manager;
         for (std::size_t frame = 0; frame < frames; ++frame)
         {
+            const std::size_t frameStart = bounds.size();
             for (std::size_t box = 0; box < count; ++box)
             {
                 centres[box] += velocities[box];
-                const Vector3 min = centres[box] - halfSizes[box];
-                const Vector3 max = centres[box] + halfSizes[box];
-                Append(bounds, min);
-                Append(bounds, max);
-                boxes[box].MoveTo(min, max);
-                if (frame == 0)
-                {
-                    manager.Add(&boxes[box]);
-                }
-                else
-                {
-                    manager.Update(&boxes[box]);
-                }
+                Append(bounds, centres[box] - halfSizes[box]);
+                Append(bounds, centres[box] + halfSizes[box]);
             }
-            manager.UpdateCollisions();
-            manager.TransmitCollisions();
+            manager.SetBoxes(bounds.data() + frameStart, count);
+            for (const BoxCollisionManager::Pair& pair : manager.FindPairs())
+            {
+                pairs.insert(pairs.end(), pair.begin(), pair.end());
+            }
             pairOffsets.push_back(static_cast<std::int64_t>(pairs.size() / 2));
         }
-        manager.Clear();
         WriteArray(folder, "box_bounds", bounds, {frames, count, 2, 3});
         WriteArray(folder, "box_pairs", pairs, {pairs.size() / 2, 2});
         WriteArray(folder, "box_pair_offsets", pairOffsets, {frames + 1});

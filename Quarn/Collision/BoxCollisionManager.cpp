@@ -1,6 +1,9 @@
-#include "box_collision_manager.h"
+#include "Quarn/Collision/BoxCollisionManager.h"
 
-namespace Quarn::Python
+#include <stdexcept>
+#include <string>
+
+namespace Quarn
 {
     BoxCollisionManager::NumberedBox::NumberedBox(const std::int64_t number, std::vector<Pair>& pairs)
         : number(number), pairs(&pairs)
@@ -32,6 +35,20 @@ namespace Quarn::Python
 
     void BoxCollisionManager::SetBoxes(const float* const bounds, const std::size_t count)
     {
+        for (std::size_t box = 0; box < count; ++box)
+        {
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                // A NaN bound passes: the manager keeps such a box out of
+                // every pair.
+                if (bounds[6 * box + axis] > bounds[6 * box + 3 + axis])
+                {
+                    throw std::invalid_argument("box " + std::to_string(box) +
+                                                " has its lower corner above its upper corner on axis " +
+                                                std::to_string(axis));
+                }
+            }
+        }
         // A change of count rebuilds the manager's sorted lists once.
         const bool countChanges = count != boxes.size();
         if (countChanges)
