@@ -197,6 +197,24 @@ WORKLOADS = [
         ),
     },
     {
+        "stem": "demonarrow",
+        "workload": "DemoNarrowPhase",
+        "title": "The demo's narrow phase, first contact",
+        "unit": "us",
+        "columns": ["Quarn-demo", "FCL-OBBRSS"],
+        "ratios": [("Quarn-demo", "FCL-OBBRSS")],
+        "answers": mesh_answers("touching", " of {poses} poses"),
+        "description": (
+            "The cases and poses of the mesh tables. Quarn-demo: the demo's own narrow phase, "
+            "`CollidableMesh::GetCollidableMeshIntersection`, between two collidable meshes built once "
+            "from the case's triangles; each pose places both solids by `Reset` inside the timing "
+            "(FCL's transforms are made before it), and a touching pose answers with the first touching "
+            "pair of triangles in world space. FCL: `BVHModel<OBBRSS>` over the (scaled) triangles, "
+            "`fcl::collide` asked for one contact without contact data, so that it stops at the first "
+            "intersecting triangle pair. The answers column counts the poses each library found touching."
+        ),
+    },
+    {
         "stem": "distance",
         "workload": "MeshDistance",
         "title": "Distance between two meshes",
