@@ -65,6 +65,19 @@ namespace
         {
             placements.emplace_back(PlacementOf(pose.rigid), PlacementOf(pose.otherRigid));
         }
+        for (std::size_t pose = 0; pose < placements.size(); ++pose)
+        {
+            const auto& [first, second] = placements[pose];
+            solid.Reset(first.translation, first.rotation, first.scale);
+            other.Reset(second.translation, second.rotation, second.scale);
+            if (!SamePlacement(meshCase.triangles, solid.CurrentModelTransformation(), meshCase.poses[pose].rigid) ||
+                !SamePlacement(meshCase.otherTriangles, other.CurrentModelTransformation(),
+                               meshCase.poses[pose].otherRigid))
+            {
+                state.SkipWithError("a solid is not placed where the case puts it");
+                return;
+            }
+        }
         solid.ReserveQueriesAgainst(other);
         Triangle<Vector3> mine;
         Triangle<Vector3> theirs;
