@@ -15,6 +15,7 @@
 #include "Examples/CollisionWorld.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -217,14 +218,33 @@ namespace
         /// continue into it has ended.
         void Update(std::vector<CollidableMesh>& solids, const std::int64_t frame)
         {
-            for (std::size_t i = 0; i < solids.size(); ++i)
+            // A sweep along x over the bounding spheres, copied into one
+            // array in sweep order: only spheres that overlap are handed to
+            // the narrow phase, so that ten thousand solids are checked in
+            // time proportional to their neighbours.
+            spheres.clear();
+            for (std::size_t k = 0; k < solids.size(); ++k)
             {
-                for (std::size_t j = i + 1; j < solids.size(); ++j)
+                const Vector3 centre = solids[k].GetCentroid();
+                const float radius = solids[k].GetMaxDistanceToCenter();
+                spheres.push_back({centre.x - radius, centre, radius, k});
+            }
+            std::sort(spheres.begin(), spheres.end(),
+                      [](const SweptSphere& a, const SweptSphere& b) { return a.lowX < b.lowX; });
+            for (std::size_t first = 0; first < spheres.size(); ++first)
+            {
+                const SweptSphere& a = spheres[first];
+                const float highX = a.centre.x + a.radius;
+                for (std::size_t second = first + 1; second < spheres.size() && spheres[second].lowX <= highX;
+                     ++second)
                 {
-                    if (Touch(solids[i], solids[j]))
+                    const SweptSphere& b = spheres[second];
+                    const float reach = a.radius + b.radius;
+                    if ((a.centre - b.centre).squaredNorm() <= reach * reach &&
+                        NarrowPhaseTouch(solids[a.solid], solids[b.solid]))
                     {
-                        Run& run = runs.try_emplace(Key(i, j), Run{frame, frame}).first->second;
-                        run.last = frame;
+                        const std::uint64_t key = Key(std::min(a.solid, b.solid), std::max(a.solid, b.solid));
+                        runs.try_emplace(key, Run{frame, frame}).first->second.last = frame;
                     }
                 }
             }
@@ -268,15 +288,8 @@ namespace
             return (static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint64_t>(j);
         }
 
-        // Bounding spheres first, so that the hierarchies are asked only
-        // about pairs that may touch.
-        static bool Touch(CollidableMesh& a, CollidableMesh& b)
+        static bool NarrowPhaseTouch(CollidableMesh& a, CollidableMesh& b)
         {
-            const float reach = a.GetMaxDistanceToCenter() + b.GetMaxDistanceToCenter();
-            if ((a.GetCentroid() - b.GetCentroid()).squaredNorm() > reach * reach)
-            {
-                return false;
-            }
             Quarn::Triangle<Vector3> mine;
             Quarn::Triangle<Vector3> theirs;
             return a.GetCollidableMeshIntersection(b, mine, theirs);
@@ -296,7 +309,16 @@ namespace
             }
         }
 
+        struct SweptSphere
+        {
+            float lowX;
+            Vector3 centre;
+            float radius;
+            std::size_t solid;
+        };
+
         std::unordered_map<std::uint64_t, Run> runs;
+        std::vector<SweptSphere> spheres;
         std::int64_t longerThanASecond = 0;
         std::int64_t longest = 0;
         std::uint64_t longestPair = 0;
@@ -389,13 +411,19 @@ int main(const int argc, char** argv)
             }
             const Transformation& model = solid.CurrentModelTransformation();
             const Vector3& centroid = solid.GetCentroid();
+            const auto radius = static_cast<double>(radii[k]);
+            // World coordinates carry float rounding that grows with their
+            // size: a few units in the last place of the largest of them,
+            // beyond the slack relative to the radius.
+            const double largestCoordinate =
+                std::max({std::fabs(centroid.x), std::fabs(centroid.y), std::fabs(centroid.z)}) + radius;
+            const double allowedExcess = 1e-5 + 4.0 * FLT_EPSILON * largestCoordinate / radius;
             for (const Vector3& position : solid.GetPositions())
             {
                 const double excess =
-                    static_cast<double>((model.MultVertex(position) - centroid).norm()) / static_cast<double>(radii[k]) -
-                    1.0;
+                    static_cast<double>((model.MultVertex(position) - centroid).norm()) / radius - 1.0;
                 largestVertexExcess = std::max(largestVertexExcess, excess);
-                if (excess > 1e-5)
+                if (excess > allowedExcess)
                 {
                     violations.Report("vertex outside the bounding sphere", frame, k,
                                       "beyond by a fraction " + std::to_string(excess) + " of the radius");
