@@ -5,8 +5,7 @@
 
 #include "benchmarks/Collision/CollisionWorkloads.h"
 #include "benchmarks/Collision/DetectionFcl.h"
-#include "benchmarks/Collision/FclModels.h"
-#include "benchmarks/Collision/MeshCases.h"
+#include "benchmarks/Collision/FclMeshCase.h"
 #include "benchmarks/Collision/ScaledWorld.h"
 
 #include <fcl/broadphase/broadphase_SaP.h>
@@ -41,19 +40,11 @@ namespace
     template <typename BoundingVolume>
     void MeshTiming(benchmark::State& state, const MeshCase& meshCase, const MeshQuery query)
     {
-        const float scale = meshCase.poses.front().rigid.scale;
-        const float otherScale = meshCase.poses.front().otherRigid.scale;
-        const auto model = MakeModel<BoundingVolume>(meshCase.triangles, scale);
-        const auto otherModel = MakeModel<BoundingVolume>(meshCase.otherTriangles, otherScale);
-        std::vector<std::pair<fcl::Transform3d, fcl::Transform3d>> transforms;
-        for (const PosedPair& pose : meshCase.poses)
+        const FclMeshCase<BoundingVolume> fclCase = MakeFclMeshCase<BoundingVolume>(meshCase);
+        if (!fclCase.problem.empty())
         {
-            if (pose.rigid.scale != scale || pose.otherRigid.scale != otherScale)
-            {
-                state.SkipWithError("a case's meshes change scale between poses");
-                return;
-            }
-            transforms.emplace_back(ToFcl(pose.rigid), ToFcl(pose.otherRigid));
+            state.SkipWithError(fclCase.problem.c_str());
+            return;
         }
         fcl::CollisionRequestd request;
         if (query == MeshQuery::AllContacts)
@@ -64,8 +55,8 @@ namespace
         fcl::CollisionResultd result;
         const auto run = [&](const std::size_t pose) {
             result.clear();
-            fcl::collide(model.get(), transforms[pose].first, otherModel.get(), transforms[pose].second, request,
-                         result);
+            fcl::collide(fclCase.model.get(), fclCase.transforms[pose].first, fclCase.otherModel.get(),
+                         fclCase.transforms[pose].second, request, result);
             return result.numContacts();
         };
         std::vector<std::pair<std::intptr_t, std::intptr_t>> touchingPairs;

@@ -2,7 +2,7 @@
 // (the volumes its distance queries are made for), in double precision as
 // it ships.
 
-#include "benchmarks/Collision/FclModels.h"
+#include "benchmarks/Collision/FclMeshCase.h"
 #include "benchmarks/Collision/QueryWorkloads.h"
 
 #include <fcl/math/bv/OBBRSS.h>
@@ -10,8 +10,7 @@
 #include <fcl/narrowphase/distance.h>
 
 #include <memory>
-#include <utility>
-#include <vector>
+#include <stdexcept>
 
 namespace
 {
@@ -23,26 +22,23 @@ namespace
     {
         struct State
         {
-            std::shared_ptr<fcl::BVHModel<BoundingVolume>> model;
-            std::shared_ptr<fcl::BVHModel<BoundingVolume>> otherModel;
-            std::vector<std::pair<fcl::Transform3d, fcl::Transform3d>> transforms;
+            FclMeshCase<BoundingVolume> fclCase;
             fcl::DistanceRequestd request;
             fcl::DistanceResultd result;
         };
         auto state = std::make_shared<State>();
-        state->model = MakeModel<BoundingVolume>(meshCase.triangles, meshCase.poses.front().rigid.scale);
-        state->otherModel =
-            MakeModel<BoundingVolume>(meshCase.otherTriangles, meshCase.poses.front().otherRigid.scale);
-        for (const PosedPair& pose : meshCase.poses)
+        state->fclCase = MakeFclMeshCase<BoundingVolume>(meshCase);
+        if (!state->fclCase.problem.empty())
         {
-            state->transforms.emplace_back(ToFcl(pose.rigid), ToFcl(pose.otherRigid));
+            throw std::invalid_argument(state->fclCase.problem);
         }
         // The closest points as Quarn reports them.
         state->request.enable_nearest_points = true;
         return [state](const std::size_t pose) {
             state->result.clear();
-            fcl::distance(state->model.get(), state->transforms[pose].first, state->otherModel.get(),
-                          state->transforms[pose].second, state->request, state->result);
+            const FclMeshCase<BoundingVolume>& fclCase = state->fclCase;
+            fcl::distance(fclCase.model.get(), fclCase.transforms[pose].first, fclCase.otherModel.get(),
+                          fclCase.transforms[pose].second, state->request, state->result);
             return std::max(0.0, state->result.min_distance);
         };
     }

@@ -4,14 +4,12 @@
 
 #include "DemoNarrowPhase.h"
 
-#include "benchmarks/Collision/FclModels.h"
+#include "benchmarks/Collision/FclMeshCase.h"
 
 #include <fcl/math/bv/OBBRSS.h>
 #include <fcl/narrowphase/collision.h>
 
 #include <cstddef>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -20,26 +18,18 @@ namespace
 
     void TimeFclFirstContact(benchmark::State& state, const MeshCase& meshCase)
     {
-        const float scale = meshCase.poses.front().rigid.scale;
-        const float otherScale = meshCase.poses.front().otherRigid.scale;
-        const auto model = MakeModel<fcl::OBBRSSd>(meshCase.triangles, scale);
-        const auto otherModel = MakeModel<fcl::OBBRSSd>(meshCase.otherTriangles, otherScale);
-        std::vector<std::pair<fcl::Transform3d, fcl::Transform3d>> transforms;
-        for (const PosedPair& pose : meshCase.poses)
+        const FclMeshCase<fcl::OBBRSSd> fclCase = MakeFclMeshCase<fcl::OBBRSSd>(meshCase);
+        if (!fclCase.problem.empty())
         {
-            if (pose.rigid.scale != scale || pose.otherRigid.scale != otherScale)
-            {
-                state.SkipWithError("a case's meshes change scale between poses");
-                return;
-            }
-            transforms.emplace_back(ToFcl(pose.rigid), ToFcl(pose.otherRigid));
+            state.SkipWithError(fclCase.problem.c_str());
+            return;
         }
         const fcl::CollisionRequestd request;
         fcl::CollisionResultd result;
         const auto run = [&](const std::size_t pose) -> std::size_t {
             result.clear();
-            fcl::collide(model.get(), transforms[pose].first, otherModel.get(), transforms[pose].second, request,
-                         result);
+            fcl::collide(fclCase.model.get(), fclCase.transforms[pose].first, fclCase.otherModel.get(),
+                         fclCase.transforms[pose].second, request, result);
             return result.isCollision() ? 1 : 0;
         };
         TimeMeshPoses(state, meshCase, MeshQuery::Boolean, run, run);
