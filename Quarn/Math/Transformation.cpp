@@ -133,22 +133,6 @@ namespace Quarn
                               0.0f, 0.0f, 0.0f, 1.0f);
     }
 
-    Vector3 Transformation::MultVector(const Vector3& v) const
-    {
-        const float* m = GetElements().data();
-        return Vector3(m[0] * v.x + m[4] * v.y + m[8] * v.z,
-                       m[1] * v.x + m[5] * v.y + m[9] * v.z,
-                       m[2] * v.x + m[6] * v.y + m[10] * v.z);
-    }
-
-    Vector3 Transformation::MultVertex(const Vector3& v) const
-    {
-        const float* m = GetElements().data();
-        return Vector3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12],
-                       m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-                       m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
-    }
-
     void Transformation::TranslateBy(const Vector3& translation)
     {
         MultMatrix(Translation(translation));

@@ -86,4 +86,19 @@ namespace Quarn
         /// reciprocal of a large factor is kept. Undoes ScaleBy on the inverse.
         void InverseScaleBy(const Vector3& scale);
     };
+
+    // Inline: every placed vertex and triangle goes through these.
+    inline Vector3 Transformation::MultVector(const Vector3& v) const
+    {
+        const float* m = GetElements().data();
+        return Vector3(m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                       m[2] * v.x + m[6] * v.y + m[10] * v.z);
+    }
+
+    inline Vector3 Transformation::MultVertex(const Vector3& v) const
+    {
+        const float* m = GetElements().data();
+        return Vector3(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                       m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
+    }
 }
