@@ -5,6 +5,7 @@
 
 #include "tests/Support/GeneratedSolids.h"
 #include "tests/Support/MeshFiles.h"
+#include "tests/Support/SeededPlacements.h"
 
 #include <algorithm>
 #include <array>
@@ -84,27 +85,6 @@ namespace Quarn::Benchmarks
             return false;
         }
 
-        /// A rotation drawn uniformly from all rotations (Shoemake's
-        /// uniform random quaternion), as the columns of its matrix.
-        std::array<Vector3, 3> UniformRotation(std::mt19937& engine)
-        {
-            std::uniform_real_distribution<double> unit(0.0, 1.0);
-            const double u1 = unit(engine);
-            const double u2 = unit(engine);
-            const double u3 = unit(engine);
-            const double twoPi = 2.0 * 3.14159265358979323846;
-            const double x = std::sqrt(1.0 - u1) * std::sin(twoPi * u2);
-            const double y = std::sqrt(1.0 - u1) * std::cos(twoPi * u2);
-            const double z = std::sqrt(u1) * std::sin(twoPi * u3);
-            const double w = std::sqrt(u1) * std::cos(twoPi * u3);
-            const auto column = [](const double a, const double b, const double c) {
-                return Vector3(static_cast<float>(a), static_cast<float>(b), static_cast<float>(c));
-            };
-            return {column(1.0 - 2.0 * (y * y + z * z), 2.0 * (x * y + w * z), 2.0 * (x * z - w * y)),
-                    column(2.0 * (x * y - w * z), 1.0 - 2.0 * (x * x + z * z), 2.0 * (y * z + w * x)),
-                    column(2.0 * (x * z + w * y), 2.0 * (y * z - w * x), 1.0 - 2.0 * (x * x + y * y))};
-        }
-
         /// A direction drawn uniformly from the unit sphere.
         Vector3 UniformDirection(std::mt19937& engine)
         {
@@ -180,8 +160,8 @@ namespace Quarn::Benchmarks
             DemoPoses poses;
             while (poses.colliding.size() < POSES_PER_CASE)
             {
-                const std::array<Vector3, 3> rotation = UniformRotation(engine);
-                const std::array<Vector3, 3> otherRotation = UniformRotation(engine);
+                const std::array<Vector3, 3> rotation = Testing::UniformRotation(engine);
+                const std::array<Vector3, 3> otherRotation = Testing::UniformRotation(engine);
                 const Vector3 direction = UniformDirection(engine);
                 Moveable placement;
                 placement.Reset(centre, RotationMatrix(rotation), scale);
@@ -291,7 +271,7 @@ namespace Quarn::Benchmarks
             std::vector<PosedPair> poses;
             for (std::size_t pose = 0; pose < POSES_PER_CASE; ++pose)
             {
-                const std::array<Vector3, 3> rotation = UniformRotation(engine);
+                const std::array<Vector3, 3> rotation = Testing::UniformRotation(engine);
                 const float translationX = x(engine);
                 const float translationY = y(engine);
                 const float translationZ = z(engine);

@@ -11,6 +11,7 @@
 #include "Quarn/Math/Quaternion.h"
 #include "Quarn/Math/Transformation.h"
 #include "tests/Support/GeneratedSolids.h"
+#include "tests/Support/SeededVectors.h"
 
 #include <array>
 #include <cstdint>
@@ -91,19 +92,6 @@ namespace
         }
     }
 
-    float Draw(std::mt19937& engine, const float low, const float high)
-    {
-        return std::uniform_real_distribution<float>(low, high)(engine);
-    }
-
-    Vector3 DrawVector(std::mt19937& engine, const float low, const float high)
-    {
-        const float x = Draw(engine, low, high);
-        const float y = Draw(engine, low, high);
-        const float z = Draw(engine, low, high);
-        return Vector3(x, y, z);
-    }
-
     // Pairs of triangles inside the unit cube: every third pair in the plane
     // z = 0, and of the others every second sharing a corner, so that points,
     // segments and polygons all occur.
@@ -124,7 +112,7 @@ namespace
                 Vector3 vertices[3];
                 for (Vector3& vertex : vertices)
                 {
-                    vertex = DrawVector(engine, -0.5f, 0.5f);
+                    vertex = Testing::DrawVectorIn(engine, -0.5f, 0.5f);
                     if (pair % 3 == 0)
                     {
                         vertex.z = 0.0f;
@@ -192,8 +180,8 @@ namespace
 
     Transformation DrawPose(std::mt19937& engine, const Vector3& centre, const float scale, const bool uneven)
     {
-        const Vector3 angles = DrawVector(engine, -3.1f, 3.1f);
-        const float stretch = uneven ? Draw(engine, 0.5f, 1.5f) : 1.0f;
+        const Vector3 angles = Testing::DrawVectorIn(engine, -3.1f, 3.1f);
+        const float stretch = uneven ? Testing::DrawFloat(engine, 0.5f, 1.5f) : 1.0f;
         Transformation pose = Transformation::Translation(centre);
         pose.RotateBy(angles);
         pose.ScaleBy(Vector3(scale, scale * stretch, scale));
@@ -225,12 +213,14 @@ namespace
         for (std::size_t scene = 0; scene < count; ++scene)
         {
             const bool demoSize = scene % 2 == 1;
-            const float scale = demoSize ? Draw(engine, 5.0f, 15.0f) : Draw(engine, 0.8f, 1.2f);
-            const float otherScale = demoSize ? Draw(engine, 5.0f, 15.0f) : Draw(engine, 0.8f, 1.2f);
-            const Vector3 centre = DrawVector(engine, demoSize ? -115.0f : -1.0f, demoSize ? 115.0f : 1.0f);
-            Vector3 direction = DrawVector(engine, -1.0f, 1.0f);
+            const float scale =
+                demoSize ? Testing::DrawFloat(engine, 5.0f, 15.0f) : Testing::DrawFloat(engine, 0.8f, 1.2f);
+            const float otherScale =
+                demoSize ? Testing::DrawFloat(engine, 5.0f, 15.0f) : Testing::DrawFloat(engine, 0.8f, 1.2f);
+            const Vector3 centre = Testing::DrawVectorIn(engine, demoSize ? -115.0f : -1.0f, demoSize ? 115.0f : 1.0f);
+            Vector3 direction = Testing::DrawVectorIn(engine, -1.0f, 1.0f);
             direction.normalize();
-            const float distance = Draw(engine, 0.5f, 1.05f) * (scale + otherScale);
+            const float distance = Testing::DrawFloat(engine, 0.5f, 1.05f) * (scale + otherScale);
             const Transformation poseA = DrawPose(engine, centre, scale, false);
             const Transformation poseB = DrawPose(engine, centre + direction * distance, otherScale, scene % 5 == 4);
             const IndexedMesh meshes[2] = {Indexed(solids[scene % solids.size()].triangles),
@@ -301,9 +291,9 @@ namespace
         std::vector<Vector3> velocities;
         for (std::size_t box = 0; box < count; ++box)
         {
-            centres.push_back(DrawVector(engine, -40.0f, 40.0f));
-            halfSizes.push_back(DrawVector(engine, 0.5f, 6.0f));
-            velocities.push_back(DrawVector(engine, -2.0f, 2.0f));
+            centres.push_back(Testing::DrawVectorIn(engine, -40.0f, 40.0f));
+            halfSizes.push_back(Testing::DrawVectorIn(engine, 0.5f, 6.0f));
+            velocities.push_back(Testing::DrawVectorIn(engine, -2.0f, 2.0f));
         }
         BoxCollisionManager manager;
         for (std::size_t frame = 0; frame < frames; ++frame)
@@ -345,20 +335,20 @@ namespace
         std::vector<float> motionsOut;
         for (std::size_t response = 0; response < count; ++response)
         {
-            const float restitution = Draw(engine, 0.0f, 1.0f);
-            const Vector3 centre1 = DrawVector(engine, -10.0f, 10.0f);
-            const float radius1 = Draw(engine, 0.5f, 8.0f);
-            const Vector3 centre2 = DrawVector(engine, -10.0f, 10.0f);
-            const float radius2 = Draw(engine, 0.5f, 8.0f);
-            const Vector3 point = (centre1 + centre2) * 0.5f + DrawVector(engine, -0.5f, 0.5f);
+            const float restitution = Testing::DrawFloat(engine, 0.0f, 1.0f);
+            const Vector3 centre1 = Testing::DrawVectorIn(engine, -10.0f, 10.0f);
+            const float radius1 = Testing::DrawFloat(engine, 0.5f, 8.0f);
+            const Vector3 centre2 = Testing::DrawVectorIn(engine, -10.0f, 10.0f);
+            const float radius2 = Testing::DrawFloat(engine, 0.5f, 8.0f);
+            const Vector3 point = (centre1 + centre2) * 0.5f + Testing::DrawVectorIn(engine, -0.5f, 0.5f);
             const Vector3 normal = (centre2 - centre1).normVector();
             MotionProperties motions[2];
             for (MotionProperties& motion : motions)
             {
-                motion.direction = DrawVector(engine, -2.0f, 2.0f);
-                motion.speed = response % 5 == 0 ? 0.0f : Draw(engine, 1.0f, 20.0f);
-                motion.rotationAxis = DrawVector(engine, -2.0f, 2.0f);
-                motion.angularSpeed = response % 5 == 1 ? 0.0f : Draw(engine, 0.5f, 3.0f);
+                motion.direction = Testing::DrawVectorIn(engine, -2.0f, 2.0f);
+                motion.speed = response % 5 == 0 ? 0.0f : Testing::DrawFloat(engine, 1.0f, 20.0f);
+                motion.rotationAxis = Testing::DrawVectorIn(engine, -2.0f, 2.0f);
+                motion.angularSpeed = response % 5 == 1 ? 0.0f : Testing::DrawFloat(engine, 0.5f, 3.0f);
                 AppendMotion(motionsIn, motion);
             }
             inputs.push_back(restitution);
@@ -392,10 +382,10 @@ namespace
         std::vector<float> composed;
         for (std::size_t sample = 0; sample < count; ++sample)
         {
-            const Vector3 axis = DrawVector(engine, -3.0f, 3.0f);
-            const Vector3 rotation = DrawVector(engine, -3.1f, 3.1f);
-            const Vector3 vector = DrawVector(engine, -20.0f, 20.0f);
-            const Vector3 scale = DrawVector(engine, -4.0f, 4.0f);
+            const Vector3 axis = Testing::DrawVectorIn(engine, -3.0f, 3.0f);
+            const Vector3 rotation = Testing::DrawVectorIn(engine, -3.1f, 3.1f);
+            const Vector3 vector = Testing::DrawVectorIn(engine, -20.0f, 20.0f);
+            const Vector3 scale = Testing::DrawVectorIn(engine, -4.0f, 4.0f);
             const float angle = rotation.x;
             Append(axes, axis);
             angles.insert(angles.end(), {rotation.x, rotation.y, rotation.z});

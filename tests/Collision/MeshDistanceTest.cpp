@@ -67,30 +67,6 @@ namespace Quarn
             return answer;
         }
 
-        float Draw(std::mt19937& engine, const float low, const float high)
-        {
-            return std::uniform_real_distribution<float>(low, high)(engine);
-        }
-
-        Vector3 DrawVector(std::mt19937& engine, const float low, const float high)
-        {
-            std::uniform_real_distribution<float> coordinate(low, high);
-            return Testing::DrawVector3(engine, coordinate);
-        }
-
-        Vector3 DrawDirection(std::mt19937& engine)
-        {
-            while (true)
-            {
-                const Vector3 v = DrawVector(engine, -1.0f, 1.0f);
-                const float length = v.norm();
-                if (length > 0.1f && length <= 1.0f)
-                {
-                    return v / length;
-                }
-            }
-        }
-
         /// Triangles of sizes 0.05 to 0.5 inside the unit cube about the
         /// origin; every fifth is a sliver and every eleventh a segment.
         TriangleList SliverSoup(std::mt19937& engine, const std::size_t count)
@@ -98,17 +74,17 @@ namespace Quarn
             TriangleList soup;
             for (std::size_t index = 0; index < count; ++index)
             {
-                const Vector3 anchor = DrawVector(engine, -0.5f, 0.5f);
-                const float size = Draw(engine, 0.05f, 0.5f);
-                const Vector3 b = anchor + DrawDirection(engine) * size;
-                Vector3 c = anchor + DrawDirection(engine) * size;
+                const Vector3 anchor = Testing::DrawVectorIn(engine, -0.5f, 0.5f);
+                const float size = Testing::DrawFloat(engine, 0.05f, 0.5f);
+                const Vector3 b = anchor + Testing::DrawDirection(engine) * size;
+                Vector3 c = anchor + Testing::DrawDirection(engine) * size;
                 if (index % 11 == 0)
                 {
                     c = anchor + (b - anchor) * 0.25f;
                 }
                 else if (index % 5 == 0)
                 {
-                    c = anchor + (b - anchor) * 0.5f + DrawDirection(engine) * 1e-5f;
+                    c = anchor + (b - anchor) * 0.5f + Testing::DrawDirection(engine) * 1e-5f;
                 }
                 soup.emplace_back(anchor, b, c);
             }
@@ -146,18 +122,18 @@ namespace Quarn
         {
             Moveable first;
             Moveable second;
-            const float scale = Draw(engine, minScale, maxScale);
-            const float otherScale = Draw(engine, minScale, maxScale);
-            const Vector3 centre = DrawVector(engine, -spread, spread);
-            const Vector3 angles = DrawVector(engine, -3.1f, 3.1f);
-            const Vector3 otherAngles = DrawVector(engine, -3.1f, 3.1f);
-            const float distance = Draw(engine, 0.6f, 3.0f) * (scale + otherScale);
+            const float scale = Testing::DrawFloat(engine, minScale, maxScale);
+            const float otherScale = Testing::DrawFloat(engine, minScale, maxScale);
+            const Vector3 centre = Testing::DrawVectorIn(engine, -spread, spread);
+            const Vector3 angles = Testing::DrawVectorIn(engine, -3.1f, 3.1f);
+            const Vector3 otherAngles = Testing::DrawVectorIn(engine, -3.1f, 3.1f);
+            const float distance = Testing::DrawFloat(engine, 0.6f, 3.0f) * (scale + otherScale);
             first.Translate(centre);
             first.Rotate(angles);
             first.Scale(Vector3(scale, scale, scale));
-            second.Translate(centre + DrawDirection(engine) * distance);
+            second.Translate(centre + Testing::DrawDirection(engine) * distance);
             second.Rotate(otherAngles);
-            const float stretchY = poseIndex % 5 == 4 ? Draw(engine, 0.5f, 1.5f) : 1.0f;
+            const float stretchY = poseIndex % 5 == 4 ? Testing::DrawFloat(engine, 0.5f, 1.5f) : 1.0f;
             second.Scale(Vector3(otherScale, otherScale * stretchY, otherScale));
             return {first, second};
         }

@@ -8,6 +8,7 @@
 
 #include "tests/Support/GeneratedSolids.h"
 #include "tests/Support/MeshFiles.h"
+#include "tests/Support/SeededPlacements.h"
 
 #include <gtest/gtest.h>
 
@@ -151,30 +152,6 @@ namespace Quarn
             return "?";
         }
 
-        /// A rotation drawn uniformly from all rotations (Shoemake's uniform
-        /// random quaternion) and a translation drawn uniformly from the box
-        /// [lower, upper], as one transformation.
-        Transformation RandomRigidPlacement(std::mt19937& engine, const Vector3& lower, const Vector3& upper)
-        {
-            std::uniform_real_distribution<double> unit(0.0, 1.0);
-            const double u1 = unit(engine);
-            const double u2 = unit(engine);
-            const double u3 = unit(engine);
-            const double twoPi = 2.0 * 3.14159265358979323846;
-            const double x = std::sqrt(1.0 - u1) * std::sin(twoPi * u2);
-            const double y = std::sqrt(1.0 - u1) * std::cos(twoPi * u2);
-            const double z = std::sqrt(u1) * std::sin(twoPi * u3);
-            const double w = std::sqrt(u1) * std::cos(twoPi * u3);
-            const float tx = std::uniform_real_distribution<float>(lower.x, upper.x)(engine);
-            const float ty = std::uniform_real_distribution<float>(lower.y, upper.y)(engine);
-            const float tz = std::uniform_real_distribution<float>(lower.z, upper.z)(engine);
-            const auto f = [](const double value) { return static_cast<float>(value); };
-            return Transformation(f(1.0 - 2.0 * (y * y + z * z)), f(2.0 * (x * y - w * z)), f(2.0 * (x * z + w * y)),
-                                  tx, f(2.0 * (x * y + w * z)), f(1.0 - 2.0 * (x * x + z * z)),
-                                  f(2.0 * (y * z - w * x)), ty, f(2.0 * (x * z - w * y)), f(2.0 * (y * z + w * x)),
-                                  f(1.0 - 2.0 * (x * x + y * y)), tz, 0.0f, 0.0f, 0.0f, 1.0f);
-        }
-
         const std::array<MeshVolume, 3> ALL_VOLUMES = {MeshVolume::Sphere, MeshVolume::AxisAlignedBox,
                                                        MeshVolume::OrientedBox};
 
@@ -245,7 +222,7 @@ namespace Quarn
         for (std::size_t pose = 0; pose < poses; ++pose)
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", pose " + std::to_string(pose));
-            const Transformation placement = RandomRigidPlacement(engine, lower, upper);
+            const Transformation placement = Testing::RandomRigidPlacement(engine, lower, upper);
             touching +=
                 ExpectQueryMatchesBruteForce(rob, placement, env, Transformation::Identity(), shapes, context) ? 1 : 0;
         }

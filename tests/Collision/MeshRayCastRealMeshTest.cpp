@@ -7,6 +7,7 @@
 #include "Quarn/Collision/Detail/RayTriangle.h"
 #include "Quarn/Math/Float.h"
 #include "tests/Support/MeshFiles.h"
+#include "tests/Support/SeededPlacements.h"
 #include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
@@ -25,38 +26,6 @@ namespace Quarn
     namespace
     {
         using TriangleList = std::vector<Triangle<Vector3>>;
-
-        struct Box
-        {
-            Vector3 lower;
-            Vector3 upper;
-        };
-
-        Box BoundsOf(const TriangleList& triangles)
-        {
-            Box box{triangles.front()[0], triangles.front()[0]};
-            for (const Triangle<Vector3>& triangle : triangles)
-            {
-                for (std::size_t corner = 0; corner < 3; ++corner)
-                {
-                    for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
-                    {
-                        box.lower[axis] = std::min(box.lower[axis], triangle[corner][axis]);
-                        box.upper[axis] = std::max(box.upper[axis], triangle[corner][axis]);
-                    }
-                }
-            }
-            return box;
-        }
-
-        Vector3 PointIn(std::mt19937& engine, const Box& box)
-        {
-            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-            const Vector3 weights = Testing::DrawVector3(engine, unit);
-            return Vector3(box.lower.x + weights.x * (box.upper.x - box.lower.x),
-                           box.lower.y + weights.y * (box.upper.y - box.lower.y),
-                           box.lower.z + weights.z * (box.upper.z - box.lower.z));
-        }
     }
 
     TEST(MeshRayCastRealMeshes, RaysThroughEnvHitWhatEveryTriangleSays)
@@ -67,7 +36,7 @@ namespace Quarn
             GTEST_SKIP() << Testing::MissingRealMeshesMessage();
         }
         const TriangleList env = Testing::TrianglesOf(Testing::ReadObjFile(*directory + "/env.obj"));
-        const Box box = BoundsOf(env);
+        const Testing::Bounds box = Testing::BoundsOf(env);
         const MeshShape shape(env);
         const Transformation identity;
         const std::uint32_t seed = 3131;
@@ -77,8 +46,8 @@ namespace Quarn
         for (int index = 0; index < rays; ++index)
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", ray " + std::to_string(index));
-            const Vector3 origin = PointIn(engine, box);
-            const Vector3 target = PointIn(engine, box);
+            const Vector3 origin = Testing::PointIn(engine, box);
+            const Vector3 target = Testing::PointIn(engine, box);
             const MeshRay ray{origin, target - origin, std::numeric_limits<float>::infinity()};
             const Detail::DoubleVector3 direction = (1.0 / (target - origin).norm()) * Detail::DoubleVector3(target - origin);
             double nearest = std::numeric_limits<double>::infinity();

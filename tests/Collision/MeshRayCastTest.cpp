@@ -89,32 +89,21 @@ namespace Quarn
             std::vector<MeshRayHit> hits;
         };
 
-        float Draw(std::mt19937& engine, const float low, const float high)
-        {
-            return std::uniform_real_distribution<float>(low, high)(engine);
-        }
-
-        Vector3 DrawVector(std::mt19937& engine, const float low, const float high)
-        {
-            std::uniform_real_distribution<float> coordinate(low, high);
-            return Testing::DrawVector3(engine, coordinate);
-        }
-
         TriangleList SliverSoup(std::mt19937& engine, const std::size_t count)
         {
             TriangleList soup;
             for (std::size_t index = 0; index < count; ++index)
             {
-                const Vector3 anchor = DrawVector(engine, -0.5f, 0.5f);
-                const Vector3 b = anchor + DrawVector(engine, -0.3f, 0.3f);
-                Vector3 c = anchor + DrawVector(engine, -0.3f, 0.3f);
+                const Vector3 anchor = Testing::DrawVectorIn(engine, -0.5f, 0.5f);
+                const Vector3 b = anchor + Testing::DrawVectorIn(engine, -0.3f, 0.3f);
+                Vector3 c = anchor + Testing::DrawVectorIn(engine, -0.3f, 0.3f);
                 if (index % 11 == 0)
                 {
                     c = anchor + (b - anchor) * 0.25f;
                 }
                 else if (index % 5 == 0)
                 {
-                    c = anchor + (b - anchor) * 0.5f + DrawVector(engine, -1e-5f, 1e-5f);
+                    c = anchor + (b - anchor) * 0.5f + Testing::DrawVectorIn(engine, -1e-5f, 1e-5f);
                 }
                 soup.emplace_back(anchor, b, c);
             }
@@ -138,12 +127,13 @@ namespace Quarn
                 target = placement.MultVertex((triangle[1] + triangle[2]) * 0.5f);
                 break;
             default:
-                target = placement.MultVertex(DrawVector(engine, -1.0f, 1.0f));
+                target = placement.MultVertex(Testing::DrawVectorIn(engine, -1.0f, 1.0f));
                 break;
             }
-            const Vector3 origin = target + DrawVector(engine, -3.0f * size, 3.0f * size);
-            const float maxDistance = rayIndex % 3 == 0 ? std::numeric_limits<float>::infinity()
-                                                        : origin.distanceTo(target) * Draw(engine, 0.5f, 2.0f);
+            const Vector3 origin = target + Testing::DrawVectorIn(engine, -3.0f * size, 3.0f * size);
+            const float maxDistance = rayIndex % 3 == 0
+                                          ? std::numeric_limits<float>::infinity()
+                                          : origin.distanceTo(target) * Testing::DrawFloat(engine, 0.5f, 2.0f);
             return {origin, target - origin, maxDistance};
         }
     }
@@ -166,8 +156,8 @@ namespace Quarn
                     for (int poseIndex = 0; poseIndex < 4; ++poseIndex)
                     {
                         Moveable pose;
-                        pose.Translate(DrawVector(engine, -11.5f * size, 11.5f * size));
-                        pose.Rotate(DrawVector(engine, -3.1f, 3.1f));
+                        pose.Translate(Testing::DrawVectorIn(engine, -11.5f * size, 11.5f * size));
+                        pose.Rotate(Testing::DrawVectorIn(engine, -3.1f, 3.1f));
                         const float stretchY = poseIndex == 3 ? 1.4f : 1.0f;
                         pose.Scale(Vector3(size, size * stretchY, size));
                         const Transformation& placement = pose.CurrentModelTransformation();

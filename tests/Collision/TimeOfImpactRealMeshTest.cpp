@@ -7,6 +7,7 @@
 #include "Quarn/Collision/MeshQuery.h"
 #include "Quarn/Math/Float.h"
 #include "tests/Support/MeshFiles.h"
+#include "tests/Support/SeededPlacements.h"
 #include "tests/Support/SeededVectors.h"
 
 #include <gtest/gtest.h>
@@ -22,38 +23,6 @@ namespace Quarn
     namespace
     {
         using TriangleList = std::vector<Triangle<Vector3>>;
-
-        struct Box
-        {
-            Vector3 lower;
-            Vector3 upper;
-        };
-
-        Box BoundsOf(const TriangleList& triangles)
-        {
-            Box box{triangles.front()[0], triangles.front()[0]};
-            for (const Triangle<Vector3>& triangle : triangles)
-            {
-                for (std::size_t corner = 0; corner < 3; ++corner)
-                {
-                    for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
-                    {
-                        box.lower[axis] = std::min(box.lower[axis], triangle[corner][axis]);
-                        box.upper[axis] = std::max(box.upper[axis], triangle[corner][axis]);
-                    }
-                }
-            }
-            return box;
-        }
-
-        Vector3 PointIn(std::mt19937& engine, const Box& box)
-        {
-            std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-            const Vector3 weights = Testing::DrawVector3(engine, unit);
-            return Vector3(box.lower.x + weights.x * (box.upper.x - box.lower.x),
-                           box.lower.y + weights.y * (box.upper.y - box.lower.y),
-                           box.lower.z + weights.z * (box.upper.z - box.lower.z));
-        }
     }
 
     TEST(TimeOfImpactRealMeshes, RobSweptThroughEnvFirstTouchesAtTheTimeOfImpact)
@@ -65,7 +34,7 @@ namespace Quarn
         }
         const TriangleList env = Testing::TrianglesOf(Testing::ReadObjFile(*directory + "/env.obj"));
         const TriangleList rob = Testing::TrianglesOf(Testing::ReadObjFile(*directory + "/rob.obj"));
-        const Box box = BoundsOf(env);
+        const Testing::Bounds box = Testing::BoundsOf(env);
         const MeshShape envShape(env);
         const MeshShape robShape(rob);
         const MeshMotion still;
@@ -80,8 +49,8 @@ namespace Quarn
         {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", sweep " + std::to_string(sweep));
             MeshMotion motion;
-            motion.start.position = PointIn(engine, box);
-            motion.end.position = PointIn(engine, box);
+            motion.start.position = Testing::PointIn(engine, box);
+            motion.end.position = Testing::PointIn(engine, box);
             motion.end.rotation = Quaternion(Testing::DrawVector3(engine, signedUnit), 2.0f * signedUnit(engine));
             const TimeOfImpactResult result = TimeOfImpact(robShape, motion, envShape, still, context);
             // Contacts after the start: the ones with a path to sample.
