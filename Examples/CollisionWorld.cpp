@@ -176,6 +176,8 @@ namespace Quarn::Examples
         if (threadCount > 1)
         {
             workers = std::make_unique<Workers>(threadCount);
+            // Room for a pair per solid at once; a frame with more grows it.
+            pairsAhead.reserve(collidableMeshes.size());
             queryContexts.resize(threadCount);
             for (MeshQueryContext& context : queryContexts)
             {
