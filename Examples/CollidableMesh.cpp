@@ -189,6 +189,22 @@ namespace Quarn::Examples
         {
             return;
         }
+        RespondTo(other, mine, theirs);
+    }
+
+    void CollidableMesh::ResolveCollision(CollidableMesh& other, const Intersection& intersection)
+    {
+        const TimePoint now = wallClock();
+        if (IsCoolingDownWith(other, now) || other.IsCoolingDownWith(*this, now) || !intersection.touching)
+        {
+            return;
+        }
+        RespondTo(other, intersection.mine, intersection.theirs);
+    }
+
+    void CollidableMesh::RespondTo(CollidableMesh& other, const Triangle<Vector3>& mine,
+                                   const Triangle<Vector3>& theirs)
+    {
         const Vector3 contactPoint = Triangle<Vector3>::ComputeCentroid(mine, theirs);
         const Vector3 contactNormal = mine.Normal().normVector();
         Quarn::ResolveCollision(1.0f, BoundingSphere(), other.BoundingSphere(), contactPoint, contactNormal, motion,
@@ -215,18 +231,38 @@ namespace Quarn::Examples
     bool CollidableMesh::GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine,
                                                        Triangle<Vector3>& theirs)
     {
+        const Intersection intersection = FindIntersection(other);
+        if (!intersection.touching)
+        {
+            return false;
+        }
+        mine = intersection.mine;
+        theirs = intersection.theirs;
+        return true;
+    }
+
+    CollidableMesh::Intersection CollidableMesh::FindIntersection(const CollidableMesh& other) const
+    {
+        return FindIntersection(other, QueryContext());
+    }
+
+    CollidableMesh::Intersection CollidableMesh::FindIntersection(const CollidableMesh& other,
+                                                                  MeshQueryContext& context) const
+    {
+        Intersection intersection;
         if (!shape || !other.shape)
         {
-            return false;
+            return intersection;
         }
         FirstMeshContact contact;
-        if (FindMeshContacts(*shape, *this, *other.shape, other, QueryContext(), contact) == 0)
+        if (FindMeshContacts(*shape, *this, *other.shape, other, context, contact) == 0)
         {
-            return false;
+            return intersection;
         }
         // The shapes number their triangles as the faces they were built from.
-        mine = WorldTriangle(contact.triangle);
-        theirs = other.WorldTriangle(contact.otherTriangle);
-        return true;
+        intersection.touching = true;
+        intersection.mine = WorldTriangle(contact.triangle);
+        intersection.theirs = other.WorldTriangle(contact.otherTriangle);
+        return intersection;
     }
 }

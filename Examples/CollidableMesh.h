@@ -34,6 +34,15 @@ namespace Quarn::Examples
         /// A pair that responded less than this long ago is not answered again.
         static constexpr std::chrono::nanoseconds COLLISION_COOL_DOWN{500'000'000};
 
+        /// The narrow phase's answer for a pair of meshes: whether they
+        /// touch, and if so the first touching triangles (world space).
+        struct Intersection
+        {
+            bool touching = false;
+            Triangle<Vector3> mine;
+            Triangle<Vector3> theirs;
+        };
+
         /// Empty mesh, collidable type 0, zero motion, no hierarchy, no
         /// partner, last collision at time zero, the system clock.
         CollidableMesh();
@@ -90,14 +99,26 @@ namespace Quarn::Examples
         /// Answers a contact with other unless this pair responded within
         /// the cool-down; both motions change.
         void ResolveCollision(CollidableMesh& other);
+        /// The same with the narrow phase's answer given, as FindIntersection
+        /// computed it at both meshes' current placements: the same clock
+        /// readings, cool-down and response, without querying the shapes.
+        void ResolveCollision(CollidableMesh& other, const Intersection& intersection);
         /// Narrow phase in world space: the first pair of touching triangles
         /// in the collision shapes' query order (which depends on the shapes
         /// and their placements only). False when either mesh has no
         /// collision shape. The hierarchy is not consulted.
         bool GetCollidableMeshIntersection(CollidableMesh& other, Triangle<Vector3>& mine, Triangle<Vector3>& theirs);
+        /// The same narrow phase as a value, with the calling thread's query
+        /// scratch.
+        [[nodiscard]] Intersection FindIntersection(const CollidableMesh& other) const;
+        /// The same with the given scratch. It only reads the two meshes, so
+        /// the pairs of a frame may be asked on several threads at once,
+        /// each with a context of its own, while nothing moves.
+        [[nodiscard]] Intersection FindIntersection(const CollidableMesh& other, MeshQueryContext& context) const;
 
     private:
         [[nodiscard]] bool IsCoolingDownWith(const CollidableMesh& other, TimePoint now) const;
+        void RespondTo(CollidableMesh& other, const Triangle<Vector3>& mine, const Triangle<Vector3>& theirs);
         [[nodiscard]] Triangle<Vector3> WorldTriangle(std::size_t faceIndex) const;
 
         MotionProperties motion;

@@ -4,8 +4,12 @@
 
 #include "Quarn/Collision/CollisionManager.h"
 
+#include "Quarn/Collision/MeshQuery.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Quarn
@@ -21,6 +25,11 @@ namespace Quarn::Examples
     /// contacts. Needs no OpenGL context; whoever draws the solids creates
     /// their GPU data. The solids never move in memory, since the collision
     /// manager refers to them.
+    ///
+    /// With more than one thread, the narrow phase of every pair of a frame
+    /// runs on all of them before the responses, which then follow on the
+    /// calling thread in the order the collision manager hands the pairs
+    /// on: a run is the same with any number of threads.
     class CollisionWorld
     {
     public:
@@ -47,6 +56,17 @@ namespace Quarn::Examples
                        std::size_t numberOfSolids = NUMBER_OF_SOLIDS, float boxHalfSize = BOX_HALF_SIZE);
         CollisionWorld(const CollisionWorld&) = delete;
         CollisionWorld& operator=(const CollisionWorld&) = delete;
+        ~CollisionWorld();
+
+        /// The threads a world starts with: the hardware's, at least 1; 1
+        /// where the build has no threads (a browser without pthreads).
+        [[nodiscard]] static std::size_t DefaultThreadCount();
+        /// The threads ResolveCollisions may run the narrow phase on, the
+        /// calling one included: 0 counts as 1, and a build without threads
+        /// keeps 1. With 1 the pairs are resolved one after the other on
+        /// the calling thread, with no worker machinery at all.
+        void SetThreadCount(std::size_t threadCount);
+        [[nodiscard]] std::size_t GetThreadCount() const;
 
         /// One frame of dt seconds: MoveSolids, FindCollisions, ResolveCollisions.
         void Step(double dt);
@@ -55,7 +75,9 @@ namespace Quarn::Examples
         void MoveSolids(double dt);
         /// The broad phase: pairs of solids whose extents overlap.
         void FindCollisions();
-        /// Lets the first solid of each pair found test and answer the contact.
+        /// Lets the first solid of each pair found test and answer the
+        /// contact. With several threads the pairs' narrow phases run first,
+        /// in parallel; the answers are the same.
         void ResolveCollisions();
 
         [[nodiscard]] std::vector<CollidableMesh>& GetSolids();
@@ -64,10 +86,38 @@ namespace Quarn::Examples
         [[nodiscard]] float GetBoxHalfSize() const;
 
     private:
+        /// Runs work over ranges of an index range on the world's threads.
+        class Workers;
+
+        /// A pair's narrow phase, found ahead of its response; the meshes
+        /// are null for a pair left to be answered in turn.
+        struct PairAhead
+        {
+            CollidableMesh* first = nullptr;
+            CollidableMesh* second = nullptr;
+            CollidableMesh::Intersection intersection;
+        };
+
         void InitializeCollidableMeshes(Random& random, std::size_t numberOfSolids);
+        /// Grows context for every query between the world's kinds of solid.
+        void ReserveQueries(MeshQueryContext& context) const;
+        /// The narrow phase of a pair that CollidableMesh::ResolveCollision
+        /// would take to two collidable meshes' narrow phase. Any other pair,
+        /// and one that has just responded and so most likely is still
+        /// cooling down, is left to be answered in turn.
+        [[nodiscard]] static PairAhead NarrowPhaseAhead(const std::pair<Collidable*, Collidable*>& pair,
+                                                        MeshQueryContext& context);
+        void ResolveCollisionsInParallel();
 
         float boxHalfSize;
         CollisionManager collisionManager;
         std::vector<CollidableMesh> collidableMeshes;
+        std::size_t threadCount = 1;
+        /// Absent with one thread.
+        std::unique_ptr<Workers> workers;
+        /// One per thread, grown once for every kind of pair.
+        std::vector<MeshQueryContext> queryContexts;
+        /// By the pairs' positions in the collision manager's list.
+        std::vector<PairAhead> pairsAhead;
     };
 }

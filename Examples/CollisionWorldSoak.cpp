@@ -5,11 +5,12 @@
 // phase uses. Prints the resident memory every report interval and fails when
 // it grows after the first report (the warm-up); reports how many pairs of
 // solids stay in contact for more than a second and the longest such run.
-// scripts/soak runs it for several seeds.
+// scripts/soak runs it for several seeds, a process per core, so the world
+// runs on one thread unless --threads asks for more.
 //
 //   QuarnCollisionWorldSoak --seed S [--hours H | --frames N] [--solids N]
 //     [--box-half-size H] [--report-every N] [--rotation-bound E]
-//     [--memory-slack-kib K]
+//     [--memory-slack-kib K] [--threads N]
 //
 // Exit status 0 when no check failed, 1 when one did, 2 on a usage error.
 #include "Examples/CollisionWorld.h"
@@ -50,13 +51,15 @@ namespace
         std::int64_t reportEvery = 100'000;
         double rotationBound = 1e-5;
         long memorySlackKiB = 0;
+        std::size_t threads = 1;
     };
 
     [[noreturn]] void Usage(const std::string& problem)
     {
         std::fprintf(stderr,
                      "%s\nusage: QuarnCollisionWorldSoak --seed S [--hours H | --frames N] [--solids N] "
-                     "[--box-half-size H] [--report-every N] [--rotation-bound E] [--memory-slack-kib K]\n",
+                     "[--box-half-size H] [--report-every N] [--rotation-bound E] [--memory-slack-kib K] "
+                     "[--threads N]\n",
                      problem.c_str());
         std::exit(2);
     }
@@ -115,6 +118,10 @@ namespace
             else if (option == "--memory-slack-kib")
             {
                 options.memorySlackKiB = std::lround(NumberAfter(argc, argv, index));
+            }
+            else if (option == "--threads")
+            {
+                options.threads = static_cast<std::size_t>(NumberAfter(argc, argv, index));
             }
             else
             {
@@ -335,6 +342,7 @@ int main(const int argc, char** argv)
     // that the run depends on nothing but the seed.
     CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
     CollisionWorld world(seed, [&now] { return now; }, options.solids, half);
+    world.SetThreadCount(options.threads);
     std::vector<CollidableMesh>& solids = world.GetSolids();
     // Each solid's largest distance from its centre, from start-up: the
     // broad phase's sphere, which a turn must never make too small.
@@ -344,9 +352,9 @@ int main(const int argc, char** argv)
         radii.push_back(solid.GetMaxDistanceToCenter());
     }
 
-    std::printf("seed %u: %zu solids in +-%g, %lld frames (%.3g simulated h)\n", seed, solids.size(),
+    std::printf("seed %u: %zu solids in +-%g, %lld frames (%.3g simulated h), %zu threads\n", seed, solids.size(),
                 static_cast<double>(half), static_cast<long long>(options.frames),
-                static_cast<double>(options.frames) / static_cast<double>(FRAMES_PER_HOUR));
+                static_cast<double>(options.frames) / static_cast<double>(FRAMES_PER_HOUR), world.GetThreadCount());
     const long startKiB = ResidentKiB();
     std::printf("seed %u: frame 0: resident %ld KiB\n", seed, startKiB);
     std::fflush(stdout);

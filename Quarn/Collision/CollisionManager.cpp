@@ -309,6 +309,17 @@ namespace Quarn
         impl->TransmitCollisions();
     }
 
+    std::size_t CollisionManager::CollisionCount() const
+    {
+        return impl->collisions.size();
+    }
+
+    std::pair<Collidable*, Collidable*> CollisionManager::GetCollision(const std::size_t index) const
+    {
+        // The list holds the newest pair last; the newest is handed on first.
+        return impl->collisions[impl->collisions.size() - 1 - index];
+    }
+
     std::size_t CollisionManager::RebuildCount() const
     {
         return impl->rebuildCount;

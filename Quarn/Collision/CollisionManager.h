@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Quarn
 {
@@ -56,6 +57,14 @@ namespace Quarn
         /// The pair found last goes first; the first object of a pair is the
         /// one whose z extent the sweep met later.
         void TransmitCollisions();
+        /// How many pairs the last UpdateCollisions found; pairs dropped
+        /// since by Remove or Clear count too, as blanks.
+        [[nodiscard]] std::size_t CollisionCount() const;
+        /// The pair TransmitCollisions hands on at position index (0 first,
+        /// index below CollisionCount()) as (first, second), or (nullptr,
+        /// nullptr) when Remove or Clear has dropped it since. Lets a caller
+        /// work on every pair before transmitting them, in the same order.
+        [[nodiscard]] std::pair<Collidable*, Collidable*> GetCollision(std::size_t index) const;
 
         /// How often the sorted lists have been rebuilt: once per Add,
         /// Remove or Clear outside a batch, once per batch.

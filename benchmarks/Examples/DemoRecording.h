@@ -32,6 +32,9 @@ namespace Quarn::Benchmarks
         Examples::CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
         Examples::CollisionWorld world{DEMO_SEED, [this] { return now; }};
 
+        /// On one thread, as the CPU times of the tables assume.
+        SimulatedWorld() { world.SetThreadCount(1); }
+
         void Step()
         {
             now += DEMO_FRAME_DURATION;

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -91,39 +92,50 @@ namespace
     // step over as many frames as the lean world's, from a seeded start of
     // its own. Shows what the demo's solids cost beside the lean world's;
     // its poses are its own, so it is compared with nothing. Its answer is
-    // the pairs that responded per frame.
+    // the pairs that responded per frame. On one thread, and on two: that
+    // row's time is the real time, its CPU time the whole process's.
     const bool demoWorldScalingRegistered = [] {
         for (const ScalingRun& run : SCALING_RUNS)
         {
-            AddToRounds(
-                "Scaling", std::to_string(run.solids), "Demo-world-whole-step",
-                [run](benchmark::State& state) {
-                    const float boxHalfSize =
-                        CollisionWorld::BOX_HALF_SIZE * std::cbrt(static_cast<float>(run.solids) / 100.0f);
-                    CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
-                    CollisionWorld world(SCALING_SEED, [&now] { return now; }, run.solids, boxHalfSize);
-                    for (auto _ : state)
-                    {
-                        now += DEMO_FRAME_DURATION;
-                        world.Step(DEMO_FRAME_TIME);
-                    }
-                    state.counters["responses/step"] =
-                        static_cast<double>(TotalResponses(world)) / static_cast<double>(run.frames);
-                },
-                [run](benchmark::internal::Benchmark& settings) {
-                    settings.Iterations(static_cast<benchmark::IterationCount>(run.frames))
-                        ->Unit(benchmark::kMicrosecond);
-                });
+            for (const std::size_t threads : {1, 2})
+            {
+                AddToRounds(
+                    "Scaling", std::to_string(run.solids),
+                    threads == 1 ? "Demo-world-whole-step" : "Demo-world-whole-step-2-threads",
+                    [run, threads](benchmark::State& state) {
+                        const float boxHalfSize =
+                            CollisionWorld::BOX_HALF_SIZE * std::cbrt(static_cast<float>(run.solids) / 100.0f);
+                        CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
+                        CollisionWorld world(SCALING_SEED, [&now] { return now; }, run.solids, boxHalfSize);
+                        world.SetThreadCount(threads);
+                        for (auto _ : state)
+                        {
+                            now += DEMO_FRAME_DURATION;
+                            world.Step(DEMO_FRAME_TIME);
+                        }
+                        state.counters["responses/step"] =
+                            static_cast<double>(TotalResponses(world)) / static_cast<double>(run.frames);
+                    },
+                    [run, threads](benchmark::internal::Benchmark& settings) {
+                        settings.Iterations(static_cast<benchmark::IterationCount>(run.frames))
+                            ->Unit(benchmark::kMicrosecond);
+                        if (threads > 1)
+                        {
+                            settings.UseRealTime()->MeasureProcessCPUTime();
+                        }
+                    });
+            }
         }
         return true;
     }();
 
     // Every stage timed on its own within whole steps, so that the world
-    // evolves exactly as in the demo.
+    // evolves exactly as in the demo; on one thread and on two.
     void SimulationStepStages(benchmark::State& state)
     {
         using Clock = std::chrono::steady_clock;
         SimulatedWorld simulated;
+        simulated.world.SetThreadCount(static_cast<std::size_t>(state.range(0)));
         double motionSeconds = 0.0;
         double broadSeconds = 0.0;
         double narrowAndResponseSeconds = 0.0;
@@ -154,7 +166,7 @@ namespace
         state.counters["narrow allocs/step"] =
             benchmark::Counter(static_cast<double>(narrowAndResponseAllocations), perStep);
     }
-    BENCHMARK(SimulationStepStages)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(SimulationStepStages)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
     // The impulse response alone, to split it off the narrow phase above.
     void ImpulseResponse(benchmark::State& state)

@@ -45,6 +45,18 @@ namespace Quarn
             return log.calls;
         }
 
+        // The pairs as the manager lists them before transmitting, blanks
+        // included.
+        std::vector<Call> Listed(const CollisionManager& manager)
+        {
+            std::vector<Call> pairs;
+            for (std::size_t index = 0; index < manager.CollisionCount(); ++index)
+            {
+                pairs.push_back(manager.GetCollision(index));
+            }
+            return pairs;
+        }
+
         // A pair as a set entry, whichever object comes first.
         using PairSet = std::set<Call>;
         Call Unordered(const Collidable* a, const Collidable* b)
@@ -231,7 +243,12 @@ namespace Quarn
         manager.Add(second.get());
         manager.Add(&third);
         manager.UpdateCollisions();
+        ASSERT_EQ(manager.CollisionCount(), 3u);
         manager.Remove(second.get());
+        const std::vector<Call> listed = Listed(manager);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), Call(nullptr, nullptr)), 2)
+            << "the removed object's pairs stay as blanks";
+        EXPECT_NE(std::find(listed.begin(), listed.end(), Call(first.get(), &third)), listed.end());
         second.reset();
         manager.TransmitCollisions();
         ASSERT_EQ(log.calls.size(), 1u);
@@ -247,6 +264,7 @@ namespace Quarn
         manager.TransmitCollisions();
         EXPECT_EQ(log.calls.size(), 1u);
         manager.Clear();
+        EXPECT_EQ(Listed(manager), std::vector<Call>(manager.CollisionCount(), Call(nullptr, nullptr)));
         manager.TransmitCollisions();
         EXPECT_EQ(log.calls.size(), 1u);
     }
@@ -549,6 +567,7 @@ namespace Quarn
                 }
                 const std::vector<Call> calls = Transmitted(manager, log);
                 ASSERT_EQ(calls, reference.Pairs()) << "seed " << seed << ", frame " << frame;
+                ASSERT_EQ(Listed(manager), calls) << "seed " << seed << ", frame " << frame;
                 pairsSeen += calls.size();
             }
             EXPECT_GT(pairsSeen, 4000u);

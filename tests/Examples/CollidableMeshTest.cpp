@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <typeinfo>
 #include <vector>
 
@@ -273,6 +274,78 @@ namespace Quarn::Examples
             EXPECT_EQ(left.GetLastCollisionTime(), c.handled ? now : now - c.later);
             EXPECT_EQ(left.GetLastCollisionPartner(), c.handled ? &partner : &right);
             EXPECT_EQ(!SameMotion(left.GetMotion(), leftBefore), c.handled);
+        }
+    }
+
+    // The narrow phase found ahead (as the world does on several threads)
+    // and handed to the response must change exactly what the narrow phase
+    // run in turn changes, reading the clock as often: for a touching pair,
+    // one whose extents overlap without contact, and one cooling down.
+    TEST(CollidableMesh, AnswerFoundAheadRespondsAsTheNarrowPhaseInTurn)
+    {
+        const struct
+        {
+            const char* name;
+            Vector3 offset;
+            bool respondedJustBefore;
+            int clockReads;
+            bool responds;
+        } cases[] = {
+            {"touching", Vector3(9.0f, 0.5f, -0.5f), false, 2, true},
+            {"extents overlap without contact", Vector3(16.0f, 0.0f, 0.0f), false, 1, false},
+            {"cooling down", Vector3(9.0f, 0.5f, -0.5f), true, 1, false},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            struct Pair
+            {
+                CollidableMesh::TimePoint now{std::chrono::seconds(100)};
+                int clockReads = 0;
+                CollidableMesh left;
+                CollidableMesh right;
+            };
+            Pair inTurn;
+            Pair ahead;
+            for (Pair* pair : {&inTurn, &ahead})
+            {
+                pair->left = PlacedCube(10.0f, Vector3(-30.0f, 60.0f, 100.0f), pair->now);
+                pair->right = PlacedCube(12.0f, Vector3(-30.0f, 60.0f, 100.0f) + c.offset, pair->now);
+                pair->right.Rotate(Vector3(0.1f, 0.2f, 0.3f));
+                SetMotion(pair->left, Vector3(1.0f, 1.0f, 1.0f).normVector(), 15.0f, Vector3(0.0f, 1.0f, 0.0f), 2.0f);
+                SetMotion(pair->right, Vector3(-1.0f, 0.0f, 0.0f), 12.0f, Vector3(0.3f, 0.0f, 1.0f), 1.0f);
+                if (c.respondedJustBefore)
+                {
+                    pair->left.ResolveCollision(pair->right);
+                    ASSERT_EQ(pair->left.GetResponseCount(), 1U);
+                    pair->now += 100ms;
+                }
+                for (CollidableMesh* mesh : {&pair->left, &pair->right})
+                {
+                    mesh->SetWallClock([pair] {
+                        ++pair->clockReads;
+                        return pair->now;
+                    });
+                }
+            }
+            ASSERT_TRUE(ExtentsOverlap(inTurn.left, inTurn.right));
+
+            inTurn.left.ResolveCollision(inTurn.right);
+            const CollidableMesh::Intersection intersection = ahead.left.FindIntersection(ahead.right);
+            EXPECT_EQ(intersection.touching, c.offset.x < 10.0f);
+            ahead.left.ResolveCollision(ahead.right, intersection);
+
+            EXPECT_EQ(inTurn.clockReads, c.clockReads);
+            EXPECT_EQ(ahead.clockReads, c.clockReads);
+            EXPECT_TRUE(SameMotion(ahead.left.GetMotion(), inTurn.left.GetMotion()));
+            EXPECT_TRUE(SameMotion(ahead.right.GetMotion(), inTurn.right.GetMotion()));
+            const std::uint64_t responses = (c.respondedJustBefore ? 1U : 0U) + (c.responds ? 1U : 0U);
+            EXPECT_EQ(inTurn.left.GetResponseCount(), responses);
+            EXPECT_EQ(ahead.left.GetResponseCount(), responses);
+            EXPECT_EQ(ahead.right.GetResponseCount(), responses);
+            EXPECT_EQ(ahead.left.GetLastCollisionTime(), inTurn.left.GetLastCollisionTime());
+            EXPECT_EQ(ahead.left.GetLastCollisionPartner(), responses > 0 ? &ahead.right : nullptr);
+            EXPECT_EQ(ahead.right.GetLastCollisionPartner(), responses > 0 ? &ahead.left : nullptr);
         }
     }
 

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace Quarn::Examples
 {
@@ -221,15 +222,97 @@ namespace Quarn::Examples
     TEST(CollisionWorld, SeededRunMatchesTheRecordedState)
     {
         // Recorded from the demo's world; a change to the narrow phase that
-        // keeps its answers and its choice of contact leaves both alone.
+        // keeps its answers and its choice of contact leaves both alone, and
+        // so does the number of threads it runs on.
         const std::uint32_t seed = 20261216;
-        SCOPED_TRACE(seed);
-        SimulatedRun run(seed);
-        for (int frame = 0; frame < 3'000; ++frame)
+        for (const std::size_t threads : {1, 2, 4})
         {
-            run.Step();
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+            SimulatedRun run(seed);
+            run.world.SetThreadCount(threads);
+            ASSERT_EQ(run.world.GetThreadCount(), threads);
+            for (int frame = 0; frame < 3'000; ++frame)
+            {
+                run.Step();
+            }
+            EXPECT_EQ(TotalResponses(run.world), 1011U);
+            EXPECT_EQ(HashOf(run.world), 10492867470637133927ULL);
         }
-        EXPECT_EQ(TotalResponses(run.world), 1011U);
-        EXPECT_EQ(HashOf(run.world), 10492867470637133927ULL);
+    }
+
+    // A thousand solids at the demo's density meet often enough that every
+    // frame has many pairs to share among the threads: the run ends in the
+    // very state of the run on one thread, also when the thread count
+    // changes on the way.
+    TEST(CollisionWorld, AThousandSolidsEndAlikeOnOneAndOnSeveralThreads)
+    {
+        const std::uint32_t seed = 31337;
+        const int frames = 90;
+        const auto run = [seed, frames](const std::size_t threadsBefore, const std::size_t threadsAfter) {
+            SimulatedRun simulated(seed, 1000, 280.0f);
+            simulated.world.SetThreadCount(threadsBefore);
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                if (frame == frames / 2)
+                {
+                    simulated.world.SetThreadCount(threadsAfter);
+                }
+                simulated.Step();
+            }
+            return std::make_pair(TotalResponses(simulated.world), HashOf(simulated.world));
+        };
+        const auto [responses, hash] = run(1, 1);
+        ASSERT_GT(responses, 20U);
+        const struct
+        {
+            std::size_t threadsBefore;
+            std::size_t threadsAfter;
+        } cases[] = {{2, 2}, {4, 4}, {1, 2}, {2, 1}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(c.threadsBefore) + " then " +
+                         std::to_string(c.threadsAfter) + " threads");
+            const auto [theirResponses, theirHash] = run(c.threadsBefore, c.threadsAfter);
+            EXPECT_EQ(theirResponses, responses);
+            EXPECT_EQ(theirHash, hash);
+        }
+    }
+
+    TEST(CollisionWorld, ThreadCountIsAtLeastOne)
+    {
+        EXPECT_GE(CollisionWorld::DefaultThreadCount(), 1U);
+        SimulatedRun run(3, 10, 50.0f);
+        EXPECT_EQ(run.world.GetThreadCount(), CollisionWorld::DefaultThreadCount());
+        for (const std::size_t threads : {3, 1, 0, 2})
+        {
+            run.world.SetThreadCount(threads);
+            EXPECT_EQ(run.world.GetThreadCount(), std::max<std::size_t>(threads, 1));
+        }
+    }
+
+    // Once every buffer has grown to the largest frame so far, a step
+    // allocates nothing, on one thread and on several.
+    TEST(CollisionWorld, StepsAllocateNothingOnceWarm)
+    {
+        const std::uint32_t seed = 20261216;
+        for (const std::size_t threads : {1, 2})
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+            SimulatedRun run(seed);
+            run.world.SetThreadCount(threads);
+            for (int frame = 0; frame < 600; ++frame)
+            {
+                run.Step();
+            }
+            const std::uint64_t responsesBefore = TotalResponses(run.world);
+            EXPECT_EQ(Testing::AllocationsOf([&run] {
+                          for (int frame = 0; frame < 600; ++frame)
+                          {
+                              run.Step();
+                          }
+                      }),
+                      0U);
+            EXPECT_GT(TotalResponses(run.world), responsesBefore);
+        }
     }
 }
