@@ -98,12 +98,12 @@ namespace Quarn::Detail
         }
     }
 
-    double VolumeGap(const PlacedVolume& first, const PlacedVolume& second)
+    double VolumeGap(const PlacedVolume& first, const PlacedVolume& second, const double enough)
     {
         const DoubleVector3 offset = second.centre - first.centre;
         const double centreDistance = std::sqrt(SquaredNorm(offset));
         double gap = centreDistance - first.radius - second.radius;
-        if (!first.box && !second.box)
+        if ((!first.box && !second.box) || gap > enough)
         {
             return gap;
         }
@@ -119,6 +119,10 @@ namespace Quarn::Detail
             }
             for (const DoubleVector3& direction : volume->edgeDirections)
             {
+                if (gap > enough)
+                {
+                    return gap;
+                }
                 gap = std::max(gap, GapAlong(first, second, offset, direction));
             }
         }
