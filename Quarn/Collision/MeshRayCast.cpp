@@ -116,6 +116,29 @@ namespace Quarn
             const DoubleVector3 c0(corners[0]);
             const DoubleVector3 c1(corners[1]);
             const DoubleVector3 c2(corners[2]);
+            const DoubleVector3 normal = Cross(c1 - c0, c2 - c0);
+            const double approach = Dot(normal, direction);
+            // Most rays cross the plane clearly inside the triangle or
+            // clearly far outside it, which settles the test at once:
+            // inside, the crossing lies within every widening of the
+            // triangle below, and far outside holds for the whole ray.
+            if (approach != 0.0)
+            {
+                const double crossing = Dot(normal, c0 - origin) / approach;
+                if (crossing >= 0.0 && crossing <= maxDistance)
+                {
+                    switch (ClassifyCrossing(origin + crossing * direction, c0, c1, c2, normal, approach))
+                    {
+                    case Crossing::Inside:
+                        distance = crossing;
+                        return true;
+                    case Crossing::FarOutside:
+                        return false;
+                    case Crossing::Doubtful:
+                        break;
+                    }
+                }
+            }
             const DoubleVector3 centroid = (1.0 / 3.0) * (c0 + c1 + c2);
             const double radius = std::sqrt(
                 std::max({SquaredNorm(c0 - centroid), SquaredNorm(c1 - centroid), SquaredNorm(c2 - centroid)}));
@@ -135,8 +158,6 @@ namespace Quarn
             }
             const double squaredTolerance = TOLERANCE * TOLERANCE;
             // Where the ray crosses the plane, if that point is close enough.
-            const DoubleVector3 normal = Cross(c1 - c0, c2 - c0);
-            const double approach = Dot(normal, direction);
             if (approach != 0.0)
             {
                 const double crossing = Dot(normal, c0 - origin) / approach;
