@@ -55,6 +55,9 @@ namespace Quarn::Detail
         bool box = false;
         std::array<DoubleVector3, 3> halfEdges;
         std::array<DoubleVector3, 3> edgeDirections;
+        // Half the width of the volume's shadow on each of its own edge
+        // directions, as VolumeGap takes it: worked out once per placement.
+        std::array<double, 3> ownHalfWidths{};
     };
 
     [[nodiscard]] PlacedVolume PlaceVolume(const TreeWalk& tree, std::uint32_t node, const DoublePlacement& placement);
