@@ -342,8 +342,8 @@ namespace Quarn
             bool usable = false;
             double toScaled = 1.0;
             // The origin shifted by plus and minus the widening: a box's
-            // lower planes are met at (lower - nearOrigin) * inverse, its
-            // upper ones at (upper - farOrigin) * inverse.
+            // widened lower planes are met at (lower - lowerOrigin) *
+            // inverse, its upper ones at (upper - upperOrigin) * inverse.
             std::array<float, 3> lowerOrigin{};
             std::array<float, 3> upperOrigin{};
             // 1 / direction, infinite for a component that is 0 in float.

@@ -321,6 +321,31 @@ namespace Quarn
         EXPECT_LT(hitRays, rays - rays / 5);
     }
 
+    // An origin too far out for the float node test to take: the walk then
+    // enters every node, and the answer stays the rule's.
+    TEST(MeshRayCast, RaysFromFarBeyondTheFloatRangeOfTheNodeTestStillHit)
+    {
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape shape(cube);
+        for (const float size : {1.0f, 10.0f})
+        {
+            SCOPED_TRACE("size " + std::to_string(size));
+            Moveable pose;
+            pose.Translate(Vector3(40.0f, -30.0f, 20.0f) * size);
+            pose.Scale(Vector3(size, size, size));
+            const Transformation& placement = pose.CurrentModelTransformation();
+            std::size_t hitRays = 0;
+            const Vector3 target = placement.MultVertex(Vector3(0.1f, 0.2f, 0.0f));
+            for (const float away : {1e29f, 3e31f})
+            {
+                const MeshRay ray{target + Vector3(away, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f),
+                                  std::numeric_limits<float>::infinity()};
+                ExpectFirstHitAsBruteForce(shape, cube, placement, ray, hitRays);
+            }
+            EXPECT_EQ(hitRays, 2u);
+        }
+    }
+
     // A ray through the apex of a fan meets every triangle of it within the
     // tolerance: more ties than the query keeps while it walks, so it must
     // look again and still name the lowest-numbered.
