@@ -111,10 +111,6 @@ namespace Quarn::Detail
         {
             return gap;
         }
-        if (centreDistance > 0.0)
-        {
-            gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
-        }
         for (const PlacedVolume* volume : {&first, &second})
         {
             if (!volume->box)
@@ -134,6 +130,10 @@ namespace Quarn::Detail
                 const double secondWidth = ofFirst ? HalfWidthAlong(second, direction) : own;
                 gap = std::max(gap, std::fabs(Dot(offset, direction)) - firstWidth - secondWidth);
             }
+        }
+        if (centreDistance > 0.0 && !(gap > enough))
+        {
+            gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
         }
         return gap;
     }
