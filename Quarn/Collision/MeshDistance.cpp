@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
 
 namespace Quarn
 {
@@ -30,6 +33,39 @@ namespace Quarn
                     placement.MultVertex(corners[2])};
         }
 
+        // How far the other triangle lies wholly on one side of the plane
+        // of the first, less what rounding may take from that: a lower bound
+        // on their distance, or nothing (minus infinity) for a triangle too
+        // thin to have a plane worth the name.
+        double SideGap(const std::array<Vector3, 3>& planar, const std::array<Vector3, 3>& other)
+        {
+            const Detail::DoubleVector3 p0(planar[0]);
+            const Detail::DoubleVector3 edge1 = Detail::DoubleVector3(planar[1]) - p0;
+            const Detail::DoubleVector3 edge2 = Detail::DoubleVector3(planar[2]) - p0;
+            const Detail::DoubleVector3 normal = Cross(edge1, edge2);
+            const double squaredNormal = SquaredNorm(normal);
+            const double longestSquared = std::max({SquaredNorm(edge1), SquaredNorm(edge2), SquaredNorm(edge2 - edge1)});
+            // Below this the normal's direction may be off by more than the
+            // allowance for it below.
+            if (!(squaredNormal > 1e-12 * longestSquared * longestSquared))
+            {
+                return -std::numeric_limits<double>::infinity();
+            }
+            double lowest = std::numeric_limits<double>::infinity();
+            double highest = -std::numeric_limits<double>::infinity();
+            double reach = 0.0;
+            for (const Vector3& corner : other)
+            {
+                const Detail::DoubleVector3 offset = Detail::DoubleVector3(corner) - p0;
+                const double side = Dot(normal, offset);
+                lowest = std::min(lowest, side);
+                highest = std::max(highest, side);
+                reach = std::max(reach, SquaredNorm(offset));
+            }
+            const double gap = lowest > 0.0 ? lowest : (highest < 0.0 ? -highest : 0.0);
+            return gap / std::sqrt(squaredNormal) - 1e-9 * std::sqrt(reach);
+        }
+
         class DistanceSearch
         {
         public:
@@ -49,7 +85,8 @@ namespace Quarn
                         Detail::PlacementSlack(otherDoublePlacement, other.Reach());
             }
 
-            MeshDistanceResult Run(std::vector<MeshDistanceContext::PendingPair>& pending)
+            MeshDistanceResult Run(std::vector<MeshDistanceContext::PendingPair>& pending,
+                                   Detail::PlacedVolumeCache& placedVolumes)
             {
                 if (!doublePlacement.finite || !otherDoublePlacement.finite || tree.Shape().TriangleCount() == 0 ||
                     otherTree.Shape().TriangleCount() == 0 || !(upperBound >= 0.0))
@@ -57,7 +94,10 @@ namespace Quarn
                     return result;
                 }
                 pending.clear();
-                Offer(pending, 0, 0, Bound(Place(tree, 0, doublePlacement), Place(otherTree, 0, otherDoublePlacement)));
+                cache = &placedVolumes;
+                cache->Start(Detail::MeshShapeAccess::Nodes(tree.Shape()).size(),
+                             Detail::MeshShapeAccess::Nodes(otherTree.Shape()).size());
+                Offer(pending, 0, 0, Bound(Place(0), PlaceOther(0)));
                 while (!pending.empty() && !result.touching)
                 {
                     const MeshDistanceContext::PendingPair pair = pending.back();
@@ -72,14 +112,22 @@ namespace Quarn
             }
 
         private:
-            static PlacedVolume Place(const TreeWalk& walk, const std::uint32_t node, const DoublePlacement& where)
+            [[nodiscard]] const PlacedVolume& Place(const std::uint32_t node) const
             {
-                return Detail::PlaceVolume(walk, node, where);
+                return cache->Get(0, tree, node, doublePlacement);
             }
 
+            [[nodiscard]] const PlacedVolume& PlaceOther(const std::uint32_t otherNode) const
+            {
+                return cache->Get(1, otherTree, otherNode, otherDoublePlacement);
+            }
+
+            // A lower bound on the distance of the volumes' triangles; once
+            // it is past what Pruned drops, no tighter one is sought.
             [[nodiscard]] double Bound(const PlacedVolume& volume, const PlacedVolume& otherVolume) const
             {
-                return Detail::VolumeGap(volume, otherVolume) - slack;
+                const double enough = (Limit() - absoluteError) / (1.0 + relativeError) + slack;
+                return Detail::VolumeGap(volume, otherVolume, enough) - slack;
             }
 
             // The distance every pair must beat: the best so far, or the
@@ -120,22 +168,22 @@ namespace Quarn
                 double bounds[2];
                 if (splitFirst)
                 {
-                    const PlacedVolume otherVolume = Place(otherTree, otherNode, otherDoublePlacement);
+                    const PlacedVolume& otherVolume = PlaceOther(otherNode);
                     children[0] = tree.FirstChild(node);
                     children[1] = tree.SecondChild(node);
                     for (std::size_t index = 0; index < 2; ++index)
                     {
-                        bounds[index] = Bound(Place(tree, children[index], doublePlacement), otherVolume);
+                        bounds[index] = Bound(Place(children[index]), otherVolume);
                     }
                 }
                 else
                 {
-                    const PlacedVolume volume = Place(tree, node, doublePlacement);
+                    const PlacedVolume& volume = Place(node);
                     children[0] = otherTree.FirstChild(otherNode);
                     children[1] = otherTree.SecondChild(otherNode);
                     for (std::size_t index = 0; index < 2; ++index)
                     {
-                        bounds[index] = Bound(volume, Place(otherTree, children[index], otherDoublePlacement));
+                        bounds[index] = Bound(volume, PlaceOther(children[index]));
                     }
                 }
                 // The nearer child goes on top, to be visited first: finding a
@@ -180,6 +228,13 @@ namespace Quarn
             bool Measure(const std::array<Vector3, 3>& triangle, const std::uint32_t position,
                          const std::array<Vector3, 3>& otherTriangle, const std::uint32_t otherPosition)
             {
+                // Farther than the limit and the touch check by the planes
+                // alone, the pair can be neither better nor touching.
+                const double planeGap = std::max(SideGap(triangle, otherTriangle), SideGap(otherTriangle, triangle));
+                if (planeGap > std::max(Limit(), TOUCH_CHECK_DISTANCE))
+                {
+                    return false;
+                }
                 const Detail::TriangleClosestPoints closest =
                     Detail::ClosestPointsOfTriangles(triangle.data(), otherTriangle.data());
                 const double distance = std::sqrt(closest.squaredDistance);
@@ -213,7 +268,47 @@ namespace Quarn
             double slack = 0.0;
             double bestDistance = 0.0;
             MeshDistanceResult result;
+            // The context's, for the query that runs.
+            Detail::PlacedVolumeCache* cache = nullptr;
         };
+    }
+
+    MeshDistanceContext::MeshDistanceContext() = default;
+
+    MeshDistanceContext::MeshDistanceContext(const MeshDistanceContext&)
+        : MeshDistanceContext()
+    {
+    }
+
+    MeshDistanceContext& MeshDistanceContext::operator=(const MeshDistanceContext&)
+    {
+        pending = {};
+        placedVolumes.reset();
+        return *this;
+    }
+
+    MeshDistanceContext::MeshDistanceContext(MeshDistanceContext&& other) noexcept
+        : pending(std::exchange(other.pending, {}))
+        , placedVolumes(std::move(other.placedVolumes))
+    {
+    }
+
+    MeshDistanceContext& MeshDistanceContext::operator=(MeshDistanceContext&& other) noexcept
+    {
+        pending = std::exchange(other.pending, {});
+        placedVolumes = std::move(other.placedVolumes);
+        return *this;
+    }
+
+    MeshDistanceContext::~MeshDistanceContext() = default;
+
+    Detail::PlacedVolumeCache& MeshDistanceContext::PlacedVolumes()
+    {
+        if (placedVolumes == nullptr)
+        {
+            placedVolumes = std::make_unique<Detail::PlacedVolumeCache>();
+        }
+        return *placedVolumes;
     }
 
     MeshDistanceResult MeshDistance(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
@@ -221,7 +316,7 @@ namespace Quarn
                                     const MeshDistanceOptions& options)
     {
         DistanceSearch search(shape, placement, other, otherPlacement, options);
-        return search.Run(context.Pending());
+        return search.Run(context.Pending(), context.PlacedVolumes());
     }
 
     MeshDistanceResult MeshDistance(const MeshShape& shape, const Moveable& placement, const MeshShape& other,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace Quarn
@@ -51,14 +52,33 @@ namespace Quarn
         std::uint32_t otherTriangle = 0;
     };
 
+    namespace Detail
+    {
+        class PlacedVolumeCache;
+    }
+
     /// Scratch memory of distance and time-of-impact queries, owned by the
-    /// caller and reused: the node pairs waiting to be visited. It grows
-    /// during the first queries to at most the two trees' depths together
-    /// plus two entries; after that queries allocate nothing. One context
-    /// serves one thread at a time.
+    /// caller and reused: the node pairs waiting to be visited, and the
+    /// volumes of the nodes placed in the world during a query. It grows
+    /// during the first queries, the pairs to at most the two trees' depths
+    /// together plus two entries, the volumes to one per node of the
+    /// largest shapes queried; after that queries allocate nothing. One
+    /// context serves one thread at a time.
     class MeshDistanceContext
     {
     public:
+        /// Holds no memory until its first query.
+        MeshDistanceContext();
+        /// A copy starts as a new context, with no memory.
+        MeshDistanceContext(const MeshDistanceContext& other);
+        /// Gives this one's memory back, as a copy starts.
+        MeshDistanceContext& operator=(const MeshDistanceContext& other);
+        /// Takes the other's memory; the other is left as a new context.
+        MeshDistanceContext(MeshDistanceContext&& other) noexcept;
+        /// Takes the other's memory; the other is left as a new context.
+        MeshDistanceContext& operator=(MeshDistanceContext&& other) noexcept;
+        ~MeshDistanceContext();
+
         /// Internal to the queries: a pair of nodes, one of each tree, and
         /// a lower bound on the distance of any triangles below them.
         struct PendingPair
@@ -73,9 +93,13 @@ namespace Quarn
 
         /// Internal to the queries: the pairs still to visit.
         [[nodiscard]] std::vector<PendingPair>& Pending() { return pending; }
+        /// Internal to the queries: the placed node volumes, made on first
+        /// use.
+        [[nodiscard]] Detail::PlacedVolumeCache& PlacedVolumes();
 
     private:
         std::vector<PendingPair> pending;
+        std::unique_ptr<Detail::PlacedVolumeCache> placedVolumes;
     };
 
     /// The distance between two placed shapes: the least distance between a

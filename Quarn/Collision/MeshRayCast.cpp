@@ -1,5 +1,6 @@
 #include "Quarn/Collision/MeshRayCast.h"
 
+#include "Quarn/Collision/Detail/MeshTree.h"
 #include "Quarn/Collision/Detail/PlacedVolume.h"
 #include "Quarn/Collision/Detail/RayTriangle.h"
 #include "Quarn/Collision/Detail/TreeWalk.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace Quarn
@@ -47,6 +49,17 @@ namespace Quarn
                 return ClosestPointsOfSegmentAndTriangle(point, point, corners).squaredDistance;
             }
 
+            // Whether the triangle's smallest altitude is within a
+            // sixteenth of the tolerance: its normal is then not to be
+            // trusted.
+            bool Thin(const DoubleVector3& c0, const DoubleVector3& c1, const DoubleVector3& c2,
+                      const DoubleVector3& normal)
+            {
+                const double longestSquared =
+                    std::max({SquaredNorm(c1 - c0), SquaredNorm(c2 - c1), SquaredNorm(c0 - c2)});
+                return !(SquaredNorm(normal) > (TOLERANCE / 16.0) * (TOLERANCE / 16.0) * longestSquared);
+            }
+
             enum class Crossing
             {
                 // The point lies inside the triangle: a hit there.
@@ -69,20 +82,12 @@ namespace Quarn
             Crossing ClassifyCrossing(const DoubleVector3& point, const DoubleVector3& c0, const DoubleVector3& c1,
                                       const DoubleVector3& c2, const DoubleVector3& normal, const double approach)
             {
-                const double squaredNormal = SquaredNorm(normal);
                 const std::array<DoubleVector3, 3> corners{c0, c1, c2};
-                double longestSquared = 0.0;
-                for (std::size_t edge = 0; edge < 3; ++edge)
-                {
-                    longestSquared = std::max(longestSquared, SquaredNorm(corners[(edge + 1) % 3] - corners[edge]));
-                }
-                // Thin triangles (smallest altitude within a sixteenth of the
-                // tolerance) have no normal to trust.
-                if (!(squaredNormal > (TOLERANCE / 16.0) * (TOLERANCE / 16.0) * longestSquared))
+                if (Thin(c0, c1, c2, normal))
                 {
                     return Crossing::Doubtful;
                 }
-                const double normalLength = std::sqrt(squaredNormal);
+                const double normalLength = std::sqrt(SquaredNorm(normal));
                 const double cosine = std::fabs(approach) / normalLength;
                 const double sine = std::sqrt(std::max(0.0, 1.0 - cosine * cosine));
                 // A hundredth more for rounding, far above double's.
@@ -111,6 +116,29 @@ namespace Quarn
             const DoubleVector3 c0(corners[0]);
             const DoubleVector3 c1(corners[1]);
             const DoubleVector3 c2(corners[2]);
+            const DoubleVector3 normal = Cross(c1 - c0, c2 - c0);
+            const double approach = Dot(normal, direction);
+            // Most rays cross the plane clearly inside the triangle or
+            // clearly far outside it, which settles the test at once:
+            // inside, the crossing lies within every widening of the
+            // triangle below, and far outside holds for the whole ray.
+            if (approach != 0.0)
+            {
+                const double crossing = Dot(normal, c0 - origin) / approach;
+                if (crossing >= 0.0 && crossing <= maxDistance)
+                {
+                    switch (ClassifyCrossing(origin + crossing * direction, c0, c1, c2, normal, approach))
+                    {
+                    case Crossing::Inside:
+                        distance = crossing;
+                        return true;
+                    case Crossing::FarOutside:
+                        return false;
+                    case Crossing::Doubtful:
+                        break;
+                    }
+                }
+            }
             const DoubleVector3 centroid = (1.0 / 3.0) * (c0 + c1 + c2);
             const double radius = std::sqrt(
                 std::max({SquaredNorm(c0 - centroid), SquaredNorm(c1 - centroid), SquaredNorm(c2 - centroid)}));
@@ -130,8 +158,6 @@ namespace Quarn
             }
             const double squaredTolerance = TOLERANCE * TOLERANCE;
             // Where the ray crosses the plane, if that point is close enough.
-            const DoubleVector3 normal = Cross(c1 - c0, c2 - c0);
-            const double approach = Dot(normal, direction);
             if (approach != 0.0)
             {
                 const double crossing = Dot(normal, c0 - origin) / approach;
@@ -152,6 +178,20 @@ namespace Quarn
                             return true;
                         }
                         break;
+                    }
+                }
+                else
+                {
+                    // Crossing the plane outside the stretch near the
+                    // triangle, the ray stays off the plane along that
+                    // stretch by at least the gap times the cosine of its
+                    // angle with the normal; beyond the tolerance (with a
+                    // hundredth more for rounding) it misses.
+                    const double gap = crossing < entry ? entry - crossing : crossing - exit;
+                    if (!Thin(c0, c1, c2, normal) &&
+                        gap * std::fabs(approach) > 1.01 * TOLERANCE * std::sqrt(SquaredNorm(normal)))
+                    {
+                        return false;
                     }
                 }
             }
@@ -254,17 +294,107 @@ namespace Quarn
             return frame;
         }
 
+        // The float at or below value, and the one at or above it; beyond
+        // the floats, the infinity on that side.
+        float FloatBelow(const double value)
+        {
+            if (value > static_cast<double>(std::numeric_limits<float>::max()))
+            {
+                return std::numeric_limits<float>::max();
+            }
+            const float rounded = static_cast<float>(value);
+            return static_cast<double>(rounded) > value ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
+                                                        : rounded;
+        }
+
+        float FloatAbove(const double value)
+        {
+            if (value > static_cast<double>(std::numeric_limits<float>::max()))
+            {
+                return std::numeric_limits<float>::infinity();
+            }
+            const float rounded = static_cast<float>(value);
+            return static_cast<double>(rounded) < value ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+                                                        : rounded;
+        }
+
+        double LargestMagnitude(const DoubleVector3& v)
+        {
+            return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        }
+
+        // The model-space ray in float, for the slab test of the nodes'
+        // boxes. Its parameter is s = t * toScaled, a power of two that
+        // brings the direction's largest component into [0.5, 1), so that
+        // no slab divides by a denormal and the scaling itself is exact.
+        // The test computes every slab's entry and exit with six float
+        // roundings at most, each moving the ray or a plane by the unit
+        // roundoff times the size of the origin, the shape and the margin
+        // (a ray's points within a box are no farther from its origin than
+        // that, along the direction's largest component). Widening the
+        // boxes by sixteen times that, besides the tolerance's margin, makes
+        // the test meet every box the exact ray passes within the margin of,
+        // and enter it no later than the exact ray does.
+        struct FloatRay
+        {
+            // False for an origin or a shape too far out to take in float:
+            // every node is then entered.
+            bool usable = false;
+            double toScaled = 1.0;
+            // The origin shifted by plus and minus the widening: a box's
+            // widened lower planes are met at (lower - lowerOrigin) *
+            // inverse, its upper ones at (upper - upperOrigin) * inverse.
+            std::array<float, 3> lowerOrigin{};
+            std::array<float, 3> upperOrigin{};
+            // 1 / direction, infinite for a component that is 0 in float.
+            std::array<float, 3> inverse{};
+            // Whether the direction's component is negative (or -0): the
+            // upper plane is then met first.
+            std::array<bool, 3> backwards{};
+        };
+
+        FloatRay MakeFloatRay(const DoubleVector3& origin, const DoubleVector3& direction, const double modelMargin,
+                              const double reach)
+        {
+            // Far below the largest float, so no slab's difference overflows
+            // before the product.
+            const double FLOAT_RANGE = 1e30;
+            FloatRay ray;
+            const double largest = LargestMagnitude(direction);
+            const double extent = LargestMagnitude(origin) + reach + modelMargin;
+            if (!(largest > 0.0) || !(extent < FLOAT_RANGE))
+            {
+                return ray;
+            }
+            int exponent = 0;
+            std::frexp(largest, &exponent);
+            ray.toScaled = std::ldexp(1.0, exponent);
+            const double unitRoundoff = std::ldexp(1.0, -24);
+            const double widening = modelMargin + 16.0 * unitRoundoff * extent;
+            const double origins[3] = {origin.x, origin.y, origin.z};
+            const double directions[3] = {direction.x, direction.y, direction.z};
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                ray.lowerOrigin[axis] = static_cast<float>(origins[axis] + widening);
+                ray.upperOrigin[axis] = static_cast<float>(origins[axis] - widening);
+                const float scaled = static_cast<float>(std::ldexp(directions[axis], -exponent));
+                ray.inverse[axis] = 1.0f / scaled;
+                ray.backwards[axis] = std::signbit(scaled);
+            }
+            ray.usable = true;
+            return ray;
+        }
+
         struct PreparedRay
         {
             bool valid = false;
             DoubleVector3 origin;
             DoubleVector3 direction;
             double maxDistance = 0.0;
-            DoubleVector3 modelOrigin;
-            DoubleVector3 modelDirection;
+            FloatRay modelRay;
         };
 
-        PreparedRay PrepareRay(const RayFrame& frame, const MeshRay& ray)
+        PreparedRay PrepareRay(const MeshShape& shape, const RayFrame& frame, const MeshRay& ray)
         {
             PreparedRay prepared;
             const DoubleVector3 direction(ray.direction);
@@ -283,9 +413,10 @@ namespace Quarn
             {
                 const DoubleVector3 offset = origin - frame.placement.translation;
                 const std::array<DoubleVector3, 3>& rows = frame.inverseRows;
-                prepared.modelOrigin = {Dot(rows[0], offset), Dot(rows[1], offset), Dot(rows[2], offset)};
-                prepared.modelDirection = {Dot(rows[0], prepared.direction), Dot(rows[1], prepared.direction),
-                                           Dot(rows[2], prepared.direction)};
+                const DoubleVector3 modelOrigin{Dot(rows[0], offset), Dot(rows[1], offset), Dot(rows[2], offset)};
+                const DoubleVector3 modelDirection{Dot(rows[0], prepared.direction), Dot(rows[1], prepared.direction),
+                                                   Dot(rows[2], prepared.direction)};
+                prepared.modelRay = MakeFloatRay(modelOrigin, modelDirection, frame.modelMargin, shape.Reach());
             }
             return prepared;
         }
@@ -295,7 +426,11 @@ namespace Quarn
         public:
             RayWalk(const MeshShape& shape, const Transformation& placement, const RayFrame& frame,
                     const PreparedRay& ray)
-                : tree(shape), placement(placement), frame(frame), ray(ray)
+                : tree(shape)
+                , rayNodes(Detail::MeshShapeAccess::RayNodes(shape).data())
+                , placement(placement)
+                , frame(frame)
+                , ray(ray)
             {
             }
 
@@ -323,50 +458,63 @@ namespace Quarn
                 struct Entry
                 {
                     std::uint32_t node;
-                    double entry;
+                    // In the float ray's scaled parameter.
+                    float entry;
                 };
-                // Depth first with two children pushed per node: never more
-                // than one waiting sibling per level.
-                std::array<Entry, 2 * Detail::MeshTree::MAX_DEPTH + 2> stack;
+                // Depth first, into the nearer child at once and the farther
+                // one waiting: never more than one waiting node per level.
+                std::array<Entry, Detail::MeshTree::MAX_DEPTH + 1> stack;
                 std::size_t size = 0;
-                double entry = 0.0;
-                if (Enter(0, from, limit(), entry))
+                const float scaledFrom = FloatBelow(std::max(from, 0.0) * ray.modelRay.toScaled);
+                float until = ScaledLimit(limit());
+                std::uint32_t node = 0;
+                float entry = 0.0f;
+                if (!Enter(rayNodes[node], scaledFrom, until, entry))
                 {
-                    stack[size++] = {0, entry};
+                    return;
                 }
-                while (size > 0)
+                for (;;)
                 {
-                    const Entry top = stack[--size];
-                    if (top.entry > limit())
+                    const Detail::MeshTree::RayNode& current = rayNodes[node];
+                    if (current.triangleCount > 0)
                     {
-                        continue;
-                    }
-                    if (tree.IsLeaf(top.node))
-                    {
-                        const std::uint32_t first = tree.FirstTriangle(top.node);
-                        const std::uint32_t end = first + tree.TriangleCount(top.node);
-                        for (std::uint32_t position = first; position < end; ++position)
+                        const std::uint32_t end = current.firstOrSecondChild + current.triangleCount;
+                        for (std::uint32_t position = current.firstOrSecondChild; position < end; ++position)
                         {
                             if (!Offer(position, from, limit, visit))
                             {
                                 return;
                             }
                         }
-                        continue;
+                        until = ScaledLimit(limit());
                     }
-                    const std::uint32_t children[2] = {tree.FirstChild(top.node), tree.SecondChild(top.node)};
-                    double entries[2] = {0.0, 0.0};
-                    const bool met[2] = {Enter(children[0], from, limit(), entries[0]),
-                                         Enter(children[1], from, limit(), entries[1])};
-                    // The nearer child on top, visited first.
-                    const std::size_t nearer = met[1] && (!met[0] || entries[1] < entries[0]) ? 1 : 0;
-                    for (const std::size_t index : {1 - nearer, nearer})
+                    else
                     {
-                        if (met[index])
+                        const std::uint32_t children[2] = {node + 1, current.firstOrSecondChild};
+                        float entries[2] = {0.0f, 0.0f};
+                        const bool met[2] = {Enter(rayNodes[children[0]], scaledFrom, until, entries[0]),
+                                             Enter(rayNodes[children[1]], scaledFrom, until, entries[1])};
+                        if (met[0] || met[1])
                         {
-                            stack[size++] = {children[index], entries[index]};
+                            const std::size_t nearer = met[1] && (!met[0] || entries[1] < entries[0]) ? 1 : 0;
+                            if (met[1 - nearer])
+                            {
+                                stack[size++] = {children[1 - nearer], entries[1 - nearer]};
+                            }
+                            node = children[nearer];
+                            continue;
                         }
                     }
+                    // The next waiting node the ray may still hit anything in.
+                    do
+                    {
+                        if (size == 0)
+                        {
+                            return;
+                        }
+                        --size;
+                    } while (stack[size].entry > until);
+                    node = stack[size].node;
                 }
             }
 
@@ -411,98 +559,108 @@ namespace Quarn
                 return true;
             }
 
-            // The stretch of the model-space ray inside the node's widened
-            // volumes, clipped to [from, until]: its entry, or false when
-            // empty.
-            bool Enter(const std::uint32_t node, const double from, const double until, double& entry) const
+            // The last of the float ray's parameters a hit may have.
+            [[nodiscard]] float ScaledLimit(const double limit) const
             {
-                const DoubleVector3 centre(tree.SphereCentre(node));
-                const DoubleVector3 offset = ray.modelOrigin - centre;
-                const DoubleVector3& direction = ray.modelDirection;
-                double low = std::max(from, 0.0);
-                double high = std::min(until, ray.maxDistance);
-                // The sphere: |offset + t direction| <= radius.
-                const double radius = tree.SphereRadius(node) + frame.modelMargin;
-                const double a = SquaredNorm(direction);
-                const double b = Dot(offset, direction);
-                const double c = SquaredNorm(offset) - radius * radius;
-                const double discriminant = b * b - a * c;
-                if (!(discriminant >= 0.0))
+                return FloatAbove(std::min(limit, ray.maxDistance) * ray.modelRay.toScaled);
+            }
+
+            // Whether the float ray meets the node's widened box within
+            // [from, until], both scaled; entry is where it enters. A slab
+            // whose plane the ray lies in gives 0 times infinity, NaN, which
+            // the comparisons pass over: such a ray is within that slab.
+            bool Enter(const Detail::MeshTree::RayNode& node, const float from, const float until, float& entry) const
+            {
+                const FloatRay& model = ray.modelRay;
+                if (!model.usable)
                 {
-                    return false;
+                    entry = from;
+                    return true;
                 }
-                const double root = std::sqrt(discriminant);
-                low = std::max(low, (-b - root) / a);
-                high = std::min(high, (-b + root) / a);
-                if (tree.BoxVolumes())
+                const float lowers[3] = {node.lower.x, node.lower.y, node.lower.z};
+                const float uppers[3] = {node.upper.x, node.upper.y, node.upper.z};
+                float low = from;
+                float high = until;
+                for (std::size_t axis = 0; axis < 3; ++axis)
                 {
-                    // The slabs of the box along each of its axes.
-                    const std::array<Vector3, 3>& axes = tree.BoxAxes(node);
-                    const Vector3& halfExtents = tree.BoxHalfExtents(node);
-                    const double halves[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
-                    for (std::size_t axis = 0; axis < 3; ++axis)
-                    {
-                        const DoubleVector3 unit(axes[axis]);
-                        const double position = Dot(offset, unit);
-                        const double speed = Dot(direction, unit);
-                        const double half = halves[axis] + frame.modelMargin;
-                        if (speed == 0.0)
-                        {
-                            if (std::fabs(position) > half)
-                            {
-                                return false;
-                            }
-                            continue;
-                        }
-                        const double first = (-half - position) / speed;
-                        const double second = (half - position) / speed;
-                        low = std::max(low, std::min(first, second));
-                        high = std::min(high, std::max(first, second));
-                    }
+                    const float atLower = (lowers[axis] - model.lowerOrigin[axis]) * model.inverse[axis];
+                    const float atUpper = (uppers[axis] - model.upperOrigin[axis]) * model.inverse[axis];
+                    const float near = model.backwards[axis] ? atUpper : atLower;
+                    const float far = model.backwards[axis] ? atLower : atUpper;
+                    low = near > low ? near : low;
+                    high = far < high ? far : high;
                 }
                 entry = low;
                 return low <= high;
             }
 
             TreeWalk tree;
+            const Detail::MeshTree::RayNode* rayNodes;
             const Transformation& placement;
             const RayFrame& frame;
             const PreparedRay& ray;
         };
 
+        // The hits within the tolerance of the nearest so far, kept during
+        // the one walk for the first hit; a ray through a point shared by
+        // more triangles than this falls back on a second walk over that
+        // stretch of the ray.
+        constexpr std::size_t TIE_CAPACITY = 16;
+
         MeshRayHit FirstHit(const MeshShape& shape, const Transformation& placement, const RayFrame& frame,
                             const MeshRay& ray)
         {
-            const PreparedRay prepared = PrepareRay(frame, ray);
+            const PreparedRay prepared = PrepareRay(shape, frame, ray);
             const RayWalk walk(shape, placement, frame, prepared);
-            // The nearest hit, then the lowest-numbered triangle among those
-            // within the tolerance beyond it: a second walk over that short
-            // stretch of the ray only.
+            // The nearest hit and the hits within the tolerance beyond it:
+            // of those, the lowest-numbered triangle.
+            struct Tie
+            {
+                std::uint32_t position;
+                double distance;
+            };
+            std::array<Tie, TIE_CAPACITY> ties;
+            std::size_t tieCount = 0;
+            bool overflowed = false;
             double nearest = std::numeric_limits<double>::infinity();
-            walk.Walk(0.0, [&] { return nearest; },
-                      [&](std::uint32_t, const double distance) {
-                          nearest = std::min(nearest, distance);
+            walk.Walk(0.0, [&] { return nearest + TOLERANCE; },
+                      [&](const std::uint32_t position, const double distance) {
+                          if (distance < nearest)
+                          {
+                              nearest = distance;
+                              const auto beyond = [&](const Tie& tie) { return tie.distance > nearest + TOLERANCE; };
+                              tieCount = static_cast<std::size_t>(
+                                  std::remove_if(ties.begin(), ties.begin() + static_cast<std::ptrdiff_t>(tieCount),
+                                                 beyond) -
+                                  ties.begin());
+                          }
+                          if (tieCount < TIE_CAPACITY)
+                          {
+                              ties[tieCount++] = {position, distance};
+                          }
+                          else
+                          {
+                              overflowed = true;
+                          }
                           return true;
                       });
             if (nearest == std::numeric_limits<double>::infinity())
             {
                 return MeshRayHit();
             }
-            const double tieLimit = nearest + TOLERANCE;
-            std::uint32_t chosen = 0;
-            double chosenDistance = 0.0;
-            bool any = false;
-            walk.Walk(nearest, [&] { return tieLimit; },
-                      [&](const std::uint32_t position, const double distance) {
-                          if (!any || walk.InputIndex(position) < walk.InputIndex(chosen))
-                          {
-                              any = true;
-                              chosen = position;
-                              chosenDistance = distance;
-                          }
-                          return true;
-                      });
-            return walk.MakeHit(chosen, chosenDistance);
+            const auto lower = [&](const Tie& first, const Tie& second) {
+                return walk.InputIndex(first.position) < walk.InputIndex(second.position);
+            };
+            Tie chosen = *std::min_element(ties.begin(), ties.begin() + static_cast<std::ptrdiff_t>(tieCount), lower);
+            if (overflowed)
+            {
+                walk.Walk(nearest, [&] { return nearest + TOLERANCE; },
+                          [&](const std::uint32_t position, const double distance) {
+                              chosen = std::min(chosen, Tie{position, distance}, lower);
+                              return true;
+                          });
+            }
+            return walk.MakeHit(chosen.position, chosen.distance);
         }
     }
 
@@ -514,7 +672,7 @@ namespace Quarn
     MeshRayHit CastRayAny(const MeshShape& shape, const Transformation& placement, const MeshRay& ray)
     {
         const RayFrame frame = PrepareFrame(shape, placement);
-        const PreparedRay prepared = PrepareRay(frame, ray);
+        const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         MeshRayHit hit;
         walk.Walk(0.0, [] { return std::numeric_limits<double>::infinity(); },
@@ -529,7 +687,7 @@ namespace Quarn
                            MeshRayHitCollector& collector)
     {
         const RayFrame frame = PrepareFrame(shape, placement);
-        const PreparedRay prepared = PrepareRay(frame, ray);
+        const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         std::size_t delivered = 0;
         walk.Walk(0.0, [] { return std::numeric_limits<double>::infinity(); },

@@ -209,6 +209,57 @@ namespace Quarn
             return axes;
         }
 
+        Vector3 LeastOfEach(const Vector3& a, const Vector3& b)
+        {
+            return Vector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+        }
+
+        Vector3 GreatestOfEach(const Vector3& a, const Vector3& b)
+        {
+            return Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+        }
+
+        // The rays' boxes, from the corners in leaf order. Children follow
+        // their parent, so going backwards meets both before it; the least
+        // and greatest of floats are exact, so each box holds its corners
+        // with nothing to spare.
+        std::vector<Detail::MeshTree::RayNode> FitRayNodes(const std::vector<Detail::MeshTree::Node>& nodes,
+                                                           const std::vector<Corners>& corners)
+        {
+            std::vector<Detail::MeshTree::RayNode> rayNodes(nodes.size());
+            for (std::size_t index = nodes.size(); index-- > 0;)
+            {
+                const Detail::MeshTree::Node& node = nodes[index];
+                Detail::MeshTree::RayNode& rayNode = rayNodes[index];
+                rayNode.firstOrSecondChild = node.firstOrSecondChild;
+                rayNode.triangleCount = node.triangleCount;
+                if (!node.isLeaf)
+                {
+                    const Detail::MeshTree::RayNode& first = rayNodes[index + 1];
+                    const Detail::MeshTree::RayNode& second = rayNodes[node.firstOrSecondChild];
+                    rayNode.lower = LeastOfEach(first.lower, second.lower);
+                    rayNode.upper = GreatestOfEach(first.upper, second.upper);
+                    continue;
+                }
+                if (node.triangleCount == 0)
+                {
+                    continue;
+                }
+                rayNode.lower = corners[node.firstOrSecondChild][0];
+                rayNode.upper = rayNode.lower;
+                for (std::uint32_t position = node.firstOrSecondChild;
+                     position < node.firstOrSecondChild + node.triangleCount; ++position)
+                {
+                    for (const Vector3& corner : corners[position])
+                    {
+                        rayNode.lower = LeastOfEach(rayNode.lower, corner);
+                        rayNode.upper = GreatestOfEach(rayNode.upper, corner);
+                    }
+                }
+            }
+            return rayNodes;
+        }
+
         struct Builder
         {
             const std::vector<Corners>& corners;
@@ -393,6 +444,7 @@ namespace Quarn
         }
         corners = std::move(leafOrder);
         inputIndices = std::move(builder.order);
+        tree->rayNodes = FitRayNodes(tree->nodes, corners);
 
         for (const Corners& triangle : corners)
         {
@@ -636,6 +688,55 @@ namespace Quarn
             });
         }
 
+        bool InsideRayBox(const Detail::MeshTree::RayNode& rayNode, const Vector3& point)
+        {
+            return rayNode.lower.x <= point.x && point.x <= rayNode.upper.x && rayNode.lower.y <= point.y &&
+                   point.y <= rayNode.upper.y && rayNode.lower.z <= point.z && point.z <= rayNode.upper.z;
+        }
+
+        // The rays' nodes copy the links of the nodes and their boxes hold
+        // every corner below them, with no tolerance: they are exact.
+        std::string ValidateRayNodes(const std::vector<Node>& nodes,
+                                     const std::vector<Detail::MeshTree::RayNode>& rayNodes,
+                                     const std::vector<Corners>& corners)
+        {
+            if (rayNodes.size() != nodes.size())
+            {
+                return "the rays' nodes are not as many as the nodes";
+            }
+            for (std::size_t index = 0; index < nodes.size(); ++index)
+            {
+                if (rayNodes[index].firstOrSecondChild != nodes[index].firstOrSecondChild ||
+                    rayNodes[index].triangleCount != nodes[index].triangleCount)
+                {
+                    return "the ray box of " + Named("node", index) + " has other links than the node";
+                }
+            }
+            return WalkTree(nodes, [&](const std::size_t index, const std::vector<std::size_t>& path) {
+                const Node& leaf = nodes[index];
+                if (!leaf.isLeaf)
+                {
+                    return std::string();
+                }
+                for (std::size_t position = leaf.firstOrSecondChild;
+                     position < leaf.firstOrSecondChild + leaf.triangleCount; ++position)
+                {
+                    for (const std::size_t above : path)
+                    {
+                        for (std::size_t corner = 0; corner < 3; ++corner)
+                        {
+                            if (!InsideRayBox(rayNodes[above], corners[position][corner]))
+                            {
+                                return "the ray box of " + Named("node", above) + " does not hold corner " +
+                                       std::to_string(corner) + " of leaf-order position " + std::to_string(position);
+                            }
+                        }
+                    }
+                }
+                return std::string();
+            });
+        }
+
         std::string ValidateHull(const Node& hull, const std::vector<Corners>& corners, const float reach)
         {
             float farthest = 0.0f;
@@ -690,6 +791,10 @@ namespace Quarn
         if (message.empty())
         {
             message = ValidateVolumes(tree->nodes, corners, volume == MeshVolume::AxisAlignedBox);
+        }
+        if (message.empty())
+        {
+            message = ValidateRayNodes(tree->nodes, tree->rayNodes, corners);
         }
         if (message.empty())
         {

@@ -90,10 +90,11 @@ namespace Quarn
         /// leaf order; Depth() is the deepest leaf's level and within
         /// ceil(log2 of the triangle count); each node's sphere and box
         /// enclose every corner below it and its box axes are orthonormal
-        /// (the model axes for axis-aligned boxes); the tight box around the
-        /// shape encloses every corner; Reach() and the distinct vertices
-        /// kept for the queries are those of the corners.
-        /// Enclosure allows FLOAT_BASE_TOLERANCE times the node's reach (the
+        /// (the model axes for axis-aligned boxes); each node's box for rays
+        /// has the node's links and holds those corners exactly; the tight
+        /// box around the shape encloses every corner; Reach() and the
+        /// distinct vertices kept for the queries are those of the corners.
+        /// Other enclosure allows FLOAT_BASE_TOLERANCE times the node's reach (the
         /// distance of its centre from the origin plus its radius, at least
         /// 1). Returns "" when all hold, otherwise the first broken one and
         /// the node or triangle. For tests and debug checks; it visits every

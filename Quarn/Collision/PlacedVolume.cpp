@@ -48,33 +48,6 @@ namespace Quarn::Detail
         return 64.0 * FLT_EPSILON * magnitude;
     }
 
-    PlacedVolume PlaceVolume(const TreeWalk& tree, const std::uint32_t node, const DoublePlacement& placement)
-    {
-        PlacedVolume volume;
-        volume.centre = placement.Place(tree.SphereCentre(node));
-        volume.radius = placement.stretch * tree.SphereRadius(node);
-        volume.box = tree.BoxVolumes();
-        if (volume.box)
-        {
-            const std::array<Vector3, 3>& axes = tree.BoxAxes(node);
-            const Vector3& halfExtents = tree.BoxHalfExtents(node);
-            const std::array<DoubleVector3, 3> turned{placement.Turn(axes[0]), placement.Turn(axes[1]),
-                                                      placement.Turn(axes[2])};
-            volume.halfEdges = {static_cast<double>(halfExtents.x) * turned[0],
-                                static_cast<double>(halfExtents.y) * turned[1],
-                                static_cast<double>(halfExtents.z) * turned[2]};
-            for (std::size_t axis = 0; axis < 3; ++axis)
-            {
-                // The turned axes are the faces' normals under a rotation
-                // times a uniform scale; under a skewing map they are not,
-                // but any axis bounds the distance, if less tightly.
-                const double length = std::sqrt(SquaredNorm(turned[axis]));
-                volume.edgeDirections[axis] = length > 0.0 ? (1.0 / length) * turned[axis] : DoubleVector3();
-            }
-        }
-        return volume;
-    }
-
     namespace
     {
         // Half the width of the volume's shadow on a unit axis: the box's when
@@ -98,18 +71,45 @@ namespace Quarn::Detail
         }
     }
 
-    double VolumeGap(const PlacedVolume& first, const PlacedVolume& second)
+    PlacedVolume PlaceVolume(const TreeWalk& tree, const std::uint32_t node, const DoublePlacement& placement)
+    {
+        PlacedVolume volume;
+        volume.centre = placement.Place(tree.SphereCentre(node));
+        volume.radius = placement.stretch * tree.SphereRadius(node);
+        volume.box = tree.BoxVolumes();
+        if (volume.box)
+        {
+            const std::array<Vector3, 3>& axes = tree.BoxAxes(node);
+            const Vector3& halfExtents = tree.BoxHalfExtents(node);
+            const std::array<DoubleVector3, 3> turned{placement.Turn(axes[0]), placement.Turn(axes[1]),
+                                                      placement.Turn(axes[2])};
+            volume.halfEdges = {static_cast<double>(halfExtents.x) * turned[0],
+                                static_cast<double>(halfExtents.y) * turned[1],
+                                static_cast<double>(halfExtents.z) * turned[2]};
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                // The turned axes are the faces' normals under a rotation
+                // times a uniform scale; under a skewing map they are not,
+                // but any axis bounds the distance, if less tightly.
+                const double length = std::sqrt(SquaredNorm(turned[axis]));
+                volume.edgeDirections[axis] = length > 0.0 ? (1.0 / length) * turned[axis] : DoubleVector3();
+            }
+            for (std::size_t axis = 0; axis < 3; ++axis)
+            {
+                volume.ownHalfWidths[axis] = HalfWidthAlong(volume, volume.edgeDirections[axis]);
+            }
+        }
+        return volume;
+    }
+
+    double VolumeGap(const PlacedVolume& first, const PlacedVolume& second, const double enough)
     {
         const DoubleVector3 offset = second.centre - first.centre;
         const double centreDistance = std::sqrt(SquaredNorm(offset));
         double gap = centreDistance - first.radius - second.radius;
-        if (!first.box && !second.box)
+        if ((!first.box && !second.box) || gap > enough)
         {
             return gap;
-        }
-        if (centreDistance > 0.0)
-        {
-            gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
         }
         for (const PlacedVolume* volume : {&first, &second})
         {
@@ -117,10 +117,23 @@ namespace Quarn::Detail
             {
                 continue;
             }
-            for (const DoubleVector3& direction : volume->edgeDirections)
+            const bool ofFirst = volume == &first;
+            for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                gap = std::max(gap, GapAlong(first, second, offset, direction));
+                if (gap > enough)
+                {
+                    return gap;
+                }
+                const DoubleVector3& direction = volume->edgeDirections[axis];
+                const double own = volume->ownHalfWidths[axis];
+                const double firstWidth = ofFirst ? own : HalfWidthAlong(first, direction);
+                const double secondWidth = ofFirst ? HalfWidthAlong(second, direction) : own;
+                gap = std::max(gap, std::fabs(Dot(offset, direction)) - firstWidth - secondWidth);
             }
+        }
+        if (centreDistance > 0.0 && !(gap > enough))
+        {
+            gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
         }
         return gap;
     }

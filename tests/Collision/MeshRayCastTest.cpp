@@ -208,6 +208,183 @@ namespace Quarn
         EXPECT_LT(hitRays, rays - rays / 10);
     }
 
+    namespace
+    {
+        void ExpectFirstHitAsBruteForce(const MeshShape& shape, const TriangleList& triangles,
+                                        const Transformation& placement, const MeshRay& ray, std::size_t& hitRays)
+        {
+            Hit first{};
+            const bool expectHit = BruteForceFirst(BruteForceHits(triangles, placement, ray), first);
+            hitRays += expectHit ? 1 : 0;
+            const MeshRayHit hit = CastRayFirst(shape, placement, ray);
+            ASSERT_EQ(hit.hit, expectHit);
+            if (expectHit)
+            {
+                EXPECT_EQ(hit.triangle, first.triangle);
+                EXPECT_FLOAT_EQ(hit.distance, static_cast<float>(first.distance));
+            }
+        }
+
+        // Rays along the world axes past the corner farthest out on each
+        // side of each axis, beside it by a little less or more than the
+        // tolerance, starting near or far away: the solid lies on the other
+        // side of that corner, so the ray passes it at exactly that offset.
+        std::vector<MeshRay> RaysBesideOutermostCorners(const std::vector<Vector3>& corners, const float size)
+        {
+            const float tolerance = FLOAT_BASE_TOLERANCE;
+            std::vector<MeshRay> rays;
+            for (const Vector3::Coordinate outward : {Vector3::X, Vector3::Y, Vector3::Z})
+            {
+                for (const float side : {-1.0f, 1.0f})
+                {
+                    const Vector3 corner =
+                        *std::max_element(corners.begin(), corners.end(), [&](const Vector3& a, const Vector3& b) {
+                            return side * a[outward] < side * b[outward];
+                        });
+                    for (const int step : {1, 2})
+                    {
+                        for (const float sense : {-1.0f, 1.0f})
+                        {
+                            // Along a world axis, so that the ray keeps its
+                            // offset however far away it starts.
+                            Vector3 along;
+                            along[static_cast<Vector3::Coordinate>((outward + step) % 3)] = sense;
+                            for (const float away : {3.0f * size, 1e3f * size, 1e5f})
+                            {
+                                for (const float beside : {0.5f * tolerance, 0.9f * tolerance, 1.2f * tolerance})
+                                {
+                                    Vector3 origin = corner - along * away;
+                                    origin[outward] += side * beside;
+                                    rays.push_back({origin, along, std::numeric_limits<float>::infinity()});
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            return rays;
+        }
+    }
+
+    // The tree's boxes hold the corners exactly and are tested in float,
+    // widened by the tolerance and the test's rounding: a ray that passes
+    // beside a corner by a little less than the tolerance must still reach
+    // that corner's triangles, from near and from far away, whatever the
+    // placement turns the ray into in model space.
+    TEST(MeshRayCast, RaysGrazingCornersFromNearAndFarFindTheTrianglesThere)
+    {
+        const TriangleList triangles = Testing::IcosahedronTriangles();
+        const MeshShape shape(triangles);
+        std::size_t hitRays = 0;
+        std::size_t rays = 0;
+        for (const float size : {1.0f, 10.0f})
+        {
+            for (const bool turned : {false, true})
+            {
+                Moveable pose;
+                pose.Translate(Vector3(0.7f, -0.4f, 0.9f) * (size == 1.0f ? 1.0f : 120.0f));
+                if (turned)
+                {
+                    pose.Rotate(Vector3(0.4f, -1.1f, 2.3f));
+                }
+                pose.Scale(Vector3(size, size, size));
+                const Transformation& placement = pose.CurrentModelTransformation();
+                std::vector<Vector3> corners;
+                for (const Triangle<Vector3>& triangle : triangles)
+                {
+                    for (std::size_t corner = 0; corner < 3; ++corner)
+                    {
+                        corners.push_back(placement.MultVertex(triangle[corner]));
+                    }
+                }
+                for (const MeshRay& ray : RaysBesideOutermostCorners(corners, size))
+                {
+                    SCOPED_TRACE("size " + std::to_string(size) + ", turned " + std::to_string(turned) + ", ray " +
+                                 std::to_string(rays));
+                    ExpectFirstHitAsBruteForce(shape, triangles, placement, ray, hitRays);
+                    ++rays;
+                }
+            }
+        }
+        // Both sides of the tolerance came up.
+        EXPECT_GT(hitRays, rays / 2);
+        EXPECT_LT(hitRays, rays - rays / 5);
+    }
+
+    // An origin too far out for the float node test to take: the walk then
+    // enters every node, and the answer stays the rule's.
+    TEST(MeshRayCast, RaysFromFarBeyondTheFloatRangeOfTheNodeTestStillHit)
+    {
+        const TriangleList cube = Testing::CubeTriangles();
+        const MeshShape shape(cube);
+        for (const float size : {1.0f, 10.0f})
+        {
+            SCOPED_TRACE("size " + std::to_string(size));
+            Moveable pose;
+            pose.Translate(Vector3(40.0f, -30.0f, 20.0f) * size);
+            pose.Scale(Vector3(size, size, size));
+            const Transformation& placement = pose.CurrentModelTransformation();
+            std::size_t hitRays = 0;
+            const Vector3 target = placement.MultVertex(Vector3(0.1f, 0.2f, 0.0f));
+            for (const float away : {1e29f, 3e31f})
+            {
+                const MeshRay ray{target + Vector3(away, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f),
+                                  std::numeric_limits<float>::infinity()};
+                ExpectFirstHitAsBruteForce(shape, cube, placement, ray, hitRays);
+            }
+            EXPECT_EQ(hitRays, 2u);
+        }
+    }
+
+    // A ray through the apex of a fan meets every triangle of it within the
+    // tolerance: more ties than the query keeps while it walks, so it must
+    // look again and still name the lowest-numbered.
+    TEST(MeshRayCast, ARayThroughTheApexOfAWideFanNamesItsLowestTriangle)
+    {
+        const std::size_t blades = 40;
+        std::mt19937 engine(77);
+        std::vector<std::size_t> numbers(blades);
+        for (std::size_t index = 0; index < blades; ++index)
+        {
+            numbers[index] = index;
+        }
+        std::shuffle(numbers.begin(), numbers.end(), engine);
+        for (const float size : {1.0f, 10.0f})
+        {
+            SCOPED_TRACE("size " + std::to_string(size));
+            TriangleList fan(blades);
+            const Vector3 apex(0.0f, 0.0f, 0.5f);
+            for (std::size_t blade = 0; blade < blades; ++blade)
+            {
+                const auto rim = [&](const std::size_t step) {
+                    const float angle = 2.0f * PI * static_cast<float>(step % blades) / static_cast<float>(blades);
+                    return Vector3(std::cos(angle), std::sin(angle), 0.0f);
+                };
+                fan[numbers[blade]] = Triangle<Vector3>(apex, rim(blade), rim(blade + 1));
+            }
+            const MeshShape shape(fan);
+            Moveable pose;
+            pose.Translate(Vector3(30.0f, -20.0f, 10.0f) * size);
+            pose.Scale(Vector3(size, size, size));
+            const Transformation& placement = pose.CurrentModelTransformation();
+            std::size_t hitRays = 0;
+            for (const Vector3& direction : {Vector3(0.0f, 0.0f, -1.0f), Vector3(0.3f, -0.2f, -1.0f)})
+            {
+                const Vector3 target = placement.MultVertex(apex);
+                const MeshRay ray{target - direction * (4.0f * size), direction,
+                                  std::numeric_limits<float>::infinity()};
+                ExpectFirstHitAsBruteForce(shape, fan, placement, ray, hitRays);
+                std::size_t tied = 0;
+                for (const Hit& hit : BruteForceHits(fan, placement, ray))
+                {
+                    tied += hit.distance <= CastRayFirst(shape, placement, ray).distance + FLOAT_BASE_TOLERANCE ? 1 : 0;
+                }
+                EXPECT_EQ(tied, blades) << "every blade must tie at the apex";
+            }
+            EXPECT_EQ(hitRays, 2u);
+        }
+    }
+
     TEST(MeshRayCast, GrazingRaysFollowTheStatedRule)
     {
         const TriangleList cube = Testing::CubeTriangles();

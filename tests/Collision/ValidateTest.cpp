@@ -40,6 +40,11 @@ namespace Quarn
             return shape.tree->nodes;
         }
 
+        static std::vector<Detail::MeshTree::RayNode>& RayNodes(MeshShape& shape)
+        {
+            return shape.tree->rayNodes;
+        }
+
         static std::vector<std::uint32_t>& InputIndices(MeshShape& shape)
         {
             return shape.inputIndices;
@@ -386,6 +391,15 @@ namespace Quarn
                      root.axes[1] = root.axes[0];
                  },
                  "the axes of node 0 are not orthonormal"},
+                {"ray box too small",
+                 [](MeshShape& shape) {
+                     Detail::MeshTree::RayNode& root = Access::RayNodes(shape)[0];
+                     root.upper.y = std::nextafter(root.upper.y, root.lower.y);
+                 },
+                 "the ray box of node 0 does not hold"},
+                {"ray box with other links",
+                 [](MeshShape& shape) { ++Access::RayNodes(shape)[0].firstOrSecondChild; },
+                 "the ray box of node 0 has other links"},
                 {"hull too small",
                  [](MeshShape& shape) { Access::Hull(shape).halfExtents *= 0.9f; },
                  "the hull does not enclose"},

@@ -37,6 +37,19 @@ namespace Quarn::Detail
             bool isLeaf = true;
         };
 
+        /// A node's axis-aligned box in model space, exactly the least and
+        /// greatest coordinates of the corners below it, with the node's
+        /// links: 32 bytes, so that rays walk the tree through these alone.
+        struct RayNode
+        {
+            Vector3 lower;
+            /// As in Node.
+            std::uint32_t firstOrSecondChild = 0;
+            Vector3 upper;
+            /// As in Node: 0 for an internal node.
+            std::uint32_t triangleCount = 0;
+        };
+
         /// The deepest tree any shape builds: the median split halves the
         /// triangles at every level, and there are fewer than 2^32 of them.
         static constexpr std::size_t MAX_DEPTH = 34;
@@ -48,6 +61,8 @@ namespace Quarn::Detail
         /// Depth-first order; the root is nodes[0] and always exists (a leaf
         /// with no triangles for an empty shape).
         std::vector<Node> nodes;
+        /// The same nodes, in the same order, as rays see them.
+        std::vector<RayNode> rayNodes;
         /// Tight box around every vertex (principal axes), whatever the
         /// volume type: the first test of every query.
         Node hull;
@@ -59,6 +74,11 @@ namespace Quarn::Detail
         [[nodiscard]] static const std::vector<MeshTree::Node>& Nodes(const MeshShape& shape)
         {
             return shape.tree->nodes;
+        }
+
+        [[nodiscard]] static const std::vector<MeshTree::RayNode>& RayNodes(const MeshShape& shape)
+        {
+            return shape.tree->rayNodes;
         }
 
         [[nodiscard]] static const MeshTree::Node& Hull(const MeshShape& shape) { return shape.tree->hull; }

@@ -5,8 +5,12 @@
 #include "Quarn/Math/Transformation.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace Quarn::Detail
 {
@@ -51,6 +55,9 @@ namespace Quarn::Detail
         bool box = false;
         std::array<DoubleVector3, 3> halfEdges;
         std::array<DoubleVector3, 3> edgeDirections;
+        // Half the width of the volume's shadow on each of its own edge
+        // directions, as VolumeGap takes it: worked out once per placement.
+        std::array<double, 3> ownHalfWidths{};
     };
 
     [[nodiscard]] PlacedVolume PlaceVolume(const TreeWalk& tree, std::uint32_t node, const DoublePlacement& placement);
@@ -59,6 +66,58 @@ namespace Quarn::Detail
     // (negative when they may overlap): the gap between their projections
     // on the line of their centres and, for boxes, on every edge direction
     // of both. Any axis gives a valid bound, as the distance of two sets is at
-    // least the gap of their shadows on any line.
-    [[nodiscard]] double VolumeGap(const PlacedVolume& first, const PlacedVolume& second);
+    // least the gap of their shadows on any line. Once the bound passes
+    // enough it is returned as it stands, for callers that need no more.
+    [[nodiscard]] double VolumeGap(const PlacedVolume& first, const PlacedVolume& second,
+                                   double enough = std::numeric_limits<double>::infinity());
+
+    // The node volumes of the two shapes of one distance query placed in
+    // the world, each at most once per query: a node meets many nodes of
+    // the other shape. Side 0 is the first shape, side 1 the other.
+    class PlacedVolumeCache
+    {
+    public:
+        // Starts a query over shapes of these node counts: every volume
+        // placed before is out of date.
+        void Start(const std::size_t nodeCount, const std::size_t otherNodeCount)
+        {
+            ++stamp;
+            if (stamp == 0)
+            {
+                for (std::vector<std::uint32_t>& sideStamps : stamps)
+                {
+                    std::fill(sideStamps.begin(), sideStamps.end(), 0U);
+                }
+                stamp = 1;
+            }
+            const std::size_t counts[2] = {nodeCount, otherNodeCount};
+            for (std::size_t side = 0; side < 2; ++side)
+            {
+                if (volumes[side].size() < counts[side])
+                {
+                    volumes[side].resize(counts[side]);
+                    stamps[side].resize(counts[side], 0U);
+                }
+            }
+        }
+
+        // The node's volume on that side, placed on first use in this query.
+        [[nodiscard]] const PlacedVolume& Get(const std::size_t side, const TreeWalk& tree, const std::uint32_t node,
+                                              const DoublePlacement& placement)
+        {
+            PlacedVolume& volume = volumes[side][node];
+            if (stamps[side][node] != stamp)
+            {
+                stamps[side][node] = stamp;
+                volume = PlaceVolume(tree, node, placement);
+            }
+            return volume;
+        }
+
+    private:
+        std::array<std::vector<PlacedVolume>, 2> volumes;
+        // 0 for a volume never placed: no query has stamp 0.
+        std::array<std::vector<std::uint32_t>, 2> stamps;
+        std::uint32_t stamp = 0;
+    };
 }
