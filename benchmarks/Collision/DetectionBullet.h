@@ -80,61 +80,99 @@ namespace Quarn::Benchmarks
     }
 
     /// A sweep and prune over the recording's reach (the ray-test
-    /// acceleration tree off), with room for every solid.
+    /// acceleration tree off), with room for every solid: Bullet's 16-bit
+    /// one while its handles suffice, its 32-bit one beyond.
     inline std::unique_ptr<btBroadphaseInterface> MakeAxisSweep(const RecordedSolids& recording)
     {
         const btScalar reach = recording.reach;
-        const auto handles = static_cast<unsigned short>(std::min<std::size_t>(recording.Count() + 1, 65534));
-        return std::make_unique<btAxisSweep3>(btVector3(-reach, -reach, -reach), btVector3(reach, reach, reach),
-                                              handles, nullptr, true);
+        const btVector3 lower(-reach, -reach, -reach);
+        const btVector3 upper(reach, reach, reach);
+        // One handle more than the solids; the 16-bit sweep keeps one of
+        // its 65535 for itself.
+        const std::size_t handles = recording.Count() + 1;
+        if (handles <= 65534)
+        {
+            return std::make_unique<btAxisSweep3>(lower, upper, static_cast<unsigned short>(handles), nullptr, true);
+        }
+        return std::make_unique<bt32BitAxisSweep3>(lower, upper, static_cast<unsigned int>(handles), nullptr, true);
     }
 
-    /// One frame per iteration: set every object's pose and run the
-    /// world's discrete collision detection. makeSolid(triangles, scale,
-    /// pose) gives a solid with a btCollisionObject named object;
-    /// makeBroadphase(recording) the broad phase.
-    template <typename MakeSolid, typename MakeBroadphase>
-    void TimeBulletDetection(benchmark::State& state, const RecordedSolids& recording, const MakeSolid& makeSolid,
-                             const MakeBroadphase& makeBroadphase)
+    /// Bullet's detection of a recording, set up once: a collision world of
+    /// the solids makeSolid(triangles, scale, pose) gives (each with a
+    /// btCollisionObject named object, held by the Solid pointer) over the
+    /// broad phase makeBroadphase(recording) gives.
+    template <typename Solid>
+    class BulletDetection
     {
-        std::vector<std::vector<btTransform>> poses;
-        for (const std::vector<RigidPlacement>& frame : recording.rigid)
+    public:
+        template <typename MakeSolid, typename MakeBroadphase>
+        BulletDetection(const RecordedSolids& recording, const MakeSolid& makeSolid,
+                        const MakeBroadphase& makeBroadphase)
+            : dispatcher(&configuration)
+            , broadphase(makeBroadphase(recording))
+            , world(&dispatcher, broadphase.get(), &configuration)
         {
-            std::vector<btTransform>& framePoses = poses.emplace_back();
-            for (const RigidPlacement& placement : frame)
+            btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
+            for (const std::vector<RigidPlacement>& frame : recording.rigid)
             {
-                framePoses.push_back(ToBullet(placement));
+                std::vector<btTransform>& framePoses = poses.emplace_back();
+                for (const RigidPlacement& placement : frame)
+                {
+                    framePoses.push_back(ToBullet(placement));
+                }
+            }
+            for (std::size_t i = 0; i < recording.Count(); ++i)
+            {
+                solids.push_back(makeSolid(recording.TrianglesOf(i), recording.scaleOf[i], poses.front()[i]));
+                world.addCollisionObject(&solids.back()->object);
             }
         }
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
-        const std::unique_ptr<btBroadphaseInterface> broadphase = makeBroadphase(recording);
-        btCollisionWorld world(&dispatcher, broadphase.get(), &configuration);
-        std::vector<decltype(makeSolid(recording.TrianglesOf(0), 1.0f, poses.front().front()))> solids;
-        for (std::size_t i = 0; i < recording.Count(); ++i)
+        BulletDetection(const BulletDetection&) = delete;
+        BulletDetection& operator=(const BulletDetection&) = delete;
+
+        ~BulletDetection()
         {
-            solids.push_back(makeSolid(recording.TrianglesOf(i), recording.scaleOf[i], poses.front()[i]));
-            world.addCollisionObject(&solids.back()->object);
+            for (const Solid& solid : solids)
+            {
+                world.removeCollisionObject(&solid->object);
+            }
         }
-        std::vector<std::pair<const void*, const void*>> pairs;
-        std::size_t contacts = 0;
-        std::size_t frame = 0;
-        for (auto _ : state)
+
+        /// Sets every object's pose and runs the world's discrete collision
+        /// detection; the pairs in contact.
+        std::size_t Frame(const std::size_t frame)
         {
             for (std::size_t i = 0; i < solids.size(); ++i)
             {
                 solids[i]->object.setWorldTransform(poses[frame][i]);
             }
             world.performDiscreteCollisionDetection();
-            contacts += TouchingPairs(dispatcher, pairs);
-            frame = frame + 1 == recording.Frames() ? 0 : frame + 1;
+            return TouchingPairs(dispatcher, pairs);
         }
-        for (const auto& solid : solids)
-        {
-            world.removeCollisionObject(&solid->object);
-        }
-        ReportContacts(state, contacts, static_cast<std::size_t>(state.iterations()));
+
+    private:
+        std::vector<std::vector<btTransform>> poses;
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher;
+        std::unique_ptr<btBroadphaseInterface> broadphase;
+        btCollisionWorld world;
+        std::vector<Solid> solids;
+        std::vector<std::pair<const void*, const void*>> pairs;
+    };
+
+    /// The BulletDetection of the solids makeSolid gives.
+    template <typename MakeSolid>
+    using BulletDetectionOf = BulletDetection<
+        decltype(std::declval<MakeSolid>()(std::declval<const std::vector<Triangle<Vector3>>&>(), 1.0f,
+                                           std::declval<const btTransform&>()))>;
+
+    /// One frame per iteration of BulletDetection.
+    template <typename MakeSolid, typename MakeBroadphase>
+    void TimeBulletDetection(benchmark::State& state, const RecordedSolids& recording, const MakeSolid& makeSolid,
+                             const MakeBroadphase& makeBroadphase)
+    {
+        BulletDetectionOf<MakeSolid> detection(recording, makeSolid, makeBroadphase);
+        TimeFrames(state, recording, detection);
     }
 
     inline std::unique_ptr<GImpactMesh> MakeGImpactSolid(const std::vector<Triangle<Vector3>>& triangles,
