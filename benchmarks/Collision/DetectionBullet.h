@@ -12,6 +12,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -80,21 +81,27 @@ namespace Quarn::Benchmarks
     }
 
     /// A sweep and prune over the recording's reach (the ray-test
-    /// acceleration tree off), with room for every solid: Bullet's 16-bit
-    /// one while its handles suffice, its 32-bit one beyond.
+    /// acceleration tree off), with room for every solid.
     inline std::unique_ptr<btBroadphaseInterface> MakeAxisSweep(const RecordedSolids& recording)
     {
         const btScalar reach = recording.reach;
-        const btVector3 lower(-reach, -reach, -reach);
-        const btVector3 upper(reach, reach, reach);
-        // One handle more than the solids; the 16-bit sweep keeps one of
-        // its 65535 for itself.
-        const std::size_t handles = recording.Count() + 1;
-        if (handles <= 65534)
+        const auto handles = static_cast<unsigned short>(std::min<std::size_t>(recording.Count() + 1, 65534));
+        return std::make_unique<btAxisSweep3>(btVector3(-reach, -reach, -reach), btVector3(reach, reach, reach),
+                                              handles, nullptr, true);
+    }
+
+    /// The broad phase Bullet's users would pick for the scaling workload's
+    /// size: the sweep and prune while its 16-bit handles hold every solid,
+    /// and beyond, the dynamic AABB tree, since the 32-bit sweep inserts
+    /// each new object by walking its whole axis lists, which takes minutes
+    /// for 100 000 objects.
+    inline std::unique_ptr<btBroadphaseInterface> MakeScalingBroadphase(const RecordedSolids& recording)
+    {
+        if (recording.Count() + 1 <= 65534)
         {
-            return std::make_unique<btAxisSweep3>(lower, upper, static_cast<unsigned short>(handles), nullptr, true);
+            return MakeAxisSweep(recording);
         }
-        return std::make_unique<bt32BitAxisSweep3>(lower, upper, static_cast<unsigned int>(handles), nullptr, true);
+        return std::make_unique<btDbvtBroadphase>();
     }
 
     /// Bullet's detection of a recording, set up once: a collision world of

@@ -32,7 +32,7 @@ namespace
         });
         RegisterDemoWorldScaling("Bullet-GImpact", [](const RecordedSolids& recording) {
             return std::make_unique<BulletDetectionOf<decltype(&MakeGImpactSolid)>>(recording, MakeGImpactSolid,
-                                                                                   MakeAxisSweep);
+                                                                                   MakeScalingBroadphase);
         });
         RegisterDemoDetection("Bullet-ConvexHull-Dbvt", [](benchmark::State& state, const RecordedSolids& recording) {
             TimeBulletDetection(state, recording, MakeConvexHullSolid, MakeDbvt);
