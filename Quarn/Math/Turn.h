@@ -19,12 +19,14 @@ namespace Quarn
     public:
         /// Turns by nothing.
         Turn() = default;
+        /// Turns by angles: radians about x, y and z.
         explicit Turn(const Vector3& angles);
 
         /// Takes new angles; the cosines and sines are taken again only when
         /// some component differs from the kept one (compared exactly, not
         /// within a tolerance: a turn is as exact as its angles).
         void SetAngles(const Vector3& angles);
+        /// Radians about x, y and z, as last set.
         [[nodiscard]] const Vector3& GetAngles() const;
 
         /// m = m x YRotation(y) x XRotation(x) x ZRotation(z), one factor at
