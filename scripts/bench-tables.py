@@ -331,6 +331,7 @@ WORKLOADS = [
     },
     {
         "stem": "scaling",
+        "more_stems": ["scaling-large"],
         "workload": "Scaling",
         "title": "Scaling: N solids at the demo's density, in a lean world (not the demo's)",
         "unit": "us",
@@ -348,7 +349,8 @@ WORKLOADS = [
             "demo's density, turning at the walls and answering contacts with the impulse response "
             "and a 0.5 s cool-down per pair. Its whole step runs once and every solid's pose after "
             "each frame's motion is recorded (600, 200, 60 and 10 frames for N = 100, 1 000, "
-            "10 000 and 100 000); then every library does the same detection "
+            "10 000 and 100 000, the last in fewer rounds of its own); then every library does the "
+            "same detection "
             "on the recorded poses, one frame per iteration, as in the demo detection table: Quarn's "
             "`CollisionManager` and `MeshesTouch` (oriented boxes), FCL's "
             "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
@@ -364,6 +366,7 @@ WORKLOADS = [
     },
     {
         "stem": "scaling-demo-world",
+        "more_stems": ["scaling-demo-world-large"],
         "workload": "Scaling",
         "title": "Scaling: N solids at the demo's density, in the demo's own world",
         "unit": "us",
@@ -392,7 +395,8 @@ WORKLOADS = [
             "scene) with N solids at the demo's density, in a box of half edge 130 x (N / 100)^(1/3), "
             "seeded, its cool-down reading a clock that advances by 60 Hz frames. Its whole step runs "
             "once from that start and every solid's pose after each frame's motion is recorded (600, "
-            "200, 60 and 10 frames for N = 100, 1 000, 10 000 and 100 000); then every library does "
+            "200, 60 and 10 frames for N = 100, 1 000, 10 000 and 100 000, the last in fewer rounds of "
+            "its own); then every library does "
             "the same detection on the recorded poses, one frame per iteration, as in the demo "
             "detection table: Quarn's `CollisionManager` and `MeshesTouch` (oriented boxes), FCL's "
             "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
@@ -501,7 +505,8 @@ def scaling_series(results_dir, unit):
     """Every plotted library's median time per step at each N it ran."""
     series = []
     for stem, library, label, colour, dash in PLOT_SERIES:
-        results, order = load(results_dir / f"{stem}.json", "Scaling")
+        workload = next(entry for entry in WORKLOADS if entry["stem"] == stem)
+        results, order = load_stems(results_dir, workload)
         line = []
         for case in order:
             times = times_of(results.get((case, library), {}), unit)
@@ -541,6 +546,17 @@ def load(path, workload):
         results.setdefault((case, library), {})[round_number] = entry
         if case not in order:
             order.append(case)
+    return results, order
+
+
+def load_stems(results_dir, workload):
+    """load over the workload's results file and those with more of its cases
+    (the largest sizes, run in rounds of their own)."""
+    results, order = load(results_dir / f"{workload['stem']}.json", workload["workload"])
+    for stem in workload.get("more_stems", []):
+        more_results, more_order = load(results_dir / f"{stem}.json", workload["workload"])
+        results.update(more_results)
+        order += [case for case in more_order if case not in order]
     return results, order
 
 
@@ -682,7 +698,7 @@ def main():
     )
     sections = []
     for workload in WORKLOADS:
-        results, order = load(results_dir / f"{workload['stem']}.json", workload["workload"])
+        results, order = load_stems(results_dir, workload)
         if not order:
             text = "Not run."
         else:
