@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarn
@@ -91,24 +94,44 @@ namespace Quarn
         }
     }
 
+    // From general matrices and from those where leaving out the products
+    // by zero could show: negative zeros, which the product turns into +0;
+    // infinities and NaN, whose product by zero is NaN; and elements so
+    // large that the first factor overflows them.
     TEST(Turn, ApplyingIsRotateByBitForBit)
     {
         const unsigned seed = 3301;
         std::mt19937 generator(seed);
         std::uniform_real_distribution<float> angle(-3.0f, 3.0f);
-        for (const AnglesCase& testCase : AnglesCases())
+        const float infinity = std::numeric_limits<float>::infinity();
+        const float maximum = std::numeric_limits<float>::max();
+        Transformation general = Transformation::Translation(DrawVector3(generator, angle));
+        general.RotateBy(DrawVector3(generator, angle));
+        const std::vector<std::pair<std::string, Transformation>> starts = {
+            {"general", general},
+            {"negative zeros", Transformation(-0.0f, 1.0f, -0.0f, 2.0f, -0.0f, -0.0f, 1.0f, -0.0f, 1.0f, -0.0f, -0.0f,
+                                              -3.0f, -0.0f, -0.0f, -0.0f, 1.0f)},
+            {"an infinity", Transformation(1.0f, 0.0f, 0.0f, infinity, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                                           0.0f, 0.0f, 0.0f, 1.0f)},
+            {"a NaN", Transformation(1.0f, std::nanf(""), 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                                     0.0f, 0.0f, 0.0f, 1.0f)},
+            {"elements near the largest float", Transformation(maximum, maximum, maximum, 0.0f, maximum, maximum,
+                                                               maximum, 0.0f, maximum, maximum, maximum, 0.0f, 0.0f,
+                                                               0.0f, 0.0f, 1.0f)},
+        };
+        for (const auto& [startName, start] : starts)
         {
-            SCOPED_TRACE(testCase.name + ", seed " + std::to_string(seed));
-            // From a general matrix, not only the identity.
-            Transformation start = Transformation::Translation(DrawVector3(generator, angle));
-            start.RotateBy(DrawVector3(generator, angle));
-            Transformation expected = start;
-            expected.RotateBy(testCase.angles);
-            Transformation turned = start;
-            const Turn turn(testCase.angles);
-            turn.ApplyTo(turned);
-            EXPECT_TRUE(SameBits(turned, expected));
-            EXPECT_TRUE(SameBits(turn.GetAngles(), testCase.angles));
+            for (const AnglesCase& testCase : AnglesCases())
+            {
+                SCOPED_TRACE(startName + ", " + testCase.name + ", seed " + std::to_string(seed));
+                Transformation expected = start;
+                expected.RotateBy(testCase.angles);
+                Transformation turned = start;
+                const Turn turn(testCase.angles);
+                turn.ApplyTo(turned);
+                EXPECT_TRUE(SameBits(turned, expected));
+                EXPECT_TRUE(SameBits(turn.GetAngles(), testCase.angles));
+            }
         }
         Transformation unturned = Transformation::XRotation(0.3f);
         Turn().ApplyTo(unturned);
