@@ -39,6 +39,7 @@ namespace Quarn::Examples
         : Mesh(other)
         , Collidable(other)
         , motion(other.motion)
+        , turn(other.turn)
         , hierarchy(CopyOf(other.hierarchy))
         , shape(other.shape)
         , lastCollisionPartner(other.lastCollisionPartner)
@@ -55,6 +56,7 @@ namespace Quarn::Examples
             Mesh::operator=(other);
             Collidable::operator=(other);
             motion = other.motion;
+            turn = other.turn;
             hierarchy = CopyOf(other.hierarchy);
             shape = other.shape;
             lastCollisionPartner = other.lastCollisionPartner;
@@ -153,8 +155,10 @@ namespace Quarn::Examples
     void CollidableMesh::Tick(const double dt)
     {
         const auto seconds = static_cast<float>(dt);
-        Translate((motion.speed * motion.direction) * seconds);
-        Rotate((seconds * motion.angularSpeed) * motion.rotationAxis);
+        // Responses change the spin and frames may differ in length, so the
+        // turn is keyed by its angles: an unchanged turn keeps its factors.
+        turn.SetAngles((seconds * motion.angularSpeed) * motion.rotationAxis);
+        TranslateAndApplyTurn((motion.speed * motion.direction) * seconds, turn);
     }
 
     void CollidableMesh::UpdateBroadCollisionExtent()

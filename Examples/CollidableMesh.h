@@ -7,6 +7,7 @@
 #include "Quarn/Collision/MeshShape.h"
 #include "Quarn/Geometry/Sphere.h"
 #include "Quarn/Geometry/Triangle.h"
+#include "Quarn/Math/Turn.h"
 #include "Quarn/Math/Vector3.h"
 #include "Quarn/Rendering/Mesh.h"
 
@@ -88,7 +89,10 @@ namespace Quarn::Examples
         [[nodiscard]] static std::size_t HierarchyDepthFor(std::size_t faceCount);
 
         /// Moves by speed x direction x dt and turns by dt x angularSpeed x
-        /// rotationAxis (radians about x, y and z); dt in seconds.
+        /// rotationAxis (radians about x, y and z); dt in seconds. The same
+        /// placement, bit for bit, as Translate then Rotate with those
+        /// arguments; the turn's cosines and sines are taken again only when
+        /// dt or the spin has changed since the last tick.
         void Tick(double dt);
 
         /// A cube around the bounding sphere (centroid, largest distance).
@@ -122,6 +126,8 @@ namespace Quarn::Examples
         [[nodiscard]] Triangle<Vector3> WorldTriangle(std::size_t faceIndex) const;
 
         MotionProperties motion;
+        /// The last tick's turn, kept for the next one.
+        Turn turn;
         std::unique_ptr<Hierarchy> hierarchy;
         /// Immutable, so copies share it: solids of one kind hold one shape.
         std::shared_ptr<const MeshShape> shape;

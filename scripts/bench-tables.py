@@ -7,12 +7,16 @@ A library's time is the median of its CPU times over the rounds. A ratio of
 two libraries is the median of their per-round ratios, shown with the range
 those took, so that the table says how steady each comparison was. A ratio
 is only given where the two do the same work on the same inputs; the
-answers column shows what each library answered.
+answers column shows what each library answered. The scaling workloads are
+also drawn as a log-log plot of time per step against the number of solids,
+an SVG file beside the output.
 
 Usage: bench-tables.py RESULTS_DIR OUTPUT_MARKDOWN MACHINE_TEXT NOT_TIMED_NOTE ROUNDS
 """
 
+import html
 import json
+import math
 import statistics
 import sys
 from pathlib import Path
@@ -96,7 +100,10 @@ def per_frame_answers(counter):
             if counter in entry:
                 values[lib] = f"{entry[counter]:.3f}"
             elif "responses/step" in entry:
-                values[lib] = f"({entry['responses/step']:.3f} pairs responded)"
+                heap = ""
+                if "heap bytes/solid" in entry:
+                    heap = f", {entry['heap bytes/solid'] / 1024.0:.1f} KiB of heap per solid"
+                values[lib] = f"({entry['responses/step']:.3f} pairs responded{heap})"
         return grouped(values)
 
     return answers
@@ -342,14 +349,13 @@ WORKLOADS = [
     },
     {
         "stem": "scaling",
-        "more_stems": ["scaling-demo-world"],
+        "more_stems": ["scaling-large"],
         "workload": "Scaling",
         "title": "Scaling: N solids at the demo's density, in a lean world (not the demo's)",
         "unit": "us",
-        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step", "Demo-world-whole-step"],
+        "columns": ["Quarn", "FCL-OBBRSS", "Bullet-GImpact", "Quarn-whole-step"],
         "headers": {
             "Quarn-whole-step": "Quarn whole step (motion, detection, response, cool-down: not the same work)",
-            "Demo-world-whole-step": "The demo's own world, whole step (its own poses: not the same work)",
         },
         "ratios": [("Quarn", "FCL-OBBRSS"), ("Quarn", "Bullet-GImpact")],
         "answers": per_frame_answers("contacts/step"),
@@ -360,23 +366,181 @@ WORKLOADS = [
             "radians per second, in a box of half edge 130 x (N / 100)^(1/3), so that N = 100 is the "
             "demo's density, turning at the walls and answering contacts with the impulse response "
             "and a 0.5 s cool-down per pair. Its whole step runs once and every solid's pose after "
-            "each frame's motion is recorded (600, 200 and 60 frames for N = 100, 1 000 and "
-            "10 000); then every library does the same detection "
+            "each frame's motion is recorded (600, 200, 60 and 10 frames for N = 100, 1 000, "
+            "10 000 and 100 000, the last in fewer rounds of its own); then every library does the "
+            "same detection "
             "on the recorded poses, one frame per iteration, as in the demo detection table: Quarn's "
             "`CollisionManager` and `MeshesTouch` (oriented boxes), FCL's "
             "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
-            "GImpact meshes over `btAxisSweep3`. The last column times Quarn's whole step over the "
+            "GImpact meshes over `btAxisSweep3` (for 100 000 solids, beyond its 16-bit handles, over "
+            "`btDbvtBroadphase`: the 32-bit sweep inserts each object by walking its whole axis lists, "
+            "which takes minutes at that size). The last column times Quarn's whole step over the "
             "same frames from the same start: not the peers' work, so no ratio; its answer is the pairs "
             "that responded per frame. The lean world does less per solid than the demo's own "
-            "(`Examples/CollisionWorld`), whose solids are drawable meshes that find their contact "
-            "triangles through a second hierarchy, of spheres, and read a clock through a callback for "
-            "the cool-down. The column *the demo's own world* times that world's whole step at the "
-            "same sizes and density, over as many frames from a seeded start of its own: its poses "
-            "are not the lean world's, so it gets no ratio, and its answer is again the pairs that "
-            "responded per frame."
+            "(`Examples/CollisionWorld`), whose solids are drawable meshes that also find each "
+            "response's contact triangles and read a clock through a callback for the cool-down: the "
+            "next table times that world at the same sizes."
+        ),
+    },
+    {
+        "stem": "scaling-demo-world",
+        "more_stems": ["scaling-demo-world-large"],
+        "workload": "Scaling",
+        "title": "Scaling: N solids at the demo's density, in the demo's own world",
+        "unit": "us",
+        "columns": [
+            "Demo-world-Quarn",
+            "Demo-world-FCL-OBBRSS",
+            "Demo-world-Bullet-GImpact",
+            "Demo-world-whole-step",
+            "Demo-world-whole-step-2-threads",
+        ],
+        "headers": {
+            "Demo-world-Quarn": "Quarn",
+            "Demo-world-FCL-OBBRSS": "FCL-OBBRSS",
+            "Demo-world-Bullet-GImpact": "Bullet-GImpact",
+            "Demo-world-whole-step": "The demo's world, whole step (motion, detection, response, cool-down: "
+            "not the same work)",
+            "Demo-world-whole-step-2-threads": "The same on two threads (real time)",
+        },
+        "ratios": [
+            ("Demo-world-Quarn", "Demo-world-FCL-OBBRSS"),
+            ("Demo-world-Quarn", "Demo-world-Bullet-GImpact"),
+        ],
+        "library_prefix": "Demo-world-",
+        "answers": per_frame_answers("contacts/step"),
+        "plot": "benchmarks-scaling.svg",
+        "description": (
+            "The demo's own headless world (`Examples/CollisionWorld`, the solids of the demo's "
+            "scene) with N solids at the demo's density, in a box of half edge 130 x (N / 100)^(1/3), "
+            "seeded, its cool-down reading a clock that advances by 60 Hz frames. Its whole step runs "
+            "once from that start and every solid's pose after each frame's motion is recorded (600, "
+            "200, 60 and 10 frames for N = 100, 1 000, 10 000 and 100 000, the last in fewer rounds of "
+            "its own); then every library does "
+            "the same detection on the recorded poses, one frame per iteration, as in the demo "
+            "detection table: Quarn's `CollisionManager` and `MeshesTouch` (oriented boxes), FCL's "
+            "`DynamicAABBTreeCollisionManager` of `BVHModel<OBBRSS>`, Bullet's `btCollisionWorld` of "
+            "GImpact meshes over `btAxisSweep3` (`btDbvtBroadphase` for 100 000 solids, as above). Every "
+            "library tests every pair its broad phase reports and stops at a pair's first contact. "
+            "Before a peer is timed, its pairs in contact in every frame are checked against "
+            "Quarn's: it is timed only when they differ by at most 1% of Quarn's pairs over all "
+            "frames (a pair that only just touches may be decided either way), and is skipped with "
+            "the difference otherwise; the answers column gives the pairs in contact per frame. "
+            "The last column "
+            "times the demo world's real step over the same frames from the same start, single "
+            "threaded: motion, broad phase, the narrow phase of the pairs out of their 0.5 s "
+            "cool-down and the response. It is not the peers' work, so it gets no ratio; its answer "
+            "is the pairs that responded per frame and the heap the built world holds per solid "
+            "(malloc's chunks in use after building it, less those before, divided by N). The column "
+            "after it runs the same step with the narrow phase of each frame's pairs on two threads "
+            "(oneTBB) and the responses after it on one, which gives the same run; it is timed in "
+            "real time, since its CPU time is both threads', so on a shared machine it shows what "
+            "the other core had to spare. The plot "
+            "shows the time per step of every library and variant of this table and the one above "
+            "against N, both axes logarithmic."
         ),
     },
 ]
+
+
+PLOT_SERIES = [
+    ("scaling", "Quarn", "Lean world: Quarn detection", "#1f77b4", ""),
+    ("scaling", "FCL-OBBRSS", "Lean world: FCL-OBBRSS detection", "#d62728", ""),
+    ("scaling", "Bullet-GImpact", "Lean world: Bullet-GImpact detection", "#2ca02c", ""),
+    ("scaling", "Quarn-whole-step", "Lean world: Quarn whole step", "#9467bd", ""),
+    ("scaling-demo-world", "Demo-world-Quarn", "Demo world: Quarn detection", "#1f77b4", "6,4"),
+    ("scaling-demo-world", "Demo-world-FCL-OBBRSS", "Demo world: FCL-OBBRSS detection", "#d62728", "6,4"),
+    ("scaling-demo-world", "Demo-world-Bullet-GImpact", "Demo world: Bullet-GImpact detection", "#2ca02c", "6,4"),
+    ("scaling-demo-world", "Demo-world-whole-step", "Demo world: whole step", "#ff7f0e", "6,4"),
+    ("scaling-demo-world", "Demo-world-whole-step-2-threads", "Demo world: whole step, 2 threads (real time)",
+     "#8c564b", "2,3"),
+]
+
+
+def decades(low, high):
+    """The powers of ten from the one at or below low to the one at or above high."""
+    first = math.floor(math.log10(low))
+    last = math.ceil(math.log10(high))
+    if first == last:
+        last += 1
+    return [10.0**exponent for exponent in range(first, last + 1)]
+
+
+def scaling_plot_svg(series, unit):
+    """A log-log line plot, drawn by hand: series is a list of (label, colour,
+    dash, [(solids, time)]); the time axis is in unit per step."""
+    width, height = 760, 520
+    left, right, top, bottom = 80, 290, 30, 60
+    plot_width, plot_height = width - left - right, height - top - bottom
+    points = [point for _, _, _, line in series for point in line]
+    x_ticks = decades(min(x for x, _ in points), max(x for x, _ in points))
+    y_ticks = decades(min(y for _, y in points), max(y for _, y in points))
+    x_low, x_high = math.log10(x_ticks[0]), math.log10(x_ticks[-1])
+    y_low, y_high = math.log10(y_ticks[0]), math.log10(y_ticks[-1])
+
+    def at(x, y):
+        px = left + (math.log10(x) - x_low) / (x_high - x_low) * plot_width
+        py = top + plot_height - (math.log10(y) - y_low) / (y_high - y_low) * plot_height
+        return px, py
+
+    out = [
+        f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+        f'viewBox="0 0 {width} {height}" font-family="sans-serif" font-size="12">',
+        f'<rect width="{width}" height="{height}" fill="white"/>',
+    ]
+    for tick in x_ticks:
+        px, _ = at(tick, y_ticks[0])
+        out.append(f'<line x1="{px:.1f}" y1="{top}" x2="{px:.1f}" y2="{top + plot_height}" stroke="#ddd"/>')
+        out.append(f'<text x="{px:.1f}" y="{top + plot_height + 18}" text-anchor="middle">{tick:g}</text>')
+    for tick in y_ticks:
+        _, py = at(x_ticks[0], tick)
+        out.append(f'<line x1="{left}" y1="{py:.1f}" x2="{left + plot_width}" y2="{py:.1f}" stroke="#ddd"/>')
+        out.append(f'<text x="{left - 6}" y="{py + 4:.1f}" text-anchor="end">{tick:g}</text>')
+    out.append(
+        f'<rect x="{left}" y="{top}" width="{plot_width}" height="{plot_height}" fill="none" stroke="black"/>'
+    )
+    out.append(
+        f'<text x="{left + plot_width / 2:.1f}" y="{height - 18}" text-anchor="middle">'
+        "solids (N), logarithmic</text>"
+    )
+    out.append(
+        f'<text x="18" y="{top + plot_height / 2:.1f}" text-anchor="middle" '
+        f'transform="rotate(-90 18 {top + plot_height / 2:.1f})">time per step ({unit}), logarithmic</text>'
+    )
+    for index, (label, colour, dash, line) in enumerate(series):
+        dash_attribute = f' stroke-dasharray="{dash}"' if dash else ""
+        coordinates = " ".join(f"{px:.1f},{py:.1f}" for px, py in (at(x, y) for x, y in line))
+        out.append(
+            f'<polyline points="{coordinates}" fill="none" stroke="{colour}" stroke-width="2"{dash_attribute}/>'
+        )
+        for x, y in line:
+            px, py = at(x, y)
+            out.append(f'<circle cx="{px:.1f}" cy="{py:.1f}" r="3" fill="{colour}"/>')
+        legend_y = top + 10 + 20 * index
+        legend_x = left + plot_width + 16
+        out.append(
+            f'<line x1="{legend_x}" y1="{legend_y}" x2="{legend_x + 28}" y2="{legend_y}" stroke="{colour}" '
+            f'stroke-width="2"{dash_attribute}/>'
+        )
+        out.append(f'<text x="{legend_x + 34}" y="{legend_y + 4}">{html.escape(label)}</text>')
+    out.append("</svg>")
+    return "\n".join(out) + "\n"
+
+
+def scaling_series(results_dir, unit):
+    """Every plotted library's median time per step at each N it ran."""
+    series = []
+    for stem, library, label, colour, dash in PLOT_SERIES:
+        workload = next(entry for entry in WORKLOADS if entry["stem"] == stem)
+        results, order = load_stems(results_dir, workload)
+        line = []
+        for case in order:
+            times = times_of(results.get((case, library), {}), unit)
+            if times:
+                line.append((float(case), statistics.median(times.values())))
+        if line:
+            series.append((label, colour, dash, line))
+    return series
 
 
 def parse_name(name, workload):
@@ -384,7 +548,8 @@ def parse_name(name, workload):
     None for another workload's name."""
     parts = name.split("/")
     settings = [part for part in parts if ":" in part]
-    plain = [part for part in parts if ":" not in part]
+    # A row timed in real time carries its clocks' names after its settings.
+    plain = [part for part in parts if ":" not in part and part not in ("process_time", "real_time")]
     rounds = [int(part.split(":", 1)[1]) for part in settings if part.startswith("round:")]
     if len(plain) != 3 or len(rounds) != 1 or plain[0] != workload:
         return None
@@ -411,15 +576,32 @@ def load(path, workload):
     return results, order
 
 
+def load_stems(results_dir, workload):
+    """load over the workload's results file and those with more of its cases
+    (the largest sizes, run in rounds of their own)."""
+    results, order = load(results_dir / f"{workload['stem']}.json", workload["workload"])
+    for stem in workload.get("more_stems", []):
+        more_results, more_order = load(results_dir / f"{stem}.json", workload["workload"])
+        results.update(more_results)
+        order += [case for case in more_order if case not in order]
+    return results, order
+
+
 def valid(entry):
     return entry is not None and not entry.get("error_occurred")
 
 
+def clock_of(entry):
+    """The CPU time, or the real time of a row timed in real time (one that
+    runs on several threads)."""
+    return "real_time" if entry["run_name"].endswith("/real_time") else "cpu_time"
+
+
 def times_of(rounds, unit):
-    """Per round: the CPU time in unit, per query where an iteration ran the
-    queries of several poses."""
+    """Per round: the time in unit (see clock_of), per query where an
+    iteration ran the queries of several poses."""
     return {
-        number: entry["cpu_time"] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", 1.0)
+        number: entry[clock_of(entry)] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", 1.0)
         for number, entry in rounds.items()
         if valid(entry)
     }
@@ -454,9 +636,9 @@ def answers_of(workload, results, case, libraries):
         entries = [rounds[n] for n in sorted(rounds) if valid(rounds[n])]
         if not entries:
             continue
-        first[lib] = entries[0]
+        first[name_of(workload, lib)] = entries[0]
         if any(workload["answers"]({lib: e}) != workload["answers"]({lib: entries[0]}) for e in entries[1:]):
-            varying.append(lib)
+            varying.append(name_of(workload, lib))
     if not first:
         errors = {
             entry.get("error_message", "")
@@ -475,12 +657,18 @@ def header_of(workload, lib):
     return workload.get("headers", {}).get(lib, lib)
 
 
+def name_of(workload, lib):
+    """The library's name in ratios and answers, without the workload's prefix."""
+    prefix = workload.get("library_prefix", "")
+    return lib[len(prefix) :] if prefix and lib.startswith(prefix) else lib
+
+
 def table_by_case(workload, results, order, spreads):
     libraries = [lib for lib in workload["columns"] if any((case, lib) in results for case in order)]
     unit = workload["unit"]
     ratios = [(m, p) for m, p in workload["ratios"] if m in libraries and p in libraries]
     header = ["case"] + [f"{header_of(workload, lib)} ({unit})" for lib in libraries]
-    header += [f"{mine} ÷ {peer}" for mine, peer in ratios] + ["answers"]
+    header += [f"{name_of(workload, mine)} ÷ {name_of(workload, peer)}" for mine, peer in ratios] + ["answers"]
     rows = [header, ["---"] + ["---:"] * (len(header) - 2) + ["---"]]
     for case in order:
         times = {lib: times_of(results.get((case, lib), {}), unit) for lib in libraries}
@@ -488,7 +676,8 @@ def table_by_case(workload, results, order, spreads):
         for lib in libraries:
             row.append(fmt_time(statistics.median(times[lib].values())) if times[lib] else "–")
         for mine, peer in ratios:
-            row.append(ratio_cell(times[mine], times[peer], spreads, f"{mine} ÷ {peer} on {case}"))
+            label = f"{name_of(workload, mine)} ÷ {name_of(workload, peer)} on {case}"
+            row.append(ratio_cell(times[mine], times[peer], spreads, label))
         row.append(answers_of(workload, results, case, libraries))
         rows.append(row)
     return rows
@@ -542,12 +731,7 @@ def main():
     )
     sections = []
     for workload in WORKLOADS:
-        results, order = load(results_dir / f"{workload['stem']}.json", workload["workload"])
-        # Columns timed by another program of the benchmarks.
-        for stem in workload.get("more_stems", []):
-            more_results, more_order = load(results_dir / f"{stem}.json", workload["workload"])
-            results.update(more_results)
-            order += [case for case in more_order if case not in order]
+        results, order = load_stems(results_dir, workload)
         if not order:
             text = "Not run."
         else:
@@ -557,6 +741,11 @@ def main():
             note = steadiness(spreads, rounds)
             if note:
                 text += "\n\n" + note
+            plot = workload.get("plot")
+            series = scaling_series(results_dir, "ms") if plot else []
+            if series:
+                (output.parent / plot).write_text(scaling_plot_svg(series, "ms"))
+                text += f"\n\n![Time per step against the number of solids, log-log]({plot})"
         print(f"\n## {workload['title']}\n\n{text}")
         sections.append(f"## {workload['title']}\n\n{workload['description']}\n\n{text}\n")
     note = f"\n{not_timed}\n" if not_timed else ""

@@ -75,6 +75,25 @@ namespace Quarn
         UpdateTransformations();
     }
 
+    void Moveable::ApplyTurn(const Turn& turn)
+    {
+        TurnRotation(turn);
+        UpdateTransformations();
+    }
+
+    void Moveable::TranslateAndApplyTurn(const Vector3& addedTranslation, const Turn& turn)
+    {
+        translation += addedTranslation;
+        TurnRotation(turn);
+        UpdateTransformations();
+    }
+
+    void Moveable::TurnRotation(const Turn& turn)
+    {
+        turn.ApplyTo(rotation);
+        Orthonormalise(rotation);
+    }
+
     void Moveable::Scale(const Vector3& factors)
     {
         scale.x *= factors.x;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quarn/Math/Transformation.h"
+#include "Quarn/Math/Turn.h"
 #include "Quarn/Math/Vector3.h"
 
 namespace Quarn
@@ -39,6 +40,9 @@ namespace Quarn
         /// of turns leaves it a rotation to within float rounding; a rotation
         /// with a zero or non-finite column is kept as it is.
         virtual void Rotate(const Vector3& angles);
+        /// Rotate(turn.GetAngles()), bit for bit and made orthonormal alike,
+        /// with the turn's kept cosines and sines instead of new ones.
+        void ApplyTurn(const Turn& turn);
         /// Multiplies the scale component-wise.
         virtual void Scale(const Vector3& scale);
         /// The translation.
@@ -66,7 +70,18 @@ namespace Quarn
         /// Model space to world space without the scale.
         [[nodiscard]] const Transformation& CurrentTranslationAndRotation() const;
 
+    protected:
+        /// Moveable::Translate(translation) then ApplyTurn(turn), bit for
+        /// bit, with the cached matrices computed once instead of twice. For
+        /// a derived class whose Translate moves state of its own as well,
+        /// which it moves beside this.
+        void TranslateAndApplyTurn(const Vector3& translation, const Turn& turn);
+
     private:
+        /// Turns the accumulated rotation and makes it orthonormal again, as
+        /// Rotate does.
+        void TurnRotation(const Turn& turn);
+
         Transformation rotation;
         Vector3 translation;
         Vector3 scale = Transformation::IdentityScale();

@@ -15,6 +15,12 @@ namespace Quarn
         centroid += translation;
     }
 
+    void PointCloud::TranslateAndApplyTurn(const Vector3& translation, const Turn& turn)
+    {
+        Moveable::TranslateAndApplyTurn(translation, turn);
+        centroid += translation;
+    }
+
     const std::vector<Vector3>& PointCloud::GetPositions() const
     {
         return positions;

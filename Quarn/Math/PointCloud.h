@@ -2,6 +2,7 @@
 
 #include "Quarn/Math/Moveable.h"
 #include "Quarn/Math/Transformation.h"
+#include "Quarn/Math/Turn.h"
 #include "Quarn/Math/Vector3.h"
 
 #include <vector>
@@ -25,6 +26,10 @@ namespace Quarn
 
         /// Moves the object and its centroid.
         void Translate(const Vector3& translation) override;
+
+        /// Translate(translation) then ApplyTurn(turn): the same placement
+        /// and centroid, bit for bit, with the cached matrices computed once.
+        void TranslateAndApplyTurn(const Vector3& translation, const Turn& turn);
 
         /// Model space.
         [[nodiscard]] const std::vector<Vector3>& GetPositions() const;

@@ -71,8 +71,11 @@ namespace Quarn
 
     Transformation Transformation::XRotation(const float angle)
     {
-        const float cosine = Cosine(angle);
-        const float sine = Sine(angle);
+        return XRotationByCosineAndSine(Cosine(angle), Sine(angle));
+    }
+
+    Transformation Transformation::XRotationByCosineAndSine(const float cosine, const float sine)
+    {
         return Transformation(1.0f, 0.0f, 0.0f, 0.0f,
                               0.0f, cosine, -sine, 0.0f,
                               0.0f, sine, cosine, 0.0f,
@@ -81,8 +84,11 @@ namespace Quarn
 
     Transformation Transformation::YRotation(const float angle)
     {
-        const float cosine = Cosine(angle);
-        const float sine = Sine(angle);
+        return YRotationByCosineAndSine(Cosine(angle), Sine(angle));
+    }
+
+    Transformation Transformation::YRotationByCosineAndSine(const float cosine, const float sine)
+    {
         return Transformation(cosine, 0.0f, sine, 0.0f,
                               0.0f, 1.0f, 0.0f, 0.0f,
                               -sine, 0.0f, cosine, 0.0f,
@@ -91,8 +97,11 @@ namespace Quarn
 
     Transformation Transformation::ZRotation(const float angle)
     {
-        const float cosine = Cosine(angle);
-        const float sine = Sine(angle);
+        return ZRotationByCosineAndSine(Cosine(angle), Sine(angle));
+    }
+
+    Transformation Transformation::ZRotationByCosineAndSine(const float cosine, const float sine)
+    {
         return Transformation(cosine, -sine, 0.0f, 0.0f,
                               sine, cosine, 0.0f, 0.0f,
                               0.0f, 0.0f, 1.0f, 0.0f,

@@ -48,6 +48,12 @@ namespace Quarn
         [[nodiscard]] static Transformation XRotation(float angle);
         [[nodiscard]] static Transformation YRotation(float angle);
         [[nodiscard]] static Transformation ZRotation(float angle);
+        /// The same turns from the angle's cosine and sine, for a caller that
+        /// keeps them: XRotation(a) is XRotationByCosineAndSine(cos a, sin a)
+        /// with both taken in double precision and stored as float.
+        [[nodiscard]] static Transformation XRotationByCosineAndSine(float cosine, float sine);
+        [[nodiscard]] static Transformation YRotationByCosineAndSine(float cosine, float sine);
+        [[nodiscard]] static Transformation ZRotationByCosineAndSine(float cosine, float sine);
         ///@}
 
         /// Diagonal (s.x, s.y, s.z, 1), where a component within 0.0001 of

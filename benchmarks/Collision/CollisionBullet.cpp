@@ -175,7 +175,7 @@ namespace
     const bool registered = [] {
         RegisterMeshBenchmarks("Bullet-GImpact", MeshTiming);
         RegisterScalingDetection("Bullet-GImpact", [](benchmark::State& state, const RecordedSolids& recording) {
-            TimeBulletDetection(state, recording, MakeGImpactSolid, MakeAxisSweep);
+            TimeBulletDetection(state, recording, MakeGImpactSolid, MakeScalingBroadphase);
         });
         RegisterBroadPhaseBenchmarks("Bullet-AxisSweep3", BroadPhase([](const MovingBoxes& boxes) {
                                          const float reach = boxes.HalfEdge() + 32.0f;

@@ -12,6 +12,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -89,52 +90,96 @@ namespace Quarn::Benchmarks
                                               handles, nullptr, true);
     }
 
-    /// One frame per iteration: set every object's pose and run the
-    /// world's discrete collision detection. makeSolid(triangles, scale,
-    /// pose) gives a solid with a btCollisionObject named object;
-    /// makeBroadphase(recording) the broad phase.
-    template <typename MakeSolid, typename MakeBroadphase>
-    void TimeBulletDetection(benchmark::State& state, const RecordedSolids& recording, const MakeSolid& makeSolid,
-                             const MakeBroadphase& makeBroadphase)
+    /// The broad phase Bullet's users would pick for the scaling workload's
+    /// size: the sweep and prune while its 16-bit handles hold every solid,
+    /// and beyond, the dynamic AABB tree, since the 32-bit sweep inserts
+    /// each new object by walking its whole axis lists, which takes minutes
+    /// for 100 000 objects.
+    inline std::unique_ptr<btBroadphaseInterface> MakeScalingBroadphase(const RecordedSolids& recording)
     {
-        std::vector<std::vector<btTransform>> poses;
-        for (const std::vector<RigidPlacement>& frame : recording.rigid)
+        if (recording.Count() + 1 <= 65534)
         {
-            std::vector<btTransform>& framePoses = poses.emplace_back();
-            for (const RigidPlacement& placement : frame)
+            return MakeAxisSweep(recording);
+        }
+        return std::make_unique<btDbvtBroadphase>();
+    }
+
+    /// Bullet's detection of a recording, set up once: a collision world of
+    /// the solids makeSolid(triangles, scale, pose) gives (each with a
+    /// btCollisionObject named object, held by the Solid pointer) over the
+    /// broad phase makeBroadphase(recording) gives.
+    template <typename Solid>
+    class BulletDetection
+    {
+    public:
+        template <typename MakeSolid, typename MakeBroadphase>
+        BulletDetection(const RecordedSolids& recording, const MakeSolid& makeSolid,
+                        const MakeBroadphase& makeBroadphase)
+            : dispatcher(&configuration)
+            , broadphase(makeBroadphase(recording))
+            , world(&dispatcher, broadphase.get(), &configuration)
+        {
+            btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
+            for (const std::vector<RigidPlacement>& frame : recording.rigid)
             {
-                framePoses.push_back(ToBullet(placement));
+                std::vector<btTransform>& framePoses = poses.emplace_back();
+                for (const RigidPlacement& placement : frame)
+                {
+                    framePoses.push_back(ToBullet(placement));
+                }
+            }
+            for (std::size_t i = 0; i < recording.Count(); ++i)
+            {
+                solids.push_back(makeSolid(recording.TrianglesOf(i), recording.scaleOf[i], poses.front()[i]));
+                world.addCollisionObject(&solids.back()->object);
             }
         }
-        btDefaultCollisionConfiguration configuration;
-        btCollisionDispatcher dispatcher(&configuration);
-        btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
-        const std::unique_ptr<btBroadphaseInterface> broadphase = makeBroadphase(recording);
-        btCollisionWorld world(&dispatcher, broadphase.get(), &configuration);
-        std::vector<decltype(makeSolid(recording.TrianglesOf(0), 1.0f, poses.front().front()))> solids;
-        for (std::size_t i = 0; i < recording.Count(); ++i)
+        BulletDetection(const BulletDetection&) = delete;
+        BulletDetection& operator=(const BulletDetection&) = delete;
+
+        ~BulletDetection()
         {
-            solids.push_back(makeSolid(recording.TrianglesOf(i), recording.scaleOf[i], poses.front()[i]));
-            world.addCollisionObject(&solids.back()->object);
+            for (const Solid& solid : solids)
+            {
+                world.removeCollisionObject(&solid->object);
+            }
         }
-        std::vector<std::pair<const void*, const void*>> pairs;
-        std::size_t contacts = 0;
-        std::size_t frame = 0;
-        for (auto _ : state)
+
+        /// Sets every object's pose and runs the world's discrete collision
+        /// detection; the pairs in contact.
+        std::size_t Frame(const std::size_t frame)
         {
             for (std::size_t i = 0; i < solids.size(); ++i)
             {
                 solids[i]->object.setWorldTransform(poses[frame][i]);
             }
             world.performDiscreteCollisionDetection();
-            contacts += TouchingPairs(dispatcher, pairs);
-            frame = frame + 1 == recording.Frames() ? 0 : frame + 1;
+            return TouchingPairs(dispatcher, pairs);
         }
-        for (const auto& solid : solids)
-        {
-            world.removeCollisionObject(&solid->object);
-        }
-        ReportContacts(state, contacts, static_cast<std::size_t>(state.iterations()));
+
+    private:
+        std::vector<std::vector<btTransform>> poses;
+        btDefaultCollisionConfiguration configuration;
+        btCollisionDispatcher dispatcher;
+        std::unique_ptr<btBroadphaseInterface> broadphase;
+        btCollisionWorld world;
+        std::vector<Solid> solids;
+        std::vector<std::pair<const void*, const void*>> pairs;
+    };
+
+    /// The BulletDetection of the solids makeSolid gives.
+    template <typename MakeSolid>
+    using BulletDetectionOf = BulletDetection<
+        decltype(std::declval<MakeSolid>()(std::declval<const std::vector<Triangle<Vector3>>&>(), 1.0f,
+                                           std::declval<const btTransform&>()))>;
+
+    /// One frame per iteration of BulletDetection.
+    template <typename MakeSolid, typename MakeBroadphase>
+    void TimeBulletDetection(benchmark::State& state, const RecordedSolids& recording, const MakeSolid& makeSolid,
+                             const MakeBroadphase& makeBroadphase)
+    {
+        BulletDetectionOf<MakeSolid> detection(recording, makeSolid, makeBroadphase);
+        TimeFrames(state, recording, detection);
     }
 
     inline std::unique_ptr<GImpactMesh> MakeGImpactSolid(const std::vector<Triangle<Vector3>>& triangles,

@@ -69,35 +69,39 @@ namespace Quarn::Benchmarks
         return std::make_shared<fcl::Convexd>(vertices, static_cast<int>(triangles.size()), faces);
     }
 
-    /// One frame per iteration: set every object's pose, update the manager
-    /// and collide. makeGeometry(triangles, scale) gives a solid's geometry;
-    /// request is the narrow phase's.
-    template <typename MakeGeometry>
-    void TimeFclDetection(benchmark::State& state, const RecordedSolids& recording,
-                          const MakeGeometry& makeGeometry, const fcl::CollisionRequestd& request)
+    /// FCL's detection of a recording, set up once: one collision object
+    /// per solid, of the geometry makeGeometry(triangles, scale) gives, in a
+    /// dynamic AABB tree manager; request is the narrow phase's.
+    class FclDetection
     {
-        std::vector<std::vector<fcl::Transform3d>> poses;
-        for (const std::vector<RigidPlacement>& frame : recording.rigid)
+    public:
+        template <typename MakeGeometry>
+        FclDetection(const RecordedSolids& recording, const MakeGeometry& makeGeometry,
+                     const fcl::CollisionRequestd& request)
         {
-            std::vector<fcl::Transform3d>& framePoses = poses.emplace_back();
-            for (const RigidPlacement& placement : frame)
+            for (const std::vector<RigidPlacement>& frame : recording.rigid)
             {
-                framePoses.push_back(ToFcl(placement));
+                std::vector<fcl::Transform3d>& framePoses = poses.emplace_back();
+                for (const RigidPlacement& placement : frame)
+                {
+                    framePoses.push_back(ToFcl(placement));
+                }
             }
+            for (std::size_t i = 0; i < recording.Count(); ++i)
+            {
+                objects.push_back(std::make_unique<fcl::CollisionObjectd>(
+                    makeGeometry(recording.TrianglesOf(i), recording.scaleOf[i]), poses.front()[i]));
+                manager.registerObject(objects.back().get());
+            }
+            manager.setup();
+            narrow.request = request;
         }
-        std::vector<std::unique_ptr<fcl::CollisionObjectd>> objects;
-        fcl::DynamicAABBTreeCollisionManagerd manager;
-        for (std::size_t i = 0; i < recording.Count(); ++i)
-        {
-            objects.push_back(std::make_unique<fcl::CollisionObjectd>(
-                makeGeometry(recording.TrianglesOf(i), recording.scaleOf[i]), poses.front()[i]));
-            manager.registerObject(objects.back().get());
-        }
-        manager.setup();
-        FclNarrowPhase narrow;
-        narrow.request = request;
-        std::size_t frame = 0;
-        for (auto _ : state)
+        FclDetection(const FclDetection&) = delete;
+        FclDetection& operator=(const FclDetection&) = delete;
+
+        /// Sets every object's pose, updates the manager and collides; the
+        /// pairs in contact.
+        std::size_t Frame(const std::size_t frame)
         {
             for (std::size_t i = 0; i < objects.size(); ++i)
             {
@@ -105,9 +109,24 @@ namespace Quarn::Benchmarks
                 objects[i]->computeAABB();
             }
             manager.update();
+            const std::size_t before = narrow.contacts;
             manager.collide(&narrow, CollideFclPair);
-            frame = frame + 1 == recording.Frames() ? 0 : frame + 1;
+            return narrow.contacts - before;
         }
-        ReportContacts(state, narrow.contacts, static_cast<std::size_t>(state.iterations()));
+
+    private:
+        std::vector<std::vector<fcl::Transform3d>> poses;
+        std::vector<std::unique_ptr<fcl::CollisionObjectd>> objects;
+        fcl::DynamicAABBTreeCollisionManagerd manager;
+        FclNarrowPhase narrow;
+    };
+
+    /// One frame per iteration of FclDetection.
+    template <typename MakeGeometry>
+    void TimeFclDetection(benchmark::State& state, const RecordedSolids& recording,
+                          const MakeGeometry& makeGeometry, const fcl::CollisionRequestd& request)
+    {
+        FclDetection detection(recording, makeGeometry, request);
+        TimeFrames(state, recording, detection);
     }
 }

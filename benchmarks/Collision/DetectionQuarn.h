@@ -71,33 +71,37 @@ namespace Quarn::Benchmarks
         Shared* shared;
     };
 
-    /// One frame per iteration: place every solid and update it in the
-    /// manager, find the overlapping pairs, test each pair's meshes.
-    inline void TimeQuarnDetection(benchmark::State& state, const RecordedSolids& recording,
-                                   const MeshVolume volume = MeshVolume::OrientedBox)
+    /// Quarn's detection of a recording, set up once: the shapes, one
+    /// solid per recorded solid and the collision manager over them.
+    class QuarnDetection
     {
-        std::vector<std::unique_ptr<MeshShape>> shapes;
-        std::vector<std::pair<Vector3, float>> spheres;
-        for (const std::vector<Triangle<Vector3>>& triangles : recording.shapes)
+    public:
+        explicit QuarnDetection(const RecordedSolids& recording, const MeshVolume volume = MeshVolume::OrientedBox)
+            : recording(recording)
         {
-            shapes.push_back(std::make_unique<MeshShape>(triangles, volume));
-            spheres.push_back(BoundingSphereOf(triangles));
+            std::vector<std::pair<Vector3, float>> spheres;
+            for (const std::vector<Triangle<Vector3>>& triangles : recording.shapes)
+            {
+                shapes.push_back(std::make_unique<MeshShape>(triangles, volume));
+                spheres.push_back(BoundingSphereOf(triangles));
+            }
+            solids.reserve(recording.Count());
+            manager.StartAddRemoveBatch();
+            for (std::size_t i = 0; i < recording.Count(); ++i)
+            {
+                const std::size_t shape = recording.shapeOf[i];
+                solids.emplace_back(*shapes[shape], spheres[shape], recording.scaleOf[i], shared);
+                solids.back().Place(recording.placements.front()[i]);
+                manager.Add(&solids.back());
+            }
+            manager.FinishAddRemoveBatch();
         }
-        DetectedSolid::Shared shared;
-        std::vector<DetectedSolid> solids;
-        solids.reserve(recording.Count());
-        CollisionManager manager;
-        manager.StartAddRemoveBatch();
-        for (std::size_t i = 0; i < recording.Count(); ++i)
-        {
-            const std::size_t shape = recording.shapeOf[i];
-            solids.emplace_back(*shapes[shape], spheres[shape], recording.scaleOf[i], shared);
-            solids.back().Place(recording.placements.front()[i]);
-            manager.Add(&solids.back());
-        }
-        manager.FinishAddRemoveBatch();
-        std::size_t frame = 0;
-        for (auto _ : state)
+        QuarnDetection(const QuarnDetection&) = delete;
+        QuarnDetection& operator=(const QuarnDetection&) = delete;
+
+        /// Places every solid and updates it in the manager, finds the
+        /// overlapping pairs, tests each pair's meshes; the pairs touching.
+        std::size_t Frame(const std::size_t frame)
         {
             const std::vector<Transformation>& placements = recording.placements[frame];
             for (std::size_t i = 0; i < solids.size(); ++i)
@@ -106,9 +110,24 @@ namespace Quarn::Benchmarks
                 manager.Update(&solids[i]);
             }
             manager.UpdateCollisions();
+            const std::size_t before = shared.contacts;
             manager.TransmitCollisions();
-            frame = frame + 1 == recording.Frames() ? 0 : frame + 1;
+            return shared.contacts - before;
         }
-        ReportContacts(state, shared.contacts, static_cast<std::size_t>(state.iterations()));
+
+    private:
+        const RecordedSolids& recording;
+        std::vector<std::unique_ptr<MeshShape>> shapes;
+        DetectedSolid::Shared shared;
+        std::vector<DetectedSolid> solids;
+        CollisionManager manager;
+    };
+
+    /// One frame per iteration of QuarnDetection.
+    inline void TimeQuarnDetection(benchmark::State& state, const RecordedSolids& recording,
+                                   const MeshVolume volume = MeshVolume::OrientedBox)
+    {
+        QuarnDetection detection(recording, volume);
+        TimeFrames(state, recording, detection);
     }
 }

@@ -134,6 +134,36 @@ namespace Quarn::Benchmarks
         state.counters["contacts/step"] = static_cast<double>(contacts) / static_cast<double>(frames);
     }
 
+    /// Times a library's detection of a recording, one frame per iteration
+    /// in recorded order, starting over after the last: detection.Frame(f)
+    /// sets every solid's pose of frame f, detects and returns the pairs in
+    /// contact.
+    template <typename Detection>
+    void TimeFrames(benchmark::State& state, const RecordedSolids& recording, Detection& detection)
+    {
+        std::size_t contacts = 0;
+        std::size_t frame = 0;
+        for (auto _ : state)
+        {
+            contacts += detection.Frame(frame);
+            frame = frame + 1 == recording.Frames() ? 0 : frame + 1;
+        }
+        ReportContacts(state, contacts, static_cast<std::size_t>(state.iterations()));
+    }
+
+    /// The pairs in contact in every recorded frame, in order, untimed.
+    template <typename Detection>
+    [[nodiscard]] std::vector<std::size_t> ContactsPerFrame(const RecordedSolids& recording, Detection& detection)
+    {
+        std::vector<std::size_t> contacts;
+        contacts.reserve(recording.Frames());
+        for (std::size_t frame = 0; frame < recording.Frames(); ++frame)
+        {
+            contacts.push_back(detection.Frame(frame));
+        }
+        return contacts;
+    }
+
     /// One library's detection on a recording, one frame per iteration.
     using DetectionTiming = std::function<void(benchmark::State&, const RecordedSolids&)>;
 

@@ -78,7 +78,7 @@ namespace Quarn::Benchmarks
         std::size_t frames;
     };
 
-    constexpr std::array<ScalingRun, 3> SCALING_RUNS = {{{100, 600}, {1000, 200}, {10000, 60}}};
+    constexpr std::array<ScalingRun, 4> SCALING_RUNS = {{{100, 600}, {1000, 200}, {10000, 60}, {100000, 10}}};
     constexpr std::uint32_t SCALING_SEED = 2026;
 
     /// The recording of the run's world, made on first use and kept for

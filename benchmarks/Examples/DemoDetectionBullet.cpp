@@ -4,7 +4,9 @@
 // objects), as for any triangle mesh; and, as its expert users would for
 // convex solids, one convex hull shape per solid with its GJK convex-convex
 // algorithm, over its dynamic AABB tree broad phase and over the sweep and
-// prune, which answers whether the convex hulls overlap.
+// prune, which answers whether the convex hulls overlap. The GImpact meshes
+// also do the detection on the demo world's poses at the sizes of the
+// scaling workload.
 
 #include "DemoRecording.h"
 
@@ -27,6 +29,10 @@ namespace
     const bool registered = [] {
         RegisterDemoDetection("Bullet-GImpact", [](benchmark::State& state, const RecordedSolids& recording) {
             TimeBulletDetection(state, recording, MakeGImpactSolid, MakeAxisSweep);
+        });
+        RegisterDemoWorldScaling("Bullet-GImpact", [](const RecordedSolids& recording) {
+            return std::make_unique<BulletDetectionOf<decltype(&MakeGImpactSolid)>>(recording, MakeGImpactSolid,
+                                                                                   MakeScalingBroadphase);
         });
         RegisterDemoDetection("Bullet-ConvexHull-Dbvt", [](benchmark::State& state, const RecordedSolids& recording) {
             TimeBulletDetection(state, recording, MakeConvexHullSolid, MakeDbvt);

@@ -4,7 +4,8 @@
 // as its expert users would for convex solids, with one Convex shape per
 // solid and GJK, which answers whether the convex hulls overlap. Its GJK is
 // libccd's, FCL's default: FCL's own (GST_INDEP) took four times as long on
-// this workload.
+// this workload. The mesh models also do the detection on the demo world's
+// poses at the sizes of the scaling workload.
 
 #include "DemoRecording.h"
 
@@ -13,6 +14,7 @@
 
 #include <fcl/math/bv/OBBRSS.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -20,15 +22,22 @@ namespace
     using namespace Quarn;
     using namespace Quarn::Benchmarks;
 
+    std::unique_ptr<FclDetection> MakeFclMeshDetection(const RecordedSolids& recording)
+    {
+        return std::make_unique<FclDetection>(
+            recording,
+            [](const std::vector<Triangle<Vector3>>& triangles, const float scale) {
+                return MakeModel<fcl::OBBRSSd>(triangles, scale);
+            },
+            fcl::CollisionRequestd());
+    }
+
     const bool registered = [] {
         RegisterDemoDetection("FCL-OBBRSS", [](benchmark::State& state, const RecordedSolids& recording) {
-            TimeFclDetection(
-                state, recording,
-                [](const std::vector<Triangle<Vector3>>& triangles, const float scale) {
-                    return MakeModel<fcl::OBBRSSd>(triangles, scale);
-                },
-                fcl::CollisionRequestd());
+            const std::unique_ptr<FclDetection> detection = MakeFclMeshDetection(recording);
+            TimeFrames(state, recording, *detection);
         });
+        RegisterDemoWorldScaling("FCL-OBBRSS", MakeFclMeshDetection);
         RegisterDemoDetection("FCL-Convex", [](benchmark::State& state, const RecordedSolids& recording) {
             fcl::CollisionRequestd request;
             request.gjk_solver_type = fcl::GST_LIBCCD;

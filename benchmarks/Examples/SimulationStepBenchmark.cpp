@@ -3,7 +3,9 @@
 // whole step, and the time and allocations of each of its stages; and the
 // detection alone on the frames' recorded poses, which the peer libraries,
 // when installed, do in the other sources of this program. Also the demo's
-// world at the sizes of the scaling workload, beside its lean world.
+// world at the sizes of the scaling workload: its whole step with the heap
+// it holds per solid, and the detection alone on its recorded poses, beside
+// the peers.
 
 #include "DemoRecording.h"
 
@@ -16,10 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace
@@ -87,13 +91,22 @@ namespace
         return true;
     }();
 
+    // The heap in use: malloc's chunks, their overhead included, and its
+    // separately mapped blocks. Unlike the resident size it does not depend
+    // on what earlier benchmarks freed and left to be reused.
+    std::size_t HeapInUse()
+    {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    }
+
     // The demo's own world at each size of the scaling workload, at the
     // demo's density (a box of half size 130 x (N / 100)^(1/3)): its whole
-    // step over as many frames as the lean world's, from a seeded start of
-    // its own. Shows what the demo's solids cost beside the lean world's;
-    // its poses are its own, so it is compared with nothing. Its answer is
-    // the pairs that responded per frame. On one thread, and on two: that
-    // row's time is the real time, its CPU time the whole process's.
+    // step over the run's frames, from the start whose poses the detection
+    // below is timed on. Its answer is the pairs that responded per frame;
+    // beside it, the heap the world holds per solid once built. On one
+    // thread, and on two: that row's time is the real time, its CPU time the
+    // whole process's.
     const bool demoWorldScalingRegistered = [] {
         for (const ScalingRun& run : SCALING_RUNS)
         {
@@ -103,11 +116,12 @@ namespace
                     "Scaling", std::to_string(run.solids),
                     threads == 1 ? "Demo-world-whole-step" : "Demo-world-whole-step-2-threads",
                     [run, threads](benchmark::State& state) {
-                        const float boxHalfSize =
-                            CollisionWorld::BOX_HALF_SIZE * std::cbrt(static_cast<float>(run.solids) / 100.0f);
                         CollidableMesh::TimePoint now{std::chrono::seconds(1'000'000)};
-                        CollisionWorld world(SCALING_SEED, [&now] { return now; }, run.solids, boxHalfSize);
+                        const std::size_t heapBefore = HeapInUse();
+                        CollisionWorld world(SCALING_SEED, [&now] { return now; }, run.solids,
+                                             DemoDensityBoxHalfSize(run.solids));
                         world.SetThreadCount(threads);
+                        const std::size_t heapBuilt = HeapInUse();
                         for (auto _ : state)
                         {
                             now += DEMO_FRAME_DURATION;
@@ -115,6 +129,8 @@ namespace
                         }
                         state.counters["responses/step"] =
                             static_cast<double>(TotalResponses(world)) / static_cast<double>(run.frames);
+                        state.counters["heap bytes/solid"] =
+                            static_cast<double>(heapBuilt - heapBefore) / static_cast<double>(run.solids);
                     },
                     [run, threads](benchmark::internal::Benchmark& settings) {
                         settings.Iterations(static_cast<benchmark::IterationCount>(run.frames))
@@ -126,6 +142,15 @@ namespace
                     });
             }
         }
+        return true;
+    }();
+
+    // Detection alone on the demo world's recorded poses at every size,
+    // beside the peers.
+    const bool demoWorldDetectionRegistered = [] {
+        RegisterDemoWorldScaling("Quarn", [](const RecordedSolids& recording) {
+            return std::make_unique<QuarnDetection>(recording);
+        });
         return true;
     }();
 

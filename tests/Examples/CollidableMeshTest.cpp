@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <vector>
 
@@ -112,6 +113,66 @@ namespace Quarn::Examples
         EXPECT_TRUE(ApproxEqual(cube.GetCentroid(), Vector3(0.15f, 0.0f, 0.0f)));
         const Vector3 turned = cube.CurrentRotation().MultVertex(Vector3(1.0f, 0.0f, 0.0f));
         EXPECT_TRUE(ApproxEqual(turned, Vector3(std::cos(0.03f), 0.0f, -std::sin(0.03f))));
+    }
+
+    // The tick keeps its turn from frame to frame; a response changing the
+    // spin or speed and a frame of another length must each take effect at
+    // once. A twin moved by Translate then Rotate, as the tick is defined,
+    // must stay on the very same placement, bit for bit.
+    TEST(CollidableMesh, TicksLandOnTheTranslateThenRotatePlacementWhenMotionAndFrameTimeChange)
+    {
+        const auto sameBits = [](const Transformation& a, const Transformation& b) {
+            return std::memcmp(a.GetElements().data(), b.GetElements().data(), 16 * sizeof(float)) == 0;
+        };
+        CollidableMesh solid;
+        solid.GrabMesh(MeshUtility::MakeIcosahedron(1.0f));
+        solid.Scale(Vector3(12.0f, 12.0f, 12.0f));
+        solid.Translate(Vector3(-40.0f, 25.0f, 100.0f));
+        SetMotion(solid, Vector3(0.6f, -0.8f, 0.0f), 14.0f, Vector3(0.3f, -0.9f, 0.5f), 2.2f);
+        CollidableMesh twin(solid);
+
+        struct Change
+        {
+            const char* name;
+            int frame;
+            void (*apply)(MotionProperties&);
+        };
+        const Change changes[] = {
+            {"spin axis", 250, [](MotionProperties& m) { m.rotationAxis = Vector3(-0.7f, 0.1f, 0.2f); }},
+            {"angular speed", 500, [](MotionProperties& m) { m.angularSpeed = 1.3f; }},
+            {"speed and direction", 750, [](MotionProperties& m) {
+                 m.speed = 19.0f;
+                 m.direction = Vector3(0.0f, 0.0f, -1.0f);
+             }},
+            {"spin about y alone", 1000, [](MotionProperties& m) { m.rotationAxis = Vector3(0.0f, 0.4f, 0.0f); }},
+        };
+        for (int frame = 0; frame < 1500; ++frame)
+        {
+            for (const Change& change : changes)
+            {
+                if (change.frame == frame)
+                {
+                    change.apply(solid.GetMotion());
+                }
+            }
+            // 60 Hz with a longer frame now and then, as the demo clamps
+            // measured frame times.
+            const double dt = frame % 100 == 99 ? 0.05 : 1.0 / 60.0;
+            const MotionProperties& motion = solid.GetMotion();
+            const auto seconds = static_cast<float>(dt);
+            twin.Translate((motion.speed * motion.direction) * seconds);
+            twin.Rotate((seconds * motion.angularSpeed) * motion.rotationAxis);
+            solid.Tick(dt);
+            const bool same = sameBits(solid.CurrentModelTransformation(), twin.CurrentModelTransformation()) &&
+                              sameBits(solid.CurrentTranslationAndRotation(), twin.CurrentTranslationAndRotation()) &&
+                              sameBits(solid.CurrentRotation(), twin.CurrentRotation()) &&
+                              solid.GetCentroid().PreciselyEqualTo(twin.GetCentroid());
+            if (!same)
+            {
+                ADD_FAILURE() << "the placements part at frame " << frame;
+                return;
+            }
+        }
     }
 
     TEST(CollidableMesh, OverlappingExtentsWithoutContactChangeNothing)
