@@ -1,5 +1,6 @@
 #include "Quarn/Collision/MeshDistance.h"
 
+#include "Quarn/Collision/Detail/MeshDistanceScratch.h"
 #include "Quarn/Collision/Detail/PlacedVolume.h"
 #include "Quarn/Collision/Detail/TreeWalk.h"
 #include "Quarn/Geometry/Detail/TrianglePair.h"
@@ -85,7 +86,7 @@ namespace Quarn
                         Detail::PlacementSlack(otherDoublePlacement, other.Reach());
             }
 
-            MeshDistanceResult Run(std::vector<MeshDistanceContext::PendingPair>& pending,
+            MeshDistanceResult Run(std::vector<Detail::PendingPair>& pending,
                                    Detail::PlacedVolumeCache& placedVolumes)
             {
                 if (!doublePlacement.finite || !otherDoublePlacement.finite || tree.Shape().TriangleCount() == 0 ||
@@ -100,7 +101,7 @@ namespace Quarn
                 Offer(pending, 0, 0, Bound(Place(0), PlaceOther(0)));
                 while (!pending.empty() && !result.touching)
                 {
-                    const MeshDistanceContext::PendingPair pair = pending.back();
+                    const Detail::PendingPair pair = pending.back();
                     pending.pop_back();
                     if (Pruned(pair.lowerBound))
                     {
@@ -141,7 +142,7 @@ namespace Quarn
                 return lowerBound * (1.0 + relativeError) + absoluteError > Limit();
             }
 
-            void Offer(std::vector<MeshDistanceContext::PendingPair>& pending, const std::uint32_t node,
+            void Offer(std::vector<Detail::PendingPair>& pending, const std::uint32_t node,
                        const std::uint32_t otherNode, const double lowerBound) const
             {
                 if (!Pruned(lowerBound))
@@ -150,7 +151,7 @@ namespace Quarn
                 }
             }
 
-            void Visit(std::vector<MeshDistanceContext::PendingPair>& pending, const std::uint32_t node,
+            void Visit(std::vector<Detail::PendingPair>& pending, const std::uint32_t node,
                        const std::uint32_t otherNode)
             {
                 const bool leaf = tree.IsLeaf(node);
@@ -282,41 +283,23 @@ namespace Quarn
 
     MeshDistanceContext& MeshDistanceContext::operator=(const MeshDistanceContext&)
     {
-        pending = {};
-        placedVolumes.reset();
+        scratch.reset();
         return *this;
     }
 
-    MeshDistanceContext::MeshDistanceContext(MeshDistanceContext&& other) noexcept
-        : pending(std::exchange(other.pending, {}))
-        , placedVolumes(std::move(other.placedVolumes))
-    {
-    }
+    MeshDistanceContext::MeshDistanceContext(MeshDistanceContext&& other) noexcept = default;
 
-    MeshDistanceContext& MeshDistanceContext::operator=(MeshDistanceContext&& other) noexcept
-    {
-        pending = std::exchange(other.pending, {});
-        placedVolumes = std::move(other.placedVolumes);
-        return *this;
-    }
+    MeshDistanceContext& MeshDistanceContext::operator=(MeshDistanceContext&& other) noexcept = default;
 
     MeshDistanceContext::~MeshDistanceContext() = default;
-
-    Detail::PlacedVolumeCache& MeshDistanceContext::PlacedVolumes()
-    {
-        if (placedVolumes == nullptr)
-        {
-            placedVolumes = std::make_unique<Detail::PlacedVolumeCache>();
-        }
-        return *placedVolumes;
-    }
 
     MeshDistanceResult MeshDistance(const MeshShape& shape, const Transformation& placement, const MeshShape& other,
                                     const Transformation& otherPlacement, MeshDistanceContext& context,
                                     const MeshDistanceOptions& options)
     {
         DistanceSearch search(shape, placement, other, otherPlacement, options);
-        return search.Run(context.Pending(), context.PlacedVolumes());
+        Detail::MeshDistanceScratch& scratch = Detail::MeshDistanceAccess::Scratch(context);
+        return search.Run(scratch.pending, scratch.placedVolumes);
     }
 
     MeshDistanceResult MeshDistance(const MeshShape& shape, const Moveable& placement, const MeshShape& other,

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace Quarn
 {
@@ -54,7 +53,8 @@ namespace Quarn
 
     namespace Detail
     {
-        class PlacedVolumeCache;
+        struct MeshDistanceScratch;
+        struct MeshDistanceAccess;
     }
 
     /// Scratch memory of distance and time-of-impact queries, owned by the
@@ -79,27 +79,9 @@ namespace Quarn
         MeshDistanceContext& operator=(MeshDistanceContext&& other) noexcept;
         ~MeshDistanceContext();
 
-        /// Internal to the queries: a pair of nodes, one of each tree, and
-        /// a lower bound on the distance of any triangles below them.
-        struct PendingPair
-        {
-            /// A node of the first shape's tree.
-            std::uint32_t node = 0;
-            /// A node of the other shape's tree.
-            std::uint32_t otherNode = 0;
-            /// No two triangles below the two nodes are closer than this.
-            double lowerBound = 0.0;
-        };
-
-        /// Internal to the queries: the pairs still to visit.
-        [[nodiscard]] std::vector<PendingPair>& Pending() { return pending; }
-        /// Internal to the queries: the placed node volumes, made on first
-        /// use.
-        [[nodiscard]] Detail::PlacedVolumeCache& PlacedVolumes();
-
     private:
-        std::vector<PendingPair> pending;
-        std::unique_ptr<Detail::PlacedVolumeCache> placedVolumes;
+        std::unique_ptr<Detail::MeshDistanceScratch> scratch;
+        friend struct Detail::MeshDistanceAccess;
     };
 
     /// The distance between two placed shapes: the least distance between a
