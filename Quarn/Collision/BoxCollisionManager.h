@@ -41,6 +41,7 @@ namespace Quarn
         /// TransmitCollisions hands them on: (first, second), where the sweep
         /// met first's z extent later. Valid until the next call.
         [[nodiscard]] const std::vector<Pair>& FindPairs();
+        /// How many boxes the last SetBoxes gave.
         [[nodiscard]] std::size_t BoxCount() const { return boxes.size(); }
         /// Box index, whose broad extent is its lower and upper corner.
         [[nodiscard]] const Collidable& Box(std::size_t index) const { return *boxes[index]; }
