@@ -1,5 +1,5 @@
-"""The README's Python example is the example script, and prints what the
-README shows."""
+"""The Python examples of the README and of docs/python.md print what the
+pages show; the README's is the example script."""
 import re
 import subprocess
 import sys
@@ -23,3 +23,12 @@ def test_readme_shows_the_example_script_and_its_output(source_dir):
 
 def test_readme_gives_the_offline_install_line(source_dir):
     assert "python3 -m pip install --no-build-isolation ." in from_python_section(source_dir)
+
+
+def test_python_page_shows_the_queries_example_and_its_output(source_dir):
+    page = (source_dir / "docs" / "python.md").read_text()
+    section = page[page.index("## Distance, rays and time of impact"):]
+    code = re.search(r"```python\n(.*?)```", section, re.S).group(1)
+    shown_output = re.search(r"```text\n(.*?)```", section, re.S).group(1)
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert run.stdout == shown_output
