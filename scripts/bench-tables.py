@@ -239,6 +239,32 @@ WORKLOADS = [
         ),
     },
     {
+        "stem": "impact",
+        "workload": "TimeOfImpact",
+        "title": "Time of impact between two moving meshes",
+        "unit": "us",
+        "columns": ["Quarn", "FCL-RSS", "FCL-OBBRSS"],
+        "ratios": [("Quarn", "FCL-RSS"), ("Quarn", "FCL-OBBRSS")],
+        "answers": checksum_answers(["contacts", "time sum"]),
+        "description": (
+            "The mesh cases of the tables above: both meshes move from each pose of a case to the next, "
+            "the model origin linearly and the rotation at a constant rate about it, and each library "
+            "answers when they first touch. A time is per motion. Quarn: `TimeOfImpact` with its default "
+            "tolerances (0.0001 in time, within 0.0001 beyond the touch tolerance in distance), with a "
+            "reused context. FCL: `fcl::continuousCollide` by conservative advancement "
+            "(`CCDC_CONSERVATIVE_ADVANCEMENT`) with the same motion (`CCDM_LINEAR`: the model origin "
+            "moves linearly, the rotation turns at a constant rate about it) and `toc_err` 0.0001, on "
+            "`BVHModel<RSS>` and `BVHModel<OBBRSS>`. The answers column gives the motions found in "
+            "contact and the sum of their times. **The answers differ on most rows, so those rows do "
+            "not compare the same work:** consecutive poses of a case are far apart in rotation, and "
+            "FCL's conservative advancement reports no contact on most motions where the meshes do "
+            "touch. A check that sampled `MeshesTouch` at 2 001 times along each motion found no touch "
+            "before Quarn's time, and a touch on every motion Quarn reports in contact but 3 of the "
+            "gears', which come within the reporting distance between two samples. Only the colliding rows, where every motion starts in "
+            "contact, give the same answers."
+        ),
+    },
+    {
         "stem": "rays",
         "workload": "RayFirst",
         "title": "Rays, first hit, one ray per call",
@@ -599,9 +625,9 @@ def clock_of(entry):
 
 def times_of(rounds, unit):
     """Per round: the time in unit (see clock_of), per query where an
-    iteration ran the queries of several poses."""
+    iteration ran the queries of several poses or motions."""
     return {
-        number: entry[clock_of(entry)] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", 1.0)
+        number: entry[clock_of(entry)] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", entry.get("motions", 1.0))
         for number, entry in rounds.items()
         if valid(entry)
     }
