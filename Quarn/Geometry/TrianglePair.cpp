@@ -805,7 +805,7 @@ namespace Quarn::Detail
         // A contact part in the canonical frame.
         struct Part
         {
-            static constexpr std::size_t CAPACITY = 16;
+            static constexpr std::size_t CAPACITY = TOUCHING_PART_CAPACITY;
 
             std::array<Point, CAPACITY> points;
             std::size_t count = 0;
@@ -1168,12 +1168,9 @@ namespace Quarn::Detail
         }
         if (points.size() > 2)
         {
-            std::vector<Vector3> unique;
-            std::vector<std::uint64_t> indexMap;
-            GetUniqueItems(points, unique, indexMap);
-            ReorderCoplanarVertices(unique, orderingNormal, PolygonWinding::CounterClockwise,
+            MergeNearlyEqualItemsInPlace(points);
+            ReorderCoplanarVertices(points, orderingNormal, PolygonWinding::CounterClockwise,
                                     [](const Vector3& point) { return point; });
-            points = unique;
         }
         switch (points.size())
         {

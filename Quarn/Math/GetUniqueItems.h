@@ -87,4 +87,28 @@ namespace Quarn
     {
         GetUniqueItems(items, uniqueItems, [](const T& a, const T& b) { return a == b; }, indexMap);
     }
+
+    /// In place, the uniqueItems GetUniqueItems makes of items with T's
+    /// tolerant operator==: sorted in ascending exact order, each run of
+    /// items equal to its first kept as that first. Allocates nothing, for
+    /// the short lists of the triangle queries.
+    template <typename T>
+    void MergeNearlyEqualItemsInPlace(std::vector<T>& items)
+    {
+        if (items.empty())
+        {
+            return;
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const T& a, const T& b) { return Detail::SortsBefore(a, b); });
+        std::size_t kept = 1;
+        for (std::size_t index = 1; index < items.size(); ++index)
+        {
+            if (!(items[index] == items[kept - 1]))
+            {
+                items[kept++] = items[index];
+            }
+        }
+        items.resize(kept);
+    }
 }

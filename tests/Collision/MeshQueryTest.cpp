@@ -623,6 +623,42 @@ namespace Quarn
         EXPECT_GT(touching, 0U);
     }
 
+    // Two cubes face to face: their facing triangles lie in one plane, so
+    // the contacts are overlap polygons, whose points merge and sort.
+    TEST(MeshQuery, AReservedContextFindsPolygonContactsWithoutAllocating)
+    {
+        const MeshShape cube(Testing::CubeTriangles());
+        for (const float size : {1.0f, 10.0f})
+        {
+            SCOPED_TRACE(size);
+            Moveable placement;
+            placement.Scale(Vector3(size, size, size));
+            Moveable otherPlacement;
+            otherPlacement.Scale(Vector3(size, size, size));
+            otherPlacement.Translate(Vector3(size, 0.3f * size, 0.2f * size));
+            MeshQueryContext context;
+            context.Reserve(cube, cube);
+
+            class PolygonCounter final : public MeshContactCollector
+            {
+            public:
+                bool AddContact(const MeshContact& contact) override
+                {
+                    polygons += contact.type == IntersectionType::Polygon ? 1 : 0;
+                    return true;
+                }
+                std::size_t polygons = 0;
+            } counter;
+            std::size_t contacts = 0;
+            EXPECT_EQ(Testing::AllocationsOf([&] {
+                          contacts = FindMeshContacts(cube, placement, cube, otherPlacement, context, counter);
+                      }),
+                      0U);
+            EXPECT_GT(contacts, 0U);
+            EXPECT_GT(counter.polygons, 0U);
+        }
+    }
+
     TEST(MeshQuery, CornersAreRefusedExactlyWhenTheirDistanceFromTheOriginOverflows)
     {
         struct Case

@@ -105,6 +105,10 @@ namespace Quarn
             GetUniqueItems(testCase.items, uniqueItems, indexMap);
             EXPECT_TRUE(SameItems(uniqueItems, testCase.uniqueItems));
             EXPECT_EQ(indexMap, testCase.indexMap);
+            // The in-place form keeps the same items.
+            std::vector<Vector3> inPlace = testCase.items;
+            MergeNearlyEqualItemsInPlace(inPlace);
+            EXPECT_TRUE(SameItems(inPlace, testCase.uniqueItems));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "Quarn/Collision/Detail/MeshTree.h"
 #include "Quarn/Collision/MeshQuery.h"
 #include "Quarn/Collision/MeshShape.h"
+#include "Quarn/Geometry/Detail/TrianglePair.h"
 #include "Quarn/Geometry/Triangle.h"
 #include "Quarn/Math/Transformation.h"
 #include "Quarn/Math/Vector3.h"
@@ -172,6 +173,7 @@ namespace Quarn::Detail
             sides[0].Reserve(shape.TriangleCount());
             sides[1].Reserve(other.TriangleCount());
             otherVolumes.Reserve(MeshShapeAccess::Nodes(other).size());
+            contactPoints.reserve(TOUCHING_PART_CAPACITY);
         }
 
         /// The placed triangles of the first (0) or the second (1) shape.

@@ -4,6 +4,7 @@
 #include "Quarn/Geometry/IntersectionType.h"
 #include "Quarn/Math/Vector3.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Quarn::Detail
@@ -43,12 +44,18 @@ namespace Quarn::Detail
                                                                           const DoubleVector3& end,
                                                                           const Vector3* triangle);
 
+    // The most points a triangle pair's contact part holds before its
+    // repeated points merge.
+    inline constexpr std::size_t TOUCHING_PART_CAPACITY = 16;
+
     // For two triangles that TrianglesTouch says touch: where they meet, as a
     // Point, a LineSegment (its two ends) or a Polygon (its vertices), every
     // point within FLOAT_BASE_TOLERANCE of both. A polygon is ordered
     // counter-clockwise about orderingNormal from its lexicographically
     // smallest vertex, unless it is one of the triangles, which keeps its own
-    // order. points is resized to the result.
+    // order. points is resized to the result, which never holds more than
+    // TOUCHING_PART_CAPACITY points on its way: with that capacity reserved,
+    // it allocates nothing.
     IntersectionType TouchingTrianglesPart(const Vector3* first, const Vector3* second, const Vector3& orderingNormal,
                                            std::vector<Vector3>& points);
 }
