@@ -342,15 +342,16 @@ namespace Quarn
             bool usable = false;
             double toScaled = 1.0;
             // The origin shifted by plus and minus the widening: a box's
-            // widened lower planes are met at (lower - lowerOrigin) *
-            // inverse, its upper ones at (upper - upperOrigin) * inverse.
-            std::array<float, 3> lowerOrigin{};
-            std::array<float, 3> upperOrigin{};
+            // widened lower planes are met at (lower - (origin + widening))
+            // * inverse, its upper ones at (upper - (origin - widening)) *
+            // inverse. Along each axis the ray meets first the bounds of
+            // side nearSide (0 lower, 1 upper), at nearOrigin, and then the
+            // other side's, at farOrigin.
+            std::array<std::size_t, 3> nearSide{};
+            std::array<float, 3> nearOrigin{};
+            std::array<float, 3> farOrigin{};
             // 1 / direction, infinite for a component that is 0 in float.
             std::array<float, 3> inverse{};
-            // Whether the direction's component is negative (or -0): the
-            // upper plane is then met first.
-            std::array<bool, 3> backwards{};
         };
 
         FloatRay MakeFloatRay(const DoubleVector3& origin, const DoubleVector3& direction, const double modelMargin,
@@ -375,11 +376,15 @@ namespace Quarn
             const double directions[3] = {direction.x, direction.y, direction.z};
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                ray.lowerOrigin[axis] = static_cast<float>(origins[axis] + widening);
-                ray.upperOrigin[axis] = static_cast<float>(origins[axis] - widening);
+                const float lowerOrigin = static_cast<float>(origins[axis] + widening);
+                const float upperOrigin = static_cast<float>(origins[axis] - widening);
                 const float scaled = static_cast<float>(std::ldexp(directions[axis], -exponent));
                 ray.inverse[axis] = 1.0f / scaled;
-                ray.backwards[axis] = std::signbit(scaled);
+                // A negative (or -0) component meets the upper plane first.
+                const bool backwards = std::signbit(scaled);
+                ray.nearSide[axis] = backwards ? 1 : 0;
+                ray.nearOrigin[axis] = backwards ? upperOrigin : lowerOrigin;
+                ray.farOrigin[axis] = backwards ? lowerOrigin : upperOrigin;
             }
             ray.usable = true;
             return ray;
@@ -428,6 +433,7 @@ namespace Quarn
                     const PreparedRay& ray)
                 : tree(shape)
                 , rayNodes(Detail::MeshShapeAccess::RayNodes(shape).data())
+                , rayTriangles(Detail::MeshShapeAccess::RayTriangles(shape).data())
                 , placement(placement)
                 , frame(frame)
                 , ray(ray)
@@ -455,66 +461,65 @@ namespace Quarn
                     }
                     return;
                 }
+                // Depth first, nearer children first: a node's children the
+                // ray meets wait on the stack, the nearest on top, each with
+                // where the ray enters its box (in the float ray's scaled
+                // parameter), and are passed over once a hit lies before
+                // that.
                 struct Entry
                 {
-                    std::uint32_t node;
-                    // In the float ray's scaled parameter.
+                    std::uint32_t child;
+                    // Of a leaf; 0 for a node.
+                    std::uint32_t triangleCount;
                     float entry;
                 };
-                // Depth first, into the nearer child at once and the farther
-                // one waiting: never more than one waiting node per level.
-                std::array<Entry, Detail::MeshTree::MAX_DEPTH + 1> stack;
-                std::size_t size = 0;
+                constexpr std::size_t WIDTH = Detail::MeshTree::RayNode::WIDTH;
+                // Each level takes one entry off and puts at most WIDTH on.
+                std::array<Entry, (WIDTH - 1) * (Detail::MeshTree::MAX_RAY_DEPTH + 1) + 1> stack;
                 const float scaledFrom = FloatBelow(std::max(from, 0.0) * ray.modelRay.toScaled);
                 float until = ScaledLimit(limit());
-                std::uint32_t node = 0;
-                float entry = 0.0f;
-                if (!Enter(rayNodes[node], scaledFrom, until, entry))
+                stack[0] = {0, 0, scaledFrom};
+                std::size_t size = 1;
+                while (size > 0)
                 {
-                    return;
-                }
-                for (;;)
-                {
-                    const Detail::MeshTree::RayNode& current = rayNodes[node];
-                    if (current.triangleCount > 0)
+                    const Entry taken = stack[--size];
+                    if (taken.entry > until)
                     {
-                        const std::uint32_t end = current.firstOrSecondChild + current.triangleCount;
-                        for (std::uint32_t position = current.firstOrSecondChild; position < end; ++position)
+                        continue;
+                    }
+                    if (taken.triangleCount > 0)
+                    {
+                        for (std::uint32_t index = taken.child; index < taken.child + taken.triangleCount; ++index)
                         {
-                            if (!Offer(position, from, limit, visit))
+                            if (!Offer(rayTriangles[index], from, limit, visit))
                             {
                                 return;
                             }
                         }
                         until = ScaledLimit(limit());
+                        continue;
                     }
-                    else
+                    const Detail::MeshTree::RayNode& node = rayNodes[taken.child];
+                    std::array<float, WIDTH> entries{};
+                    std::array<bool, WIDTH> met{};
+                    Enter(node, scaledFrom, until, entries, met);
+                    // The met children, farthest first, so that the nearest
+                    // ends on top.
+                    const std::size_t bottom = size;
+                    for (std::size_t slot = 0; slot < node.childCount; ++slot)
                     {
-                        const std::uint32_t children[2] = {node + 1, current.firstOrSecondChild};
-                        float entries[2] = {0.0f, 0.0f};
-                        const bool met[2] = {Enter(rayNodes[children[0]], scaledFrom, until, entries[0]),
-                                             Enter(rayNodes[children[1]], scaledFrom, until, entries[1])};
-                        if (met[0] || met[1])
+                        if (!met[slot])
                         {
-                            const std::size_t nearer = met[1] && (!met[0] || entries[1] < entries[0]) ? 1 : 0;
-                            if (met[1 - nearer])
-                            {
-                                stack[size++] = {children[1 - nearer], entries[1 - nearer]};
-                            }
-                            node = children[nearer];
                             continue;
                         }
-                    }
-                    // The next waiting node the ray may still hit anything in.
-                    do
-                    {
-                        if (size == 0)
+                        const Entry child{node.child[slot], node.triangleCount[slot], entries[slot]};
+                        std::size_t place = size++;
+                        for (; place > bottom && stack[place - 1].entry < child.entry; --place)
                         {
-                            return;
+                            stack[place] = stack[place - 1];
                         }
-                        --size;
-                    } while (stack[size].entry > until);
-                    node = stack[size].node;
+                        stack[place] = child;
+                    }
                 }
             }
 
@@ -565,37 +570,53 @@ namespace Quarn
                 return FloatAbove(std::min(limit, ray.maxDistance) * ray.modelRay.toScaled);
             }
 
-            // Whether the float ray meets the node's widened box within
-            // [from, until], both scaled; entry is where it enters. A slab
-            // whose plane the ray lies in gives 0 times infinity, NaN, which
-            // the comparisons pass over: such a ray is within that slab.
-            bool Enter(const Detail::MeshTree::RayNode& node, const float from, const float until, float& entry) const
+            // Whether the float ray meets each child's widened box of the
+            // node within [from, until], both scaled, and where it enters.
+            // A slab whose plane the ray lies in gives 0 times infinity, NaN,
+            // which the comparisons pass over: such a ray is within that
+            // slab. The four children go side by side, which compilers
+            // turn into vector instructions.
+            void Enter(const Detail::MeshTree::RayNode& node, const float from, const float until,
+                       std::array<float, Detail::MeshTree::RayNode::WIDTH>& entries,
+                       std::array<bool, Detail::MeshTree::RayNode::WIDTH>& met) const
             {
+                constexpr std::size_t WIDTH = Detail::MeshTree::RayNode::WIDTH;
                 const FloatRay& model = ray.modelRay;
                 if (!model.usable)
                 {
-                    entry = from;
-                    return true;
+                    entries.fill(from);
+                    met.fill(true);
+                    return;
                 }
-                const float lowers[3] = {node.lower.x, node.lower.y, node.lower.z};
-                const float uppers[3] = {node.upper.x, node.upper.y, node.upper.z};
-                float low = from;
-                float high = until;
+                std::array<float, WIDTH> low;
+                std::array<float, WIDTH> high;
+                low.fill(from);
+                high.fill(until);
                 for (std::size_t axis = 0; axis < 3; ++axis)
                 {
-                    const float atLower = (lowers[axis] - model.lowerOrigin[axis]) * model.inverse[axis];
-                    const float atUpper = (uppers[axis] - model.upperOrigin[axis]) * model.inverse[axis];
-                    const float near = model.backwards[axis] ? atUpper : atLower;
-                    const float far = model.backwards[axis] ? atLower : atUpper;
-                    low = near > low ? near : low;
-                    high = far < high ? far : high;
+                    const std::array<float, WIDTH>& nearBounds = node.bounds[model.nearSide[axis]][axis];
+                    const std::array<float, WIDTH>& farBounds = node.bounds[1 - model.nearSide[axis]][axis];
+                    const float nearOrigin = model.nearOrigin[axis];
+                    const float farOrigin = model.farOrigin[axis];
+                    const float inverse = model.inverse[axis];
+                    for (std::size_t slot = 0; slot < WIDTH; ++slot)
+                    {
+                        const float near = (nearBounds[slot] - nearOrigin) * inverse;
+                        const float far = (farBounds[slot] - farOrigin) * inverse;
+                        low[slot] = near > low[slot] ? near : low[slot];
+                        high[slot] = far < high[slot] ? far : high[slot];
+                    }
                 }
-                entry = low;
-                return low <= high;
+                for (std::size_t slot = 0; slot < WIDTH; ++slot)
+                {
+                    entries[slot] = low[slot];
+                    met[slot] = low[slot] <= high[slot];
+                }
             }
 
             TreeWalk tree;
             const Detail::MeshTree::RayNode* rayNodes;
+            const std::uint32_t* rayTriangles;
             const Transformation& placement;
             const RayFrame& frame;
             const PreparedRay& ray;
