@@ -11,7 +11,14 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+
+#if defined(__GNUC__)
+#define QUARN_RAY_NOINLINE __attribute__((noinline))
+#else
+#define QUARN_RAY_NOINLINE
+#endif
 
 namespace Quarn
 {
@@ -294,6 +301,35 @@ namespace Quarn
             return frame;
         }
 
+        // The frame of the last placement and shape reach a thread cast
+        // rays with: a run of single casts at one placement, the common case,
+        // prepares it once. The frame depends on the placement's elements and
+        // the reach alone, compared bit for bit; each thread keeps its own.
+        const RayFrame& CachedFrame(const MeshShape& shape, const Transformation& placement)
+        {
+            // A placement has 16 elements, as AnalysePlacement reads.
+            constexpr std::size_t ELEMENT_BYTES = 16 * sizeof(float);
+            struct LastFrame
+            {
+                bool filled = false;
+                std::array<float, 16> elements{};
+                float reach = 0.0f;
+                RayFrame frame;
+            };
+            thread_local LastFrame last;
+            const float* elements = placement.GetElements().data();
+            const float reach = shape.Reach();
+            if (!last.filled || std::memcmp(elements, last.elements.data(), ELEMENT_BYTES) != 0 ||
+                std::memcmp(&reach, &last.reach, sizeof(reach)) != 0)
+            {
+                last.frame = PrepareFrame(shape, placement);
+                std::memcpy(last.elements.data(), elements, ELEMENT_BYTES);
+                last.reach = reach;
+                last.filled = true;
+            }
+            return last.frame;
+        }
+
         // The float at or below value, and the one at or above it; beyond
         // the floats, the infinity on that side.
         float FloatBelow(const double value)
@@ -370,7 +406,9 @@ namespace Quarn
             int exponent = 0;
             std::frexp(largest, &exponent);
             ray.toScaled = std::ldexp(1.0, exponent);
-            const double unitRoundoff = std::ldexp(1.0, -24);
+            // Powers of two: the products below are exact, as ldexp's would be.
+            const double fromScaled = 1.0 / ray.toScaled;
+            const double unitRoundoff = 1.0 / 16777216.0;
             const double widening = modelMargin + 16.0 * unitRoundoff * extent;
             const double origins[3] = {origin.x, origin.y, origin.z};
             const double directions[3] = {direction.x, direction.y, direction.z};
@@ -378,7 +416,7 @@ namespace Quarn
             {
                 const float lowerOrigin = static_cast<float>(origins[axis] + widening);
                 const float upperOrigin = static_cast<float>(origins[axis] - widening);
-                const float scaled = static_cast<float>(std::ldexp(directions[axis], -exponent));
+                const float scaled = static_cast<float>(directions[axis] * fromScaled);
                 ray.inverse[axis] = 1.0f / scaled;
                 // A negative (or -0) component meets the upper plane first.
                 const bool backwards = std::signbit(scaled);
@@ -500,15 +538,14 @@ namespace Quarn
                         continue;
                     }
                     const Detail::MeshTree::RayNode& node = rayNodes[taken.child];
-                    std::array<float, WIDTH> entries{};
-                    std::array<bool, WIDTH> met{};
-                    Enter(node, scaledFrom, until, entries, met);
+                    Lanes entries;
+                    const unsigned met = Enter(node, scaledFrom, until, entries);
                     // The met children, farthest first, so that the nearest
                     // ends on top.
                     const std::size_t bottom = size;
-                    for (std::size_t slot = 0; slot < node.childCount; ++slot)
+                    for (std::size_t slot = 0; slot < WIDTH; ++slot)
                     {
-                        if (!met[slot])
+                        if ((met >> slot & 1U) == 0)
                         {
                             continue;
                         }
@@ -570,48 +607,59 @@ namespace Quarn
                 return FloatAbove(std::min(limit, ray.maxDistance) * ray.modelRay.toScaled);
             }
 
-            // Whether the float ray meets each child's widened box of the
-            // node within [from, until], both scaled, and where it enters.
-            // A slab whose plane the ray lies in gives 0 times infinity, NaN,
-            // which the comparisons pass over: such a ray is within that
-            // slab. The four children go side by side, which compilers
-            // turn into vector instructions.
-            void Enter(const Detail::MeshTree::RayNode& node, const float from, const float until,
-                       std::array<float, Detail::MeshTree::RayNode::WIDTH>& entries,
-                       std::array<bool, Detail::MeshTree::RayNode::WIDTH>& met) const
+            using Lanes = std::array<float, Detail::MeshTree::RayNode::WIDTH>;
+
+            // The four children's entries and exits narrowed by one axis's
+            // slabs, bounds nearBounds met at nearOrigin and farBounds at
+            // farOrigin. A slab whose plane the ray lies in gives 0 times
+            // infinity, NaN, which the comparisons pass over: such a ray is
+            // within that slab. Written lane by lane over plain arrays so
+            // that compilers turn it into vector instructions.
+            static void Clip(const Lanes& nearBounds, const Lanes& farBounds, const float nearOrigin,
+                             const float farOrigin, const float inverse, Lanes& low, Lanes& high)
             {
-                constexpr std::size_t WIDTH = Detail::MeshTree::RayNode::WIDTH;
+                for (std::size_t slot = 0; slot < low.size(); ++slot)
+                {
+                    const float near = (nearBounds[slot] - nearOrigin) * inverse;
+                    const float far = (farBounds[slot] - farOrigin) * inverse;
+                    low[slot] = near > low[slot] ? near : low[slot];
+                    high[slot] = far < high[slot] ? far : high[slot];
+                }
+            }
+
+            // Which children of the node (bit slot) the float ray meets the
+            // widened boxes of within [from, until], both scaled, and where
+            // it enters them. Kept out of line: inlined into the walk, GCC
+            // no longer sees the lanes side by side.
+            QUARN_RAY_NOINLINE unsigned Enter(const Detail::MeshTree::RayNode& node, const float from, const float until,
+                           Lanes& entries) const
+            {
+                const unsigned inUse = (1U << node.childCount) - 1U;
                 const FloatRay& model = ray.modelRay;
                 if (!model.usable)
                 {
                     entries.fill(from);
-                    met.fill(true);
-                    return;
+                    return inUse;
                 }
-                std::array<float, WIDTH> low;
-                std::array<float, WIDTH> high;
+                Lanes low;
+                Lanes high;
                 low.fill(from);
                 high.fill(until);
-                for (std::size_t axis = 0; axis < 3; ++axis)
+                // One call per axis rather than a loop: unrolled by the
+                // compiler, a loop's lanes are no longer seen side by side.
+                Clip(node.bounds[model.nearSide[0]][0], node.bounds[1 - model.nearSide[0]][0], model.nearOrigin[0],
+                     model.farOrigin[0], model.inverse[0], low, high);
+                Clip(node.bounds[model.nearSide[1]][1], node.bounds[1 - model.nearSide[1]][1], model.nearOrigin[1],
+                     model.farOrigin[1], model.inverse[1], low, high);
+                Clip(node.bounds[model.nearSide[2]][2], node.bounds[1 - model.nearSide[2]][2], model.nearOrigin[2],
+                     model.farOrigin[2], model.inverse[2], low, high);
+                unsigned met = 0;
+                for (std::size_t slot = 0; slot < low.size(); ++slot)
                 {
-                    const std::array<float, WIDTH>& nearBounds = node.bounds[model.nearSide[axis]][axis];
-                    const std::array<float, WIDTH>& farBounds = node.bounds[1 - model.nearSide[axis]][axis];
-                    const float nearOrigin = model.nearOrigin[axis];
-                    const float farOrigin = model.farOrigin[axis];
-                    const float inverse = model.inverse[axis];
-                    for (std::size_t slot = 0; slot < WIDTH; ++slot)
-                    {
-                        const float near = (nearBounds[slot] - nearOrigin) * inverse;
-                        const float far = (farBounds[slot] - farOrigin) * inverse;
-                        low[slot] = near > low[slot] ? near : low[slot];
-                        high[slot] = far < high[slot] ? far : high[slot];
-                    }
+                    met |= (low[slot] <= high[slot] ? 1U : 0U) << slot;
                 }
-                for (std::size_t slot = 0; slot < WIDTH; ++slot)
-                {
-                    entries[slot] = low[slot];
-                    met[slot] = low[slot] <= high[slot];
-                }
+                entries = low;
+                return met & inUse;
             }
 
             TreeWalk tree;
@@ -687,12 +735,12 @@ namespace Quarn
 
     MeshRayHit CastRayFirst(const MeshShape& shape, const Transformation& placement, const MeshRay& ray)
     {
-        return FirstHit(shape, placement, PrepareFrame(shape, placement), ray);
+        return FirstHit(shape, placement, CachedFrame(shape, placement), ray);
     }
 
     MeshRayHit CastRayAny(const MeshShape& shape, const Transformation& placement, const MeshRay& ray)
     {
-        const RayFrame frame = PrepareFrame(shape, placement);
+        const RayFrame& frame = CachedFrame(shape, placement);
         const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         MeshRayHit hit;
@@ -707,7 +755,7 @@ namespace Quarn
     std::size_t CastRayAll(const MeshShape& shape, const Transformation& placement, const MeshRay& ray,
                            MeshRayHitCollector& collector)
     {
-        const RayFrame frame = PrepareFrame(shape, placement);
+        const RayFrame& frame = CachedFrame(shape, placement);
         const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         std::size_t delivered = 0;

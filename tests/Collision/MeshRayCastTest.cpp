@@ -507,3 +507,108 @@ namespace Quarn
         EXPECT_GT(hitCount, 0u);
     }
 }
+
+namespace Quarn
+{
+    namespace
+    {
+        // Meshes that push the rays' tree off its usual path: a run of
+        // triangles each smaller than the last by a factor of sqrt(2), which
+        // the surface-area heuristic peels off a few at a time until its
+        // depth runs out and halving takes over; copies of one triangle,
+        // whose centres coincide; a soup large enough for nodes several
+        // levels deep with leaves of more than one triangle; and a flat
+        // grid, whose boxes have no height.
+        std::vector<Testing::NamedSolid> AwkwardMeshes(std::mt19937& engine)
+        {
+            TriangleList shrinking;
+            for (int index = 0; index < 240; ++index)
+            {
+                const float size = std::pow(0.5f, 0.5f * static_cast<float>(index));
+                const Vector3 at(size, 0.0f, 0.0f);
+                shrinking.emplace_back(at, at + Vector3(0.5f * size, 0.0f, 0.0f), at + Vector3(0.0f, 0.5f * size, 0.0f));
+            }
+            const Triangle<Vector3> one(Vector3(-0.5f, -0.4f, 0.1f), Vector3(0.6f, -0.2f, 0.0f), Vector3(0.0f, 0.7f, -0.1f));
+            const TriangleList copies(48, one);
+            TriangleList grid;
+            for (int row = 0; row < 16; ++row)
+            {
+                for (int column = 0; column < 16; ++column)
+                {
+                    const Vector3 corner(-1.0f + 0.125f * static_cast<float>(column),
+                                         -1.0f + 0.125f * static_cast<float>(row), 0.0f);
+                    grid.emplace_back(corner, corner + Vector3(0.125f, 0.0f, 0.0f), corner + Vector3(0.0f, 0.125f, 0.0f));
+                    grid.emplace_back(corner + Vector3(0.125f, 0.0f, 0.0f), corner + Vector3(0.125f, 0.125f, 0.0f),
+                                      corner + Vector3(0.0f, 0.125f, 0.0f));
+                }
+            }
+            return {{"shrinking run", shrinking}, {"copies of one triangle", copies},
+                    {"large soup", SliverSoup(engine, 3000)}, {"flat grid", grid}};
+        }
+    }
+
+    TEST(MeshRayCast, TheRaysTreeHoldsAndAnswersAsEveryTriangleOnAwkwardMeshes)
+    {
+        const std::uint32_t seed = 8086;
+        std::mt19937 engine(seed);
+        for (const Testing::NamedSolid& solid : AwkwardMeshes(engine))
+        {
+            const MeshShape shape(solid.triangles);
+            ASSERT_EQ(shape.Validate(), "") << solid.name;
+            std::size_t hitRays = 0;
+            for (const float size : {1.0f, 10.0f})
+            {
+                Moveable pose;
+                pose.Translate(Testing::DrawVectorIn(engine, -11.5f * size, 11.5f * size));
+                pose.Rotate(Testing::DrawVectorIn(engine, -3.1f, 3.1f));
+                pose.Scale(Vector3(size, size, size));
+                const Transformation& placement = pose.CurrentModelTransformation();
+                for (int rayIndex = 0; rayIndex < 60; ++rayIndex)
+                {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + solid.name + ", size " +
+                                 std::to_string(size) + ", ray " + std::to_string(rayIndex));
+                    const MeshRay ray = DrawRay(engine, solid.triangles, placement, size, rayIndex);
+                    ExpectFirstHitAsBruteForce(shape, solid.triangles, placement, ray, hitRays);
+                    HitList all;
+                    EXPECT_EQ(CastRayAll(shape, placement, ray, all),
+                              BruteForceHits(solid.triangles, placement, ray).size());
+                }
+            }
+            EXPECT_GT(hitRays, 0u) << solid.name;
+        }
+    }
+
+    // Single casts keep the last placement's preparation: a placement changed
+    // in place, or another shape under the same placement, must be prepared
+    // anew.
+    TEST(MeshRayCast, SingleCastsFollowAPlacementChangedInPlaceAndAnotherShape)
+    {
+        const TriangleList small = Testing::CubeTriangles();
+        TriangleList large;
+        for (const Triangle<Vector3>& triangle : small)
+        {
+            large.emplace_back(triangle[0] * 3.0f, triangle[1] * 3.0f, triangle[2] * 3.0f);
+        }
+        const MeshShape smallShape(small);
+        const MeshShape largeShape(large);
+        std::mt19937 engine(404);
+        Moveable pose;
+        std::size_t hitRays = 0;
+        for (int step = 0; step < 12; ++step)
+        {
+            SCOPED_TRACE("step " + std::to_string(step));
+            pose.Translate(Testing::DrawVectorIn(engine, -2.0f, 2.0f));
+            pose.Rotate(Testing::DrawVectorIn(engine, -0.5f, 0.5f));
+            const Transformation& placement = pose.CurrentModelTransformation();
+            const Vector3 centre = placement.MultVertex(Vector3());
+            const MeshRay ray{centre + Vector3(20.0f, 0.3f, -0.2f), Vector3(-1.0f, 0.0f, 0.0f),
+                              std::numeric_limits<float>::infinity()};
+            for (int repeat = 0; repeat < 2; ++repeat)
+            {
+                ExpectFirstHitAsBruteForce(smallShape, small, placement, ray, hitRays);
+                ExpectFirstHitAsBruteForce(largeShape, large, placement, ray, hitRays);
+            }
+        }
+        EXPECT_EQ(hitRays, 48u);
+    }
+}
