@@ -117,6 +117,56 @@ namespace Quarn
             }
         }
 
+        // Seen along the ray (projected on the plane across it), the line
+        // is a point and the triangle a triangle, and projecting brings no
+        // two points closer: a point outside an edge's line by more than the
+        // tolerance, on the side away from the third corner, is farther
+        // than that from the whole triangle. Twice the signed area of the
+        // projected origin and an edge, e = direction . ((ci - origin) x
+        // (cj - origin)), divided by the projected edge's length
+        // |direction x (cj - ci)|, is the origin's distance from that edge's
+        // line, and its sign, against that of the third corner (the
+        // projected triangle's twice area, direction . normal, the same for
+        // every edge), tells the side. Each product of a sum of n terms
+        // errs by at most about n units of double roundoff times the
+        // product of the factors' sizes: sixteen of them bound every one
+        // here.
+        bool LineClearOfTriangle(const DoubleVector3& origin, const DoubleVector3& direction, const Vector3* corners)
+        {
+            const double ROUNDING = 16.0 * std::numeric_limits<double>::epsilon();
+            const auto size = [](const DoubleVector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
+            const std::array<DoubleVector3, 3> placed{DoubleVector3(corners[0]), DoubleVector3(corners[1]),
+                                                      DoubleVector3(corners[2])};
+            const DoubleVector3 first = placed[1] - placed[0];
+            const DoubleVector3 second = placed[2] - placed[0];
+            const double directionSize = size(direction);
+            const double twiceArea = Dot(direction, Cross(first, second));
+            if (!(std::fabs(twiceArea) > ROUNDING * directionSize * size(first) * size(second)))
+            {
+                return false;
+            }
+            const double margin = 1.01 * TOLERANCE;
+            std::array<DoubleVector3, 3> fromOrigin{placed[0] - origin, placed[1] - origin, placed[2] - origin};
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                const DoubleVector3& start = fromOrigin[edge];
+                const DoubleVector3& end = fromOrigin[(edge + 1) % 3];
+                const double side = Dot(direction, Cross(start, end));
+                if (!(side * twiceArea < 0.0))
+                {
+                    continue;
+                }
+                const double beyond = std::fabs(side) - ROUNDING * directionSize * size(start) * size(end);
+                const double edgeAcross =
+                    SquaredNorm(Cross(direction, placed[(edge + 1) % 3] - placed[edge]));
+                if (beyond > 0.0 && beyond * beyond > margin * margin * edgeAcross)
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+
         bool RayHitsTriangle(const DoubleVector3& origin, const DoubleVector3& direction, const double maxDistance,
                              const Vector3* corners, double& distance)
         {
@@ -592,6 +642,10 @@ namespace Quarn
             bool Offer(const std::uint32_t position, const double from, Limit&& limit, Visit&& visit) const
             {
                 const std::array<Vector3, 3> corners = Placed(position);
+                if (Detail::LineClearOfTriangle(ray.origin, ray.direction, corners.data()))
+                {
+                    return true;
+                }
                 double distance = 0.0;
                 if (Detail::RayHitsTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance) &&
                     distance >= from && distance <= limit())

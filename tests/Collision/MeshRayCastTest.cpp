@@ -612,3 +612,58 @@ namespace Quarn
         EXPECT_EQ(hitRays, 48u);
     }
 }
+
+namespace Quarn
+{
+    // The quick proof of a miss that the walk tries before the careful test
+    // must never refuse a triangle the careful test would hit: lines passing
+    // a corner or an edge by a little less or more than the tolerance, seen
+    // from near and far, at unit and demo size, and it must prove the clear
+    // misses among them.
+    TEST(MeshRayCast, TheQuickMissProofNeverRefusesAHit)
+    {
+        const std::uint32_t seed = 1729;
+        std::mt19937 engine(seed);
+        const float tolerance = FLOAT_BASE_TOLERANCE;
+        for (const float size : {1.0f, 10.0f})
+        {
+            const Vector3 offset = size == 1.0f ? Vector3() : Vector3(100.0f, -80.0f, 60.0f);
+            std::size_t misses = 0;
+            std::size_t proven = 0;
+            std::size_t hits = 0;
+            for (const Triangle<Vector3>& triangle : SliverSoup(engine, 300))
+            {
+                const std::array<Vector3, 3> corners{triangle[0] * size + offset, triangle[1] * size + offset,
+                                                     triangle[2] * size + offset};
+                for (int rayIndex = 0; rayIndex < 40; ++rayIndex)
+                {
+                    const float along = Testing::DrawFloat(engine, 0.0f, 1.0f);
+                    const std::size_t corner = static_cast<std::size_t>(rayIndex) % 3;
+                    // A corner, or a point of an edge.
+                    const Vector3 target =
+                        rayIndex % 2 == 0 ? corners[corner]
+                                          : corners[corner] + (corners[(corner + 1) % 3] - corners[corner]) * along;
+                    const Vector3 direction = Testing::DrawVectorIn(engine, -1.0f, 1.0f).normVector();
+                    Vector3 across = Testing::DrawVectorIn(engine, -1.0f, 1.0f);
+                    across = (across - direction * across.dot(direction)).normVector();
+                    const float beside = tolerance * std::array<float, 6>{0.0f, 0.5f, 0.99f, 1.02f, 1.5f, 4.0f}[
+                                                         static_cast<std::size_t>(rayIndex) % 6];
+                    const float away = std::array<float, 3>{3.0f * size, 1e3f * size, 1e5f}[
+                        static_cast<std::size_t>(rayIndex / 6) % 3];
+                    const DoubleVector3 origin(target + across * beside - direction * away);
+                    const DoubleVector3 unit(direction);
+                    double distance = 0.0;
+                    const bool hit = Detail::RayHitsTriangle(origin, unit, std::numeric_limits<double>::infinity(),
+                                                             corners.data(), distance);
+                    const bool clear = Detail::LineClearOfTriangle(origin, unit, corners.data());
+                    ASSERT_FALSE(hit && clear) << "seed " << seed << ", size " << size << ", ray " << rayIndex;
+                    hits += hit ? 1 : 0;
+                    misses += hit ? 0 : 1;
+                    proven += clear ? 1 : 0;
+                }
+            }
+            EXPECT_GT(hits, 0u) << size;
+            EXPECT_GT(proven, misses / 4) << size;
+        }
+    }
+}
