@@ -146,20 +146,20 @@ namespace Quarn
                 return false;
             }
             const double margin = 1.01 * TOLERANCE;
-            std::array<DoubleVector3, 3> fromOrigin{placed[0] - origin, placed[1] - origin, placed[2] - origin};
+            const std::array<DoubleVector3, 3> fromOrigin{placed[0] - origin, placed[1] - origin,
+                                                          placed[2] - origin};
+            const std::array<double, 3> sizes{size(fromOrigin[0]), size(fromOrigin[1]), size(fromOrigin[2])};
             for (std::size_t edge = 0; edge < 3; ++edge)
             {
-                const DoubleVector3& start = fromOrigin[edge];
-                const DoubleVector3& end = fromOrigin[(edge + 1) % 3];
-                const double side = Dot(direction, Cross(start, end));
+                const std::size_t next = edge == 2 ? 0 : edge + 1;
+                const double side = Dot(direction, Cross(fromOrigin[edge], fromOrigin[next]));
                 if (!(side * twiceArea < 0.0))
                 {
                     continue;
                 }
-                const double beyond = std::fabs(side) - ROUNDING * directionSize * size(start) * size(end);
-                const double edgeAcross =
-                    SquaredNorm(Cross(direction, placed[(edge + 1) % 3] - placed[edge]));
-                if (beyond > 0.0 && beyond * beyond > margin * margin * edgeAcross)
+                const double beyond = std::fabs(side) - ROUNDING * directionSize * sizes[edge] * sizes[next];
+                if (beyond > 0.0 &&
+                    beyond * beyond > margin * margin * SquaredNorm(Cross(direction, placed[next] - placed[edge])))
                 {
                     return true;
                 }
@@ -562,8 +562,9 @@ namespace Quarn
                     float entry;
                 };
                 constexpr std::size_t WIDTH = Detail::MeshTree::RayNode::WIDTH;
-                // Each level takes one entry off and puts at most WIDTH on.
-                std::array<Entry, (WIDTH - 1) * (Detail::MeshTree::MAX_RAY_DEPTH + 1) + 1> stack;
+                // Each level takes one entry off and puts at most WIDTH on;
+                // the last child is written one past the top at most.
+                std::array<Entry, (WIDTH - 1) * (Detail::MeshTree::MAX_RAY_DEPTH + 1) + 2> stack;
                 const float scaledFrom = FloatBelow(std::max(from, 0.0) * ray.modelRay.toScaled);
                 float until = ScaledLimit(limit());
                 stack[0] = {0, 0, scaledFrom};
@@ -591,16 +592,18 @@ namespace Quarn
                     Lanes entries;
                     const unsigned met = Enter(node, scaledFrom, until, entries);
                     // The met children, farthest first, so that the nearest
-                    // ends on top.
+                    // ends on top. Every child is written and only the met
+                    // ones kept, which spares a branch per child.
                     const std::size_t bottom = size;
                     for (std::size_t slot = 0; slot < WIDTH; ++slot)
                     {
-                        if ((met >> slot & 1U) == 0)
-                        {
-                            continue;
-                        }
-                        const Entry child{node.child[slot], node.triangleCount[slot], entries[slot]};
-                        std::size_t place = size++;
+                        stack[size] = {node.child[slot], node.triangleCount[slot], entries[slot]};
+                        size += met >> slot & 1U;
+                    }
+                    for (std::size_t next = bottom + 1; next < size; ++next)
+                    {
+                        const Entry child = stack[next];
+                        std::size_t place = next;
                         for (; place > bottom && stack[place - 1].entry < child.entry; --place)
                         {
                             stack[place] = stack[place - 1];
