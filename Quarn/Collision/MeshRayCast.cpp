@@ -51,6 +51,15 @@ namespace Quarn
                 return true;
             }
 
+            // Where the ray crosses the plane through corner with this
+            // normal, approach being normal . direction: the one formula of
+            // both triangle tests, so that they agree to the last bit.
+            double PlaneCrossing(const DoubleVector3& origin, const DoubleVector3& corner, const DoubleVector3& normal,
+                                 const double approach)
+            {
+                return Dot(normal, corner - origin) / approach;
+            }
+
             double SquaredDistanceToTriangle(const DoubleVector3& point, const Vector3* corners)
             {
                 return ClosestPointsOfSegmentAndTriangle(point, point, corners).squaredDistance;
@@ -119,19 +128,23 @@ namespace Quarn
 
         // Seen along the ray (projected on the plane across it), the line
         // is a point and the triangle a triangle, and projecting brings no
-        // two points closer: a point outside an edge's line by more than the
-        // tolerance, on the side away from the third corner, is farther
-        // than that from the whole triangle. Twice the signed area of the
-        // projected origin and an edge, e = direction . ((ci - origin) x
-        // (cj - origin)), divided by the projected edge's length
-        // |direction x (cj - ci)|, is the origin's distance from that edge's
-        // line, and its sign, against that of the third corner (the
-        // projected triangle's twice area, direction . normal, the same for
-        // every edge), tells the side. Each product of a sum of n terms
-        // errs by at most about n units of double roundoff times the
-        // product of the factors' sizes: sixteen of them bound every one
-        // here.
-        bool LineClearOfTriangle(const DoubleVector3& origin, const DoubleVector3& direction, const Vector3* corners)
+        // two points closer. Twice the signed area of the projected origin
+        // and an edge, e = direction . ((ci - origin) x (cj - origin)),
+        // divided by the projected edge's length |direction x (cj - ci)|,
+        // is the origin's distance from that edge's line, and its sign,
+        // against that of the third corner (the projected triangle's twice
+        // area, direction . normal, the same for every edge), tells the
+        // side. A point outside an edge's line by more than the tolerance
+        // is farther than that from the whole triangle: a miss. A point
+        // inside every edge's line by more than the careful test's own
+        // margin for it is where the line crosses the plane inside the
+        // triangle (in the plane the distances from the edges are no
+        // smaller): the careful test finds its hit at that crossing. Each
+        // product of a sum of n terms errs by at most about n units of
+        // double roundoff times the product of the factors' sizes: sixteen
+        // of them bound every one here.
+        QuickVerdict QuickRayTriangle(const DoubleVector3& origin, const DoubleVector3& direction,
+                                      const double maxDistance, const Vector3* corners, double& distance)
         {
             const double ROUNDING = 16.0 * std::numeric_limits<double>::epsilon();
             const auto size = [](const DoubleVector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
@@ -139,32 +152,53 @@ namespace Quarn
                                                       DoubleVector3(corners[2])};
             const DoubleVector3 first = placed[1] - placed[0];
             const DoubleVector3 second = placed[2] - placed[0];
+            const DoubleVector3 normal = Cross(first, second);
             const double directionSize = size(direction);
-            const double twiceArea = Dot(direction, Cross(first, second));
+            const double twiceArea = Dot(normal, direction);
             if (!(std::fabs(twiceArea) > ROUNDING * directionSize * size(first) * size(second)))
             {
-                return false;
+                return QuickVerdict::Unsure;
             }
-            const double margin = 1.01 * TOLERANCE;
+            const double outsideMargin = 1.01 * TOLERANCE;
+            // Twice ClassifyCrossing's least distance inside every edge.
+            const double insideMargin = 2e-3 * TOLERANCE;
             const std::array<DoubleVector3, 3> fromOrigin{placed[0] - origin, placed[1] - origin,
                                                           placed[2] - origin};
             const std::array<double, 3> sizes{size(fromOrigin[0]), size(fromOrigin[1]), size(fromOrigin[2])};
+            bool inside = true;
             for (std::size_t edge = 0; edge < 3; ++edge)
             {
                 const std::size_t next = edge == 2 ? 0 : edge + 1;
                 const double side = Dot(direction, Cross(fromOrigin[edge], fromOrigin[next]));
-                if (!(side * twiceArea < 0.0))
+                const double clear = std::fabs(side) - ROUNDING * directionSize * sizes[edge] * sizes[next];
+                const double squaredAcross = SquaredNorm(Cross(direction, placed[next] - placed[edge]));
+                if (side * twiceArea < 0.0)
                 {
-                    continue;
+                    if (clear > 0.0 && clear * clear > outsideMargin * outsideMargin * squaredAcross)
+                    {
+                        return QuickVerdict::Miss;
+                    }
+                    inside = false;
                 }
-                const double beyond = std::fabs(side) - ROUNDING * directionSize * sizes[edge] * sizes[next];
-                if (beyond > 0.0 &&
-                    beyond * beyond > margin * margin * SquaredNorm(Cross(direction, placed[next] - placed[edge])))
+                else
                 {
-                    return true;
+                    inside = inside && clear > 0.0 && clear * clear > insideMargin * insideMargin * squaredAcross;
                 }
             }
-            return false;
+            if (!inside)
+            {
+                return QuickVerdict::Unsure;
+            }
+            const double crossing = PlaneCrossing(origin, placed[0], normal, twiceArea);
+            // The careful test's crossing point errs by the double roundoff
+            // times its distance from the world origin: far below its margin
+            // inside the edges only this close.
+            if (!(crossing >= 0.0 && crossing <= maxDistance && size(origin) + crossing < 1e6))
+            {
+                return QuickVerdict::Unsure;
+            }
+            distance = crossing;
+            return QuickVerdict::Hit;
         }
 
         bool RayHitsTriangle(const DoubleVector3& origin, const DoubleVector3& direction, const double maxDistance,
@@ -181,7 +215,7 @@ namespace Quarn
             // triangle below, and far outside holds for the whole ray.
             if (approach != 0.0)
             {
-                const double crossing = Dot(normal, c0 - origin) / approach;
+                const double crossing = PlaneCrossing(origin, c0, normal, approach);
                 if (crossing >= 0.0 && crossing <= maxDistance)
                 {
                     switch (ClassifyCrossing(origin + crossing * direction, c0, c1, c2, normal, approach))
@@ -217,7 +251,7 @@ namespace Quarn
             // Where the ray crosses the plane, if that point is close enough.
             if (approach != 0.0)
             {
-                const double crossing = Dot(normal, c0 - origin) / approach;
+                const double crossing = PlaneCrossing(origin, c0, normal, approach);
                 const DoubleVector3 point = origin + crossing * direction;
                 if (crossing >= entry && crossing <= exit)
                 {
@@ -562,23 +596,18 @@ namespace Quarn
                     float entry;
                 };
                 constexpr std::size_t WIDTH = Detail::MeshTree::RayNode::WIDTH;
-                // Each level takes one entry off and puts at most WIDTH on;
-                // the last child is written one past the top at most.
-                std::array<Entry, (WIDTH - 1) * (Detail::MeshTree::MAX_RAY_DEPTH + 1) + 2> stack;
+                // Each level leaves at most WIDTH - 1 children waiting.
+                std::array<Entry, (WIDTH - 1) * (Detail::MeshTree::MAX_RAY_DEPTH + 1)> stack;
                 const float scaledFrom = FloatBelow(std::max(from, 0.0) * ray.modelRay.toScaled);
                 float until = ScaledLimit(limit());
-                stack[0] = {0, 0, scaledFrom};
-                std::size_t size = 1;
-                while (size > 0)
+                std::size_t size = 0;
+                Entry current{0, 0, scaledFrom};
+                for (;;)
                 {
-                    const Entry taken = stack[--size];
-                    if (taken.entry > until)
+                    if (current.triangleCount > 0)
                     {
-                        continue;
-                    }
-                    if (taken.triangleCount > 0)
-                    {
-                        for (std::uint32_t index = taken.child; index < taken.child + taken.triangleCount; ++index)
+                        for (std::uint32_t index = current.child; index < current.child + current.triangleCount;
+                             ++index)
                         {
                             if (!Offer(rayTriangles[index], from, limit, visit))
                             {
@@ -586,30 +615,53 @@ namespace Quarn
                             }
                         }
                         until = ScaledLimit(limit());
-                        continue;
                     }
-                    const Detail::MeshTree::RayNode& node = rayNodes[taken.child];
-                    Lanes entries;
-                    const unsigned met = Enter(node, scaledFrom, until, entries);
-                    // The met children, farthest first, so that the nearest
-                    // ends on top. Every child is written and only the met
-                    // ones kept, which spares a branch per child.
-                    const std::size_t bottom = size;
-                    for (std::size_t slot = 0; slot < WIDTH; ++slot)
+                    else
                     {
-                        stack[size] = {node.child[slot], node.triangleCount[slot], entries[slot]};
-                        size += met >> slot & 1U;
-                    }
-                    for (std::size_t next = bottom + 1; next < size; ++next)
-                    {
-                        const Entry child = stack[next];
-                        std::size_t place = next;
-                        for (; place > bottom && stack[place - 1].entry < child.entry; --place)
+                        const Detail::MeshTree::RayNode& node = rayNodes[current.child];
+                        Lanes entries;
+                        const unsigned met = Enter(node, scaledFrom, until, entries);
+                        // The met children, nearest last: every child is
+                        // written and only the met ones kept, which spares a
+                        // branch per child.
+                        std::array<Entry, WIDTH + 1> children;
+                        std::size_t count = 0;
+                        for (std::size_t slot = 0; slot < WIDTH; ++slot)
                         {
-                            stack[place] = stack[place - 1];
+                            children[count] = {node.child[slot], node.triangleCount[slot], entries[slot]};
+                            count += met >> slot & 1U;
                         }
-                        stack[place] = child;
+                        if (count > 0)
+                        {
+                            for (std::size_t next = 1; next < count; ++next)
+                            {
+                                const Entry child = children[next];
+                                std::size_t place = next;
+                                for (; place > 0 && children[place - 1].entry < child.entry; --place)
+                                {
+                                    children[place] = children[place - 1];
+                                }
+                                children[place] = child;
+                            }
+                            // Into the nearest at once, the others waiting.
+                            for (std::size_t waiting = 0; waiting + 1 < count; ++waiting)
+                            {
+                                stack[size++] = children[waiting];
+                            }
+                            current = children[count - 1];
+                            continue;
+                        }
                     }
+                    // The next waiting child the ray may still hit anything
+                    // in.
+                    do
+                    {
+                        if (size == 0)
+                        {
+                            return;
+                        }
+                        current = stack[--size];
+                    } while (current.entry > until);
                 }
             }
 
@@ -645,12 +697,15 @@ namespace Quarn
             bool Offer(const std::uint32_t position, const double from, Limit&& limit, Visit&& visit) const
             {
                 const std::array<Vector3, 3> corners = Placed(position);
-                if (Detail::LineClearOfTriangle(ray.origin, ray.direction, corners.data()))
+                double distance = 0.0;
+                const Detail::QuickVerdict verdict =
+                    Detail::QuickRayTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance);
+                if (verdict == Detail::QuickVerdict::Miss)
                 {
                     return true;
                 }
-                double distance = 0.0;
-                if (Detail::RayHitsTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance) &&
+                if ((verdict == Detail::QuickVerdict::Hit ||
+                     Detail::RayHitsTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance)) &&
                     distance >= from && distance <= limit())
                 {
                     return visit(position, distance);

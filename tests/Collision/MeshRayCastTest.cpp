@@ -615,12 +615,14 @@ namespace Quarn
 
 namespace Quarn
 {
-    // The quick proof of a miss that the walk tries before the careful test
-    // must never refuse a triangle the careful test would hit: lines passing
-    // a corner or an edge by a little less or more than the tolerance, seen
-    // from near and far, at unit and demo size, and it must prove the clear
-    // misses among them.
-    TEST(MeshRayCast, TheQuickMissProofNeverRefusesAHit)
+    // The quick verdict that the walk tries before the careful test must
+    // agree with it wherever it gives one: never a miss where the careful
+    // test hits, and a hit only where it hits, at the same distance to the
+    // last bit. Lines through a triangle's inside, and past a corner or an
+    // edge by a little less or more than the tolerance, seen from near and
+    // far, at unit and demo size, some of them ending short; and it must
+    // give its verdict on most of the clear ones.
+    TEST(MeshRayCast, TheQuickVerdictAgreesWithTheCarefulTest)
     {
         const std::uint32_t seed = 1729;
         std::mt19937 engine(seed);
@@ -629,41 +631,63 @@ namespace Quarn
         {
             const Vector3 offset = size == 1.0f ? Vector3() : Vector3(100.0f, -80.0f, 60.0f);
             std::size_t misses = 0;
-            std::size_t proven = 0;
+            std::size_t provenMisses = 0;
             std::size_t hits = 0;
+            std::size_t provenHits = 0;
             for (const Triangle<Vector3>& triangle : SliverSoup(engine, 300))
             {
                 const std::array<Vector3, 3> corners{triangle[0] * size + offset, triangle[1] * size + offset,
                                                      triangle[2] * size + offset};
-                for (int rayIndex = 0; rayIndex < 40; ++rayIndex)
+                for (int rayIndex = 0; rayIndex < 60; ++rayIndex)
                 {
-                    const float along = Testing::DrawFloat(engine, 0.0f, 1.0f);
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ", size " + std::to_string(size) + ", ray " +
+                                 std::to_string(rayIndex));
                     const std::size_t corner = static_cast<std::size_t>(rayIndex) % 3;
-                    // A corner, or a point of an edge.
-                    const Vector3 target =
-                        rayIndex % 2 == 0 ? corners[corner]
-                                          : corners[corner] + (corners[(corner + 1) % 3] - corners[corner]) * along;
+                    const float along = Testing::DrawFloat(engine, 0.0f, 1.0f);
+                    const float across = Testing::DrawFloat(engine, 0.0f, 1.0f - along);
+                    // A corner, a point of an edge, or a point inside.
+                    Vector3 target = corners[corner];
+                    if (rayIndex % 4 == 1)
+                    {
+                        target = corners[corner] + (corners[(corner + 1) % 3] - corners[corner]) * along;
+                    }
+                    else if (rayIndex % 4 >= 2)
+                    {
+                        target = corners[0] + (corners[1] - corners[0]) * along + (corners[2] - corners[0]) * across;
+                    }
                     const Vector3 direction = Testing::DrawVectorIn(engine, -1.0f, 1.0f).normVector();
-                    Vector3 across = Testing::DrawVectorIn(engine, -1.0f, 1.0f);
-                    across = (across - direction * across.dot(direction)).normVector();
+                    Vector3 sideways = Testing::DrawVectorIn(engine, -1.0f, 1.0f);
+                    sideways = (sideways - direction * sideways.dot(direction)).normVector();
                     const float beside = tolerance * std::array<float, 6>{0.0f, 0.5f, 0.99f, 1.02f, 1.5f, 4.0f}[
-                                                         static_cast<std::size_t>(rayIndex) % 6];
+                                                         static_cast<std::size_t>(rayIndex / 4) % 6];
                     const float away = std::array<float, 3>{3.0f * size, 1e3f * size, 1e5f}[
-                        static_cast<std::size_t>(rayIndex / 6) % 3];
-                    const DoubleVector3 origin(target + across * beside - direction * away);
+                        static_cast<std::size_t>(rayIndex / 24) % 3];
+                    const DoubleVector3 origin(target + sideways * beside - direction * away);
                     const DoubleVector3 unit(direction);
+                    const double maxDistance =
+                        rayIndex % 5 == 0 ? 0.999 * away : std::numeric_limits<double>::infinity();
                     double distance = 0.0;
-                    const bool hit = Detail::RayHitsTriangle(origin, unit, std::numeric_limits<double>::infinity(),
-                                                             corners.data(), distance);
-                    const bool clear = Detail::LineClearOfTriangle(origin, unit, corners.data());
-                    ASSERT_FALSE(hit && clear) << "seed " << seed << ", size " << size << ", ray " << rayIndex;
+                    const bool hit = Detail::RayHitsTriangle(origin, unit, maxDistance, corners.data(), distance);
+                    double quickDistance = -1.0;
+                    const Detail::QuickVerdict verdict =
+                        Detail::QuickRayTriangle(origin, unit, maxDistance, corners.data(), quickDistance);
+                    if (verdict == Detail::QuickVerdict::Miss)
+                    {
+                        ASSERT_FALSE(hit);
+                    }
+                    if (verdict == Detail::QuickVerdict::Hit)
+                    {
+                        ASSERT_TRUE(hit);
+                        EXPECT_EQ(quickDistance, distance);
+                    }
                     hits += hit ? 1 : 0;
                     misses += hit ? 0 : 1;
-                    proven += clear ? 1 : 0;
+                    provenHits += verdict == Detail::QuickVerdict::Hit ? 1 : 0;
+                    provenMisses += verdict == Detail::QuickVerdict::Miss ? 1 : 0;
                 }
             }
-            EXPECT_GT(hits, 0u) << size;
-            EXPECT_GT(proven, misses / 4) << size;
+            EXPECT_GT(provenHits, hits / 4) << size;
+            EXPECT_GT(provenMisses, misses / 4) << size;
         }
     }
 }
