@@ -867,7 +867,9 @@ namespace Quarn
     std::size_t CastRayAll(const MeshShape& shape, const Transformation& placement, const MeshRay& ray,
                            MeshRayHitCollector& collector)
     {
-        const RayFrame& frame = CachedFrame(shape, placement);
+        // A copy: the collector may cast rays at other placements, which
+        // replace the thread's kept one.
+        const RayFrame frame = CachedFrame(shape, placement);
         const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         std::size_t delivered = 0;

@@ -691,3 +691,63 @@ namespace Quarn
         }
     }
 }
+
+namespace Quarn
+{
+    namespace
+    {
+        // Casts a ray at another placement, one that flattens the shape,
+        // from inside every hit it receives.
+        class CastingCollector final : public MeshRayHitCollector
+        {
+        public:
+            explicit CastingCollector(const MeshShape& shape) : shape(shape) {}
+
+            bool AddHit(const MeshRayHit& hit) override
+            {
+                triangles.push_back(hit.triangle);
+                const Transformation flat(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                          0.0f, 0.0f, 1.0f);
+                innerHits += CastRayFirst(shape, flat, {Vector3(3.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 10.0f})
+                                     .hit
+                                 ? 1
+                                 : 0;
+                return true;
+            }
+
+            const MeshShape& shape;
+            std::vector<std::uint32_t> triangles;
+            std::size_t innerHits = 0;
+        };
+    }
+
+    TEST(MeshRayCast, ACollectorMayCastRaysOfItsOwnAtOtherPlacements)
+    {
+        const TriangleList sphere = Testing::SphereTriangles(3);
+        const MeshShape shape(sphere);
+        Moveable pose;
+        pose.Translate(Vector3(40.0f, -20.0f, 5.0f));
+        pose.Scale(Vector3(10.0f, 10.0f, 10.0f));
+        const Transformation& placement = pose.CurrentModelTransformation();
+        std::mt19937 engine(77);
+        std::size_t delivered = 0;
+        for (int rayIndex = 0; rayIndex < 40; ++rayIndex)
+        {
+            SCOPED_TRACE("ray " + std::to_string(rayIndex));
+            const MeshRay ray = DrawRay(engine, sphere, placement, 10.0f, rayIndex);
+            CastingCollector collector(shape);
+            const std::size_t count = CastRayAll(shape, placement, ray, collector);
+            EXPECT_EQ(count, collector.triangles.size());
+            std::sort(collector.triangles.begin(), collector.triangles.end());
+            std::vector<std::uint32_t> wanted;
+            for (const Hit& hit : BruteForceHits(sphere, placement, ray))
+            {
+                wanted.push_back(hit.triangle);
+            }
+            EXPECT_EQ(collector.triangles, wanted);
+            EXPECT_EQ(collector.innerHits, collector.triangles.size());
+            delivered += collector.triangles.size();
+        }
+        EXPECT_GT(delivered, 0u);
+    }
+}
