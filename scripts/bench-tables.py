@@ -276,8 +276,9 @@ WORKLOADS = [
         "description": (
             "Seeded rays from around a mesh toward random points of its bounding box: the demo's "
             "finest sphere at the demo's size, and the real mesh env. A time is for all the rays of "
-            "the case, one call per ray. Quarn: `CastRayFirst` (oriented boxes, hits within its "
-            "tolerance of 0.0001, double precision at the triangles). Bullet: `rayTestSingle`-style "
+            "the case, one call per ray. Quarn: `CastRayFirst` (the shape's own ray tree of "
+            "axis-aligned boxes, four children per node by the surface-area heuristic, hits within "
+            "its tolerance of 0.0001, double precision at the triangles). Bullet: `rayTestSingle`-style "
             "ray test against a `btBvhTriangleMeshShape` (quantized AABB tree, single precision). "
             "Embree 3: `rtcIntersect1`, single precision, its watertight test without a tolerance, "
             "the triangles placed in world space before the timing. The answers column gives the "

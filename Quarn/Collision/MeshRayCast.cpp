@@ -11,7 +11,14 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+
+#if defined(__GNUC__)
+#define QUARN_RAY_NOINLINE __attribute__((noinline))
+#else
+#define QUARN_RAY_NOINLINE
+#endif
 
 namespace Quarn
 {
@@ -42,6 +49,15 @@ namespace Quarn
                 entry = -along - halfChord;
                 exit = -along + halfChord;
                 return true;
+            }
+
+            // Where the ray crosses the plane through corner with this
+            // normal, approach being normal . direction: the one formula of
+            // both triangle tests, so that they agree to the last bit.
+            double PlaneCrossing(const DoubleVector3& origin, const DoubleVector3& corner, const DoubleVector3& normal,
+                                 const double approach)
+            {
+                return Dot(normal, corner - origin) / approach;
             }
 
             double SquaredDistanceToTriangle(const DoubleVector3& point, const Vector3* corners)
@@ -110,6 +126,81 @@ namespace Quarn
             }
         }
 
+        // Seen along the ray (projected on the plane across it), the line
+        // is a point and the triangle a triangle, and projecting brings no
+        // two points closer. Twice the signed area of the projected origin
+        // and an edge, e = direction . ((ci - origin) x (cj - origin)),
+        // divided by the projected edge's length |direction x (cj - ci)|,
+        // is the origin's distance from that edge's line, and its sign,
+        // against that of the third corner (the projected triangle's twice
+        // area, direction . normal, the same for every edge), tells the
+        // side. A point outside an edge's line by more than the tolerance
+        // is farther than that from the whole triangle: a miss. A point
+        // inside every edge's line by more than the careful test's own
+        // margin for it is where the line crosses the plane inside the
+        // triangle (in the plane the distances from the edges are no
+        // smaller): the careful test finds its hit at that crossing. Each
+        // product of a sum of n terms errs by at most about n units of
+        // double roundoff times the product of the factors' sizes: sixteen
+        // of them bound every one here.
+        QuickVerdict QuickRayTriangle(const DoubleVector3& origin, const DoubleVector3& direction,
+                                      const double maxDistance, const Vector3* corners, double& distance)
+        {
+            const double ROUNDING = 16.0 * std::numeric_limits<double>::epsilon();
+            const auto size = [](const DoubleVector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
+            const std::array<DoubleVector3, 3> placed{DoubleVector3(corners[0]), DoubleVector3(corners[1]),
+                                                      DoubleVector3(corners[2])};
+            const DoubleVector3 first = placed[1] - placed[0];
+            const DoubleVector3 second = placed[2] - placed[0];
+            const DoubleVector3 normal = Cross(first, second);
+            const double directionSize = size(direction);
+            const double twiceArea = Dot(normal, direction);
+            if (!(std::fabs(twiceArea) > ROUNDING * directionSize * size(first) * size(second)))
+            {
+                return QuickVerdict::Unsure;
+            }
+            const double outsideMargin = 1.01 * TOLERANCE;
+            // Twice ClassifyCrossing's least distance inside every edge.
+            const double insideMargin = 2e-3 * TOLERANCE;
+            const std::array<DoubleVector3, 3> fromOrigin{placed[0] - origin, placed[1] - origin,
+                                                          placed[2] - origin};
+            const std::array<double, 3> sizes{size(fromOrigin[0]), size(fromOrigin[1]), size(fromOrigin[2])};
+            bool inside = true;
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                const std::size_t next = edge == 2 ? 0 : edge + 1;
+                const double side = Dot(direction, Cross(fromOrigin[edge], fromOrigin[next]));
+                const double clear = std::fabs(side) - ROUNDING * directionSize * sizes[edge] * sizes[next];
+                const double squaredAcross = SquaredNorm(Cross(direction, placed[next] - placed[edge]));
+                if (side * twiceArea < 0.0)
+                {
+                    if (clear > 0.0 && clear * clear > outsideMargin * outsideMargin * squaredAcross)
+                    {
+                        return QuickVerdict::Miss;
+                    }
+                    inside = false;
+                }
+                else
+                {
+                    inside = inside && clear > 0.0 && clear * clear > insideMargin * insideMargin * squaredAcross;
+                }
+            }
+            if (!inside)
+            {
+                return QuickVerdict::Unsure;
+            }
+            const double crossing = PlaneCrossing(origin, placed[0], normal, twiceArea);
+            // The careful test's crossing point errs by the double roundoff
+            // times its distance from the world origin: far below its margin
+            // inside the edges only this close.
+            if (!(crossing >= 0.0 && crossing <= maxDistance && size(origin) + crossing < 1e6))
+            {
+                return QuickVerdict::Unsure;
+            }
+            distance = crossing;
+            return QuickVerdict::Hit;
+        }
+
         bool RayHitsTriangle(const DoubleVector3& origin, const DoubleVector3& direction, const double maxDistance,
                              const Vector3* corners, double& distance)
         {
@@ -124,7 +215,7 @@ namespace Quarn
             // triangle below, and far outside holds for the whole ray.
             if (approach != 0.0)
             {
-                const double crossing = Dot(normal, c0 - origin) / approach;
+                const double crossing = PlaneCrossing(origin, c0, normal, approach);
                 if (crossing >= 0.0 && crossing <= maxDistance)
                 {
                     switch (ClassifyCrossing(origin + crossing * direction, c0, c1, c2, normal, approach))
@@ -160,7 +251,7 @@ namespace Quarn
             // Where the ray crosses the plane, if that point is close enough.
             if (approach != 0.0)
             {
-                const double crossing = Dot(normal, c0 - origin) / approach;
+                const double crossing = PlaneCrossing(origin, c0, normal, approach);
                 const DoubleVector3 point = origin + crossing * direction;
                 if (crossing >= entry && crossing <= exit)
                 {
@@ -294,6 +385,35 @@ namespace Quarn
             return frame;
         }
 
+        // The frame of the last placement and shape reach a thread cast
+        // rays with: a run of single casts at one placement, the common case,
+        // prepares it once. The frame depends on the placement's elements and
+        // the reach alone, compared bit for bit; each thread keeps its own.
+        const RayFrame& CachedFrame(const MeshShape& shape, const Transformation& placement)
+        {
+            // A placement has 16 elements, as AnalysePlacement reads.
+            constexpr std::size_t ELEMENT_BYTES = 16 * sizeof(float);
+            struct LastFrame
+            {
+                bool filled = false;
+                std::array<float, 16> elements{};
+                float reach = 0.0f;
+                RayFrame frame;
+            };
+            thread_local LastFrame last;
+            const float* elements = placement.GetElements().data();
+            const float reach = shape.Reach();
+            if (!last.filled || std::memcmp(elements, last.elements.data(), ELEMENT_BYTES) != 0 ||
+                std::memcmp(&reach, &last.reach, sizeof(reach)) != 0)
+            {
+                last.frame = PrepareFrame(shape, placement);
+                std::memcpy(last.elements.data(), elements, ELEMENT_BYTES);
+                last.reach = reach;
+                last.filled = true;
+            }
+            return last.frame;
+        }
+
         // The float at or below value, and the one at or above it; beyond
         // the floats, the infinity on that side.
         float FloatBelow(const double value)
@@ -342,15 +462,16 @@ namespace Quarn
             bool usable = false;
             double toScaled = 1.0;
             // The origin shifted by plus and minus the widening: a box's
-            // widened lower planes are met at (lower - lowerOrigin) *
-            // inverse, its upper ones at (upper - upperOrigin) * inverse.
-            std::array<float, 3> lowerOrigin{};
-            std::array<float, 3> upperOrigin{};
+            // widened lower planes are met at (lower - (origin + widening))
+            // * inverse, its upper ones at (upper - (origin - widening)) *
+            // inverse. Along each axis the ray meets first the bounds of
+            // side nearSide (0 lower, 1 upper), at nearOrigin, and then the
+            // other side's, at farOrigin.
+            std::array<std::size_t, 3> nearSide{};
+            std::array<float, 3> nearOrigin{};
+            std::array<float, 3> farOrigin{};
             // 1 / direction, infinite for a component that is 0 in float.
             std::array<float, 3> inverse{};
-            // Whether the direction's component is negative (or -0): the
-            // upper plane is then met first.
-            std::array<bool, 3> backwards{};
         };
 
         FloatRay MakeFloatRay(const DoubleVector3& origin, const DoubleVector3& direction, const double modelMargin,
@@ -369,17 +490,23 @@ namespace Quarn
             int exponent = 0;
             std::frexp(largest, &exponent);
             ray.toScaled = std::ldexp(1.0, exponent);
-            const double unitRoundoff = std::ldexp(1.0, -24);
+            // Powers of two: the products below are exact, as ldexp's would be.
+            const double fromScaled = 1.0 / ray.toScaled;
+            const double unitRoundoff = 1.0 / 16777216.0;
             const double widening = modelMargin + 16.0 * unitRoundoff * extent;
             const double origins[3] = {origin.x, origin.y, origin.z};
             const double directions[3] = {direction.x, direction.y, direction.z};
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
-                ray.lowerOrigin[axis] = static_cast<float>(origins[axis] + widening);
-                ray.upperOrigin[axis] = static_cast<float>(origins[axis] - widening);
-                const float scaled = static_cast<float>(std::ldexp(directions[axis], -exponent));
+                const float lowerOrigin = static_cast<float>(origins[axis] + widening);
+                const float upperOrigin = static_cast<float>(origins[axis] - widening);
+                const float scaled = static_cast<float>(directions[axis] * fromScaled);
                 ray.inverse[axis] = 1.0f / scaled;
-                ray.backwards[axis] = std::signbit(scaled);
+                // A negative (or -0) component meets the upper plane first.
+                const bool backwards = std::signbit(scaled);
+                ray.nearSide[axis] = backwards ? 1 : 0;
+                ray.nearOrigin[axis] = backwards ? upperOrigin : lowerOrigin;
+                ray.farOrigin[axis] = backwards ? lowerOrigin : upperOrigin;
             }
             ray.usable = true;
             return ray;
@@ -428,6 +555,7 @@ namespace Quarn
                     const PreparedRay& ray)
                 : tree(shape)
                 , rayNodes(Detail::MeshShapeAccess::RayNodes(shape).data())
+                , rayTriangles(Detail::MeshShapeAccess::RayTriangles(shape).data())
                 , placement(placement)
                 , frame(frame)
                 , ray(ray)
@@ -455,33 +583,33 @@ namespace Quarn
                     }
                     return;
                 }
+                // Depth first, nearer children first: a node's children the
+                // ray meets wait on the stack, the nearest on top, each with
+                // where the ray enters its box (in the float ray's scaled
+                // parameter), and are passed over once a hit lies before
+                // that.
                 struct Entry
                 {
-                    std::uint32_t node;
-                    // In the float ray's scaled parameter.
+                    std::uint32_t child;
+                    // Of a leaf; 0 for a node.
+                    std::uint32_t triangleCount;
                     float entry;
                 };
-                // Depth first, into the nearer child at once and the farther
-                // one waiting: never more than one waiting node per level.
-                std::array<Entry, Detail::MeshTree::MAX_DEPTH + 1> stack;
-                std::size_t size = 0;
+                constexpr std::size_t WIDTH = Detail::MeshTree::RayNode::WIDTH;
+                // Each level leaves at most WIDTH - 1 children waiting.
+                std::array<Entry, (WIDTH - 1) * (Detail::MeshTree::MAX_RAY_DEPTH + 1)> stack;
                 const float scaledFrom = FloatBelow(std::max(from, 0.0) * ray.modelRay.toScaled);
                 float until = ScaledLimit(limit());
-                std::uint32_t node = 0;
-                float entry = 0.0f;
-                if (!Enter(rayNodes[node], scaledFrom, until, entry))
-                {
-                    return;
-                }
+                std::size_t size = 0;
+                Entry current{0, 0, scaledFrom};
                 for (;;)
                 {
-                    const Detail::MeshTree::RayNode& current = rayNodes[node];
                     if (current.triangleCount > 0)
                     {
-                        const std::uint32_t end = current.firstOrSecondChild + current.triangleCount;
-                        for (std::uint32_t position = current.firstOrSecondChild; position < end; ++position)
+                        for (std::uint32_t index = current.child; index < current.child + current.triangleCount;
+                             ++index)
                         {
-                            if (!Offer(position, from, limit, visit))
+                            if (!Offer(rayTriangles[index], from, limit, visit))
                             {
                                 return;
                             }
@@ -490,31 +618,50 @@ namespace Quarn
                     }
                     else
                     {
-                        const std::uint32_t children[2] = {node + 1, current.firstOrSecondChild};
-                        float entries[2] = {0.0f, 0.0f};
-                        const bool met[2] = {Enter(rayNodes[children[0]], scaledFrom, until, entries[0]),
-                                             Enter(rayNodes[children[1]], scaledFrom, until, entries[1])};
-                        if (met[0] || met[1])
+                        const Detail::MeshTree::RayNode& node = rayNodes[current.child];
+                        Lanes entries;
+                        const unsigned met = Enter(node, scaledFrom, until, entries);
+                        // The met children, nearest last: every child is
+                        // written and only the met ones kept, which spares a
+                        // branch per child.
+                        std::array<Entry, WIDTH + 1> children;
+                        std::size_t count = 0;
+                        for (std::size_t slot = 0; slot < WIDTH; ++slot)
                         {
-                            const std::size_t nearer = met[1] && (!met[0] || entries[1] < entries[0]) ? 1 : 0;
-                            if (met[1 - nearer])
+                            children[count] = {node.child[slot], node.triangleCount[slot], entries[slot]};
+                            count += met >> slot & 1U;
+                        }
+                        if (count > 0)
+                        {
+                            for (std::size_t next = 1; next < count; ++next)
                             {
-                                stack[size++] = {children[1 - nearer], entries[1 - nearer]};
+                                const Entry child = children[next];
+                                std::size_t place = next;
+                                for (; place > 0 && children[place - 1].entry < child.entry; --place)
+                                {
+                                    children[place] = children[place - 1];
+                                }
+                                children[place] = child;
                             }
-                            node = children[nearer];
+                            // Into the nearest at once, the others waiting.
+                            for (std::size_t waiting = 0; waiting + 1 < count; ++waiting)
+                            {
+                                stack[size++] = children[waiting];
+                            }
+                            current = children[count - 1];
                             continue;
                         }
                     }
-                    // The next waiting node the ray may still hit anything in.
+                    // The next waiting child the ray may still hit anything
+                    // in.
                     do
                     {
                         if (size == 0)
                         {
                             return;
                         }
-                        --size;
-                    } while (stack[size].entry > until);
-                    node = stack[size].node;
+                        current = stack[--size];
+                    } while (current.entry > until);
                 }
             }
 
@@ -551,7 +698,14 @@ namespace Quarn
             {
                 const std::array<Vector3, 3> corners = Placed(position);
                 double distance = 0.0;
-                if (Detail::RayHitsTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance) &&
+                const Detail::QuickVerdict verdict =
+                    Detail::QuickRayTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance);
+                if (verdict == Detail::QuickVerdict::Miss)
+                {
+                    return true;
+                }
+                if ((verdict == Detail::QuickVerdict::Hit ||
+                     Detail::RayHitsTriangle(ray.origin, ray.direction, ray.maxDistance, corners.data(), distance)) &&
                     distance >= from && distance <= limit())
                 {
                     return visit(position, distance);
@@ -565,37 +719,64 @@ namespace Quarn
                 return FloatAbove(std::min(limit, ray.maxDistance) * ray.modelRay.toScaled);
             }
 
-            // Whether the float ray meets the node's widened box within
-            // [from, until], both scaled; entry is where it enters. A slab
-            // whose plane the ray lies in gives 0 times infinity, NaN, which
-            // the comparisons pass over: such a ray is within that slab.
-            bool Enter(const Detail::MeshTree::RayNode& node, const float from, const float until, float& entry) const
+            using Lanes = std::array<float, Detail::MeshTree::RayNode::WIDTH>;
+
+            // The four children's entries and exits narrowed by one axis's
+            // slabs, bounds nearBounds met at nearOrigin and farBounds at
+            // farOrigin. A slab whose plane the ray lies in gives 0 times
+            // infinity, NaN, which the comparisons pass over: such a ray is
+            // within that slab. Written lane by lane over plain arrays so
+            // that compilers turn it into vector instructions.
+            static void Clip(const Lanes& nearBounds, const Lanes& farBounds, const float nearOrigin,
+                             const float farOrigin, const float inverse, Lanes& low, Lanes& high)
             {
+                for (std::size_t slot = 0; slot < low.size(); ++slot)
+                {
+                    const float near = (nearBounds[slot] - nearOrigin) * inverse;
+                    const float far = (farBounds[slot] - farOrigin) * inverse;
+                    low[slot] = near > low[slot] ? near : low[slot];
+                    high[slot] = far < high[slot] ? far : high[slot];
+                }
+            }
+
+            // Which children of the node (bit slot) the float ray meets the
+            // widened boxes of within [from, until], both scaled, and where
+            // it enters them. Kept out of line: inlined into the walk, GCC
+            // no longer sees the lanes side by side.
+            QUARN_RAY_NOINLINE unsigned Enter(const Detail::MeshTree::RayNode& node, const float from, const float until,
+                           Lanes& entries) const
+            {
+                const unsigned inUse = (1U << node.childCount) - 1U;
                 const FloatRay& model = ray.modelRay;
                 if (!model.usable)
                 {
-                    entry = from;
-                    return true;
+                    entries.fill(from);
+                    return inUse;
                 }
-                const float lowers[3] = {node.lower.x, node.lower.y, node.lower.z};
-                const float uppers[3] = {node.upper.x, node.upper.y, node.upper.z};
-                float low = from;
-                float high = until;
-                for (std::size_t axis = 0; axis < 3; ++axis)
+                Lanes low;
+                Lanes high;
+                low.fill(from);
+                high.fill(until);
+                // One call per axis rather than a loop: unrolled by the
+                // compiler, a loop's lanes are no longer seen side by side.
+                Clip(node.bounds[model.nearSide[0]][0], node.bounds[1 - model.nearSide[0]][0], model.nearOrigin[0],
+                     model.farOrigin[0], model.inverse[0], low, high);
+                Clip(node.bounds[model.nearSide[1]][1], node.bounds[1 - model.nearSide[1]][1], model.nearOrigin[1],
+                     model.farOrigin[1], model.inverse[1], low, high);
+                Clip(node.bounds[model.nearSide[2]][2], node.bounds[1 - model.nearSide[2]][2], model.nearOrigin[2],
+                     model.farOrigin[2], model.inverse[2], low, high);
+                unsigned met = 0;
+                for (std::size_t slot = 0; slot < low.size(); ++slot)
                 {
-                    const float atLower = (lowers[axis] - model.lowerOrigin[axis]) * model.inverse[axis];
-                    const float atUpper = (uppers[axis] - model.upperOrigin[axis]) * model.inverse[axis];
-                    const float near = model.backwards[axis] ? atUpper : atLower;
-                    const float far = model.backwards[axis] ? atLower : atUpper;
-                    low = near > low ? near : low;
-                    high = far < high ? far : high;
+                    met |= (low[slot] <= high[slot] ? 1U : 0U) << slot;
                 }
-                entry = low;
-                return low <= high;
+                entries = low;
+                return met & inUse;
             }
 
             TreeWalk tree;
             const Detail::MeshTree::RayNode* rayNodes;
+            const std::uint32_t* rayTriangles;
             const Transformation& placement;
             const RayFrame& frame;
             const PreparedRay& ray;
@@ -666,12 +847,12 @@ namespace Quarn
 
     MeshRayHit CastRayFirst(const MeshShape& shape, const Transformation& placement, const MeshRay& ray)
     {
-        return FirstHit(shape, placement, PrepareFrame(shape, placement), ray);
+        return FirstHit(shape, placement, CachedFrame(shape, placement), ray);
     }
 
     MeshRayHit CastRayAny(const MeshShape& shape, const Transformation& placement, const MeshRay& ray)
     {
-        const RayFrame frame = PrepareFrame(shape, placement);
+        const RayFrame& frame = CachedFrame(shape, placement);
         const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         MeshRayHit hit;
@@ -686,7 +867,9 @@ namespace Quarn
     std::size_t CastRayAll(const MeshShape& shape, const Transformation& placement, const MeshRay& ray,
                            MeshRayHitCollector& collector)
     {
-        const RayFrame frame = PrepareFrame(shape, placement);
+        // A copy: the collector may cast rays at other placements, which
+        // replace the thread's kept one.
+        const RayFrame frame = CachedFrame(shape, placement);
         const PreparedRay prepared = PrepareRay(shape, frame, ray);
         const RayWalk walk(shape, placement, frame, prepared);
         std::size_t delivered = 0;

@@ -65,7 +65,9 @@ namespace Quarn
     // them. A placement or a ray with a NaN or infinite element (other than an
     // infinite maxDistance) hits nothing.
 
-    /// The first hit of ray on the placed shape.
+    /// The first hit of ray on the placed shape. Each thread keeps what it
+    /// prepared for the last placement it cast at (here, in CastRayAny and in
+    /// CastRayAll), so a run of casts at one placement prepares it once.
     [[nodiscard]] MeshRayHit CastRayFirst(const MeshShape& shape, const Transformation& placement, const MeshRay& ray);
     /// Some hit, the first one found: for a yes or no.
     [[nodiscard]] MeshRayHit CastRayAny(const MeshShape& shape, const Transformation& placement, const MeshRay& ray);

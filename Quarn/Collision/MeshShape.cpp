@@ -219,46 +219,283 @@ namespace Quarn
             return Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
         }
 
-        // The rays' boxes, from the corners in leaf order. Children follow
-        // their parent, so going backwards meets both before it; the least
-        // and greatest of floats are exact, so each box holds its corners
-        // with nothing to spare.
-        std::vector<Detail::MeshTree::RayNode> FitRayNodes(const std::vector<Detail::MeshTree::Node>& nodes,
-                                                           const std::vector<Corners>& corners)
+        // The rays' tree by the surface-area heuristic (MacDonald and Booth):
+        // a ray that meets a box meets a part of it about in proportion to
+        // the part's surface area, so a split costs one node test plus each
+        // side's triangle tests weighted by its share of the area. The
+        // candidate splits are binned along each axis of the triangles'
+        // centres (Wald, "On fast construction of SAH-based bounding volume
+        // hierarchies"). A node takes up to four children by splitting the
+        // largest of its parts again, and a part becomes a leaf when its
+        // triangles cost less than any split.
+        class RayTreeBuilder
         {
-            std::vector<Detail::MeshTree::RayNode> rayNodes(nodes.size());
-            for (std::size_t index = nodes.size(); index-- > 0;)
+        public:
+            RayTreeBuilder(const std::vector<Corners>& corners, Detail::MeshTree& tree) : corners(corners), tree(tree)
             {
-                const Detail::MeshTree::Node& node = nodes[index];
-                Detail::MeshTree::RayNode& rayNode = rayNodes[index];
-                rayNode.firstOrSecondChild = node.firstOrSecondChild;
-                rayNode.triangleCount = node.triangleCount;
-                if (!node.isLeaf)
+                boxes.reserve(corners.size());
+                centres.reserve(corners.size());
+                for (const Corners& triangle : corners)
                 {
-                    const Detail::MeshTree::RayNode& first = rayNodes[index + 1];
-                    const Detail::MeshTree::RayNode& second = rayNodes[node.firstOrSecondChild];
-                    rayNode.lower = LeastOfEach(first.lower, second.lower);
-                    rayNode.upper = GreatestOfEach(first.upper, second.upper);
-                    continue;
-                }
-                if (node.triangleCount == 0)
-                {
-                    continue;
-                }
-                rayNode.lower = corners[node.firstOrSecondChild][0];
-                rayNode.upper = rayNode.lower;
-                for (std::uint32_t position = node.firstOrSecondChild;
-                     position < node.firstOrSecondChild + node.triangleCount; ++position)
-                {
-                    for (const Vector3& corner : corners[position])
-                    {
-                        rayNode.lower = LeastOfEach(rayNode.lower, corner);
-                        rayNode.upper = GreatestOfEach(rayNode.upper, corner);
-                    }
+                    Box box{triangle[0], triangle[0]};
+                    box.Add(triangle[1]);
+                    box.Add(triangle[2]);
+                    boxes.push_back(box);
+                    // Halves first: the sum of two coordinates near the
+                    // largest float would overflow.
+                    centres.push_back(box.lower * 0.5f + box.upper * 0.5f);
                 }
             }
-            return rayNodes;
-        }
+
+            void Build()
+            {
+                std::vector<std::uint32_t>& order = tree.rayTriangles;
+                order.resize(corners.size());
+                std::iota(order.begin(), order.end(), 0U);
+                tree.rayNodes.clear();
+                tree.rayNodes.reserve(corners.size() / 2 + 1);
+                BuildNode(MakePart(0, corners.size(), 0), 0);
+                tree.rayNodes.shrink_to_fit();
+            }
+
+        private:
+            // A triangle test against one node test of four boxes: the
+            // triangles are placed and tested in double, the boxes in float.
+            static constexpr double TRIANGLE_COST = 2.0;
+            static constexpr double NODE_COST = 1.0;
+            static constexpr std::size_t BIN_COUNT = 16;
+            static constexpr std::size_t MAX_LEAF_SIZE = 4;
+
+            struct Box
+            {
+                Vector3 lower;
+                Vector3 upper;
+
+                void Add(const Vector3& point)
+                {
+                    lower = LeastOfEach(lower, point);
+                    upper = GreatestOfEach(upper, point);
+                }
+
+                void Add(const Box& other)
+                {
+                    lower = LeastOfEach(lower, other.lower);
+                    upper = GreatestOfEach(upper, other.upper);
+                }
+
+                // In double: the area of a box near the largest float
+                // overflows a float.
+                [[nodiscard]] double HalfArea() const
+                {
+                    const double x = static_cast<double>(upper.x) - lower.x;
+                    const double y = static_cast<double>(upper.y) - lower.y;
+                    const double z = static_cast<double>(upper.z) - lower.z;
+                    return x * y + y * z + z * x;
+                }
+            };
+
+            static Box EmptyBox()
+            {
+                const float infinity = std::numeric_limits<float>::infinity();
+                return {Vector3(infinity, infinity, infinity), Vector3(-infinity, -infinity, -infinity)};
+            }
+
+            // rayTriangles[begin, end): their boxes' union, and how to split
+            // them if they are better split.
+            struct Part
+            {
+                std::size_t begin = 0;
+                std::size_t end = 0;
+                Box box;
+                bool splits = false;
+                // By the median along axis when byMedian, otherwise into the
+                // centres in bins below splitBin and those from it on.
+                bool byMedian = false;
+                int axis = 0;
+                std::size_t splitBin = 0;
+                float binLower = 0.0f;
+                double binScale = 0.0;
+            };
+
+            [[nodiscard]] std::size_t BinOf(const Part& part, const std::uint32_t triangle) const
+            {
+                const double offset =
+                    static_cast<double>(Component(centres[triangle], part.axis)) - static_cast<double>(part.binLower);
+                const double bin = std::floor(offset * part.binScale);
+                return static_cast<std::size_t>(std::clamp(bin, 0.0, static_cast<double>(BIN_COUNT - 1)));
+            }
+
+            Part MakePart(const std::size_t begin, const std::size_t end, const std::size_t level) const
+            {
+                const std::vector<std::uint32_t>& order = tree.rayTriangles;
+                Part part;
+                part.begin = begin;
+                part.end = end;
+                part.box = EmptyBox();
+                Box centreBox = EmptyBox();
+                for (std::size_t index = begin; index < end; ++index)
+                {
+                    part.box.Add(boxes[order[index]]);
+                    centreBox.Add(centres[order[index]]);
+                }
+                const std::size_t count = end - begin;
+                if (count <= 1)
+                {
+                    return part;
+                }
+                const Vector3 spread = centreBox.upper - centreBox.lower;
+                part.axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+                // Past the heuristic's depth, or with every centre in one
+                // point, halving bounds the depth.
+                if (level >= Detail::MeshTree::MAX_RAY_HEURISTIC_DEPTH || !(Component(spread, part.axis) > 0.0f))
+                {
+                    part.splits = true;
+                    part.byMedian = true;
+                    return part;
+                }
+                double bestCost = std::numeric_limits<double>::infinity();
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    const double lower = Component(centreBox.lower, axis);
+                    const double extent = static_cast<double>(Component(centreBox.upper, axis)) - lower;
+                    if (!(extent > 0.0))
+                    {
+                        continue;
+                    }
+                    Part candidate = part;
+                    candidate.axis = axis;
+                    candidate.binLower = Component(centreBox.lower, axis);
+                    candidate.binScale = static_cast<double>(BIN_COUNT) / extent;
+                    std::array<Box, BIN_COUNT> binBoxes;
+                    binBoxes.fill(EmptyBox());
+                    std::array<std::size_t, BIN_COUNT> binCounts{};
+                    for (std::size_t index = begin; index < end; ++index)
+                    {
+                        const std::size_t bin = BinOf(candidate, order[index]);
+                        binBoxes[bin].Add(boxes[order[index]]);
+                        ++binCounts[bin];
+                    }
+                    // The cost of the triangles below each boundary, then
+                    // of those above it added to it.
+                    std::array<double, BIN_COUNT> costs{};
+                    Box below = EmptyBox();
+                    std::size_t countBelow = 0;
+                    for (std::size_t bin = 1; bin < BIN_COUNT; ++bin)
+                    {
+                        below.Add(binBoxes[bin - 1]);
+                        countBelow += binCounts[bin - 1];
+                        costs[bin] = countBelow == 0 ? std::numeric_limits<double>::infinity()
+                                                     : below.HalfArea() * static_cast<double>(countBelow);
+                    }
+                    Box above = EmptyBox();
+                    std::size_t countAbove = 0;
+                    for (std::size_t bin = BIN_COUNT - 1; bin > 0; --bin)
+                    {
+                        above.Add(binBoxes[bin]);
+                        countAbove += binCounts[bin];
+                        const double cost =
+                            countAbove == 0 ? std::numeric_limits<double>::infinity()
+                                            : costs[bin] + above.HalfArea() * static_cast<double>(countAbove);
+                        if (cost < bestCost)
+                        {
+                            bestCost = cost;
+                            part.axis = axis;
+                            part.splitBin = bin;
+                            part.binLower = candidate.binLower;
+                            part.binScale = candidate.binScale;
+                        }
+                    }
+                }
+                const double area = part.box.HalfArea();
+                const double splitCost = NODE_COST + TRIANGLE_COST * bestCost / area;
+                const double leafCost = TRIANGLE_COST * static_cast<double>(count);
+                part.splits = count > MAX_LEAF_SIZE || !(leafCost <= splitCost);
+                // Centres all in one bin leave no split by bins: halve them.
+                part.byMedian = bestCost == std::numeric_limits<double>::infinity();
+                return part;
+            }
+
+            // Reorders the part's triangles and returns where the second
+            // half begins, never at either end.
+            std::size_t Split(const Part& part)
+            {
+                std::vector<std::uint32_t>& order = tree.rayTriangles;
+                const auto first = order.begin() + static_cast<std::ptrdiff_t>(part.begin);
+                const auto last = order.begin() + static_cast<std::ptrdiff_t>(part.end);
+                if (!part.byMedian)
+                {
+                    const auto middle = std::partition(
+                        first, last, [&](const std::uint32_t triangle) { return BinOf(part, triangle) < part.splitBin; });
+                    return static_cast<std::size_t>(middle - order.begin());
+                }
+                const std::size_t middle = part.begin + (part.end - part.begin) / 2;
+                std::nth_element(first, order.begin() + static_cast<std::ptrdiff_t>(middle), last,
+                                 [&](const std::uint32_t left, const std::uint32_t right) {
+                                     const float leftValue = Component(centres[left], part.axis);
+                                     const float rightValue = Component(centres[right], part.axis);
+                                     return leftValue < rightValue || (leftValue == rightValue && left < right);
+                                 });
+                return middle;
+            }
+
+            std::uint32_t BuildNode(const Part& whole, const std::size_t level)
+            {
+                const std::size_t index = tree.rayNodes.size();
+                tree.rayNodes.emplace_back();
+                std::array<Part, Detail::MeshTree::RayNode::WIDTH> parts{whole};
+                std::size_t partCount = whole.end > whole.begin ? 1 : 0;
+                while (partCount < parts.size())
+                {
+                    std::size_t largest = parts.size();
+                    for (std::size_t part = 0; part < partCount; ++part)
+                    {
+                        if (parts[part].splits &&
+                            (largest == parts.size() || parts[part].box.HalfArea() > parts[largest].box.HalfArea()))
+                        {
+                            largest = part;
+                        }
+                    }
+                    if (largest == parts.size())
+                    {
+                        break;
+                    }
+                    const Part split = parts[largest];
+                    const std::size_t middle = Split(split);
+                    parts[largest] = MakePart(split.begin, middle, level + 1);
+                    parts[partCount++] = MakePart(middle, split.end, level + 1);
+                }
+                tree.rayNodes[index].childCount = static_cast<std::uint32_t>(partCount);
+                for (std::size_t slot = 0; slot < partCount; ++slot)
+                {
+                    const Part& part = parts[slot];
+                    const std::array<Vector3, 2> bounds{part.box.lower, part.box.upper};
+                    for (std::size_t side = 0; side < 2; ++side)
+                    {
+                        for (int axis = 0; axis < 3; ++axis)
+                        {
+                            tree.rayNodes[index].bounds[side][static_cast<std::size_t>(axis)][slot] =
+                                Component(bounds[side], axis);
+                        }
+                    }
+                    if (part.splits)
+                    {
+                        const std::uint32_t child = BuildNode(part, level + 1);
+                        tree.rayNodes[index].child[slot] = child;
+                    }
+                    else
+                    {
+                        tree.rayNodes[index].child[slot] = static_cast<std::uint32_t>(part.begin);
+                        tree.rayNodes[index].triangleCount[slot] = static_cast<std::uint32_t>(part.end - part.begin);
+                    }
+                }
+                return static_cast<std::uint32_t>(index);
+            }
+
+            const std::vector<Corners>& corners;
+            Detail::MeshTree& tree;
+            std::vector<Box> boxes;
+            std::vector<Vector3> centres;
+        };
 
         struct Builder
         {
@@ -444,7 +681,7 @@ namespace Quarn
         }
         corners = std::move(leafOrder);
         inputIndices = std::move(builder.order);
-        tree->rayNodes = FitRayNodes(tree->nodes, corners);
+        RayTreeBuilder(corners, *tree).Build();
 
         for (const Corners& triangle : corners)
         {
@@ -688,54 +925,143 @@ namespace Quarn
             });
         }
 
-        bool InsideRayBox(const Detail::MeshTree::RayNode& rayNode, const Vector3& point)
+        // The rays' tree: every node reached once from the root, children
+        // after their parent, no deeper than MAX_RAY_DEPTH; the leaves hold
+        // every triangle once; each child's box holds every corner below
+        // it, with no tolerance: the boxes are exact.
+        class RayTreeCheck
         {
-            return rayNode.lower.x <= point.x && point.x <= rayNode.upper.x && rayNode.lower.y <= point.y &&
-                   point.y <= rayNode.upper.y && rayNode.lower.z <= point.z && point.z <= rayNode.upper.z;
-        }
+        public:
+            RayTreeCheck(const Detail::MeshTree& tree, const std::vector<Corners>& corners)
+                : nodes(tree.rayNodes)
+                , order(tree.rayTriangles)
+                , corners(corners)
+                , nodeSeen(nodes.size(), false)
+                , triangleSeen(corners.size(), false)
+            {
+            }
 
-        // The rays' nodes copy the links of the nodes and their boxes hold
-        // every corner below them, with no tolerance: they are exact.
-        std::string ValidateRayNodes(const std::vector<Node>& nodes,
-                                     const std::vector<Detail::MeshTree::RayNode>& rayNodes,
-                                     const std::vector<Corners>& corners)
-        {
-            if (rayNodes.size() != nodes.size())
+            std::string Run()
             {
-                return "the rays' nodes are not as many as the nodes";
+                if (nodes.empty())
+                {
+                    return "the rays' tree has no root";
+                }
+                if (order.size() != corners.size())
+                {
+                    return "the rays' order does not hold every triangle";
+                }
+                std::array<Vector3, 2> bounds;
+                std::string message = Check(0, 0, bounds);
+                if (message.empty() && std::find(nodeSeen.begin(), nodeSeen.end(), false) != nodeSeen.end())
+                {
+                    message = "some rays' node is not in the rays' tree";
+                }
+                if (message.empty() && std::find(triangleSeen.begin(), triangleSeen.end(), false) != triangleSeen.end())
+                {
+                    message = "the rays' leaves miss a triangle";
+                }
+                return message;
             }
-            for (std::size_t index = 0; index < nodes.size(); ++index)
+
+        private:
+            static bool Holds(const Detail::MeshTree::RayNode& node, const std::size_t slot,
+                              const std::array<Vector3, 2>& bounds)
             {
-                if (rayNodes[index].firstOrSecondChild != nodes[index].firstOrSecondChild ||
-                    rayNodes[index].triangleCount != nodes[index].triangleCount)
+                for (int axis = 0; axis < 3; ++axis)
                 {
-                    return "the ray box of " + Named("node", index) + " has other links than the node";
-                }
-            }
-            return WalkTree(nodes, [&](const std::size_t index, const std::vector<std::size_t>& path) {
-                const Node& leaf = nodes[index];
-                if (!leaf.isLeaf)
-                {
-                    return std::string();
-                }
-                for (std::size_t position = leaf.firstOrSecondChild;
-                     position < leaf.firstOrSecondChild + leaf.triangleCount; ++position)
-                {
-                    for (const std::size_t above : path)
+                    const std::size_t a = static_cast<std::size_t>(axis);
+                    if (!(node.bounds[0][a][slot] <= Component(bounds[0], axis) &&
+                          Component(bounds[1], axis) <= node.bounds[1][a][slot]))
                     {
-                        for (std::size_t corner = 0; corner < 3; ++corner)
-                        {
-                            if (!InsideRayBox(rayNodes[above], corners[position][corner]))
-                            {
-                                return "the ray box of " + Named("node", above) + " does not hold corner " +
-                                       std::to_string(corner) + " of leaf-order position " + std::to_string(position);
-                            }
-                        }
+                        return false;
                     }
                 }
-                return std::string();
-            });
-        }
+                return true;
+            }
+
+            // Checks the subtree of node index at level and sets bounds to
+            // the least and greatest corners below it.
+            std::string Check(const std::size_t index, const std::size_t level, std::array<Vector3, 2>& bounds)
+            {
+                const std::string name = Named("rays' node", index);
+                if (level > Detail::MeshTree::MAX_RAY_DEPTH)
+                {
+                    return name + " lies deeper than the rays' tree may";
+                }
+                nodeSeen[index] = true;
+                const Detail::MeshTree::RayNode& node = nodes[index];
+                if (node.childCount > Detail::MeshTree::RayNode::WIDTH || (index > 0 && node.childCount == 0))
+                {
+                    return name + " has " + std::to_string(node.childCount) + " children";
+                }
+                const float infinity = std::numeric_limits<float>::infinity();
+                bounds = {Vector3(infinity, infinity, infinity), Vector3(-infinity, -infinity, -infinity)};
+                for (std::size_t slot = 0; slot < node.childCount; ++slot)
+                {
+                    std::array<Vector3, 2> below = {bounds[0], bounds[1]};
+                    std::string message = node.triangleCount[slot] > 0 ? CheckLeaf(node, slot, below)
+                                                                       : CheckInternal(node, slot, level, below);
+                    if (!message.empty())
+                    {
+                        return message;
+                    }
+                    if (!Holds(node, slot, below))
+                    {
+                        return "the box of child " + std::to_string(slot) + " of " + name +
+                               " does not hold every corner below it";
+                    }
+                    bounds = {LeastOfEach(bounds[0], below[0]), GreatestOfEach(bounds[1], below[1])};
+                }
+                return {};
+            }
+
+            std::string CheckInternal(const Detail::MeshTree::RayNode& node, const std::size_t slot,
+                                      const std::size_t level, std::array<Vector3, 2>& below)
+            {
+                const std::size_t child = node.child[slot];
+                const std::size_t parent = static_cast<std::size_t>(&node - nodes.data());
+                if (child <= parent || child >= nodes.size() || nodeSeen[child])
+                {
+                    return Named("rays' node", child) + " is before its parent, past the nodes or reached twice";
+                }
+                return Check(child, level + 1, below);
+            }
+
+            std::string CheckLeaf(const Detail::MeshTree::RayNode& node, const std::size_t slot,
+                                  std::array<Vector3, 2>& below)
+            {
+                const std::size_t first = node.child[slot];
+                const std::size_t count = node.triangleCount[slot];
+                if (first > order.size() || count > order.size() - first)
+                {
+                    return "a rays' leaf reaches past the triangles";
+                }
+                const float infinity = std::numeric_limits<float>::infinity();
+                below = {Vector3(infinity, infinity, infinity), Vector3(-infinity, -infinity, -infinity)};
+                for (std::size_t index = first; index < first + count; ++index)
+                {
+                    const std::uint32_t position = order[index];
+                    if (position >= corners.size() || triangleSeen[position])
+                    {
+                        return "leaf-order position " + std::to_string(position) +
+                               " is past the triangles or in the rays' leaves twice";
+                    }
+                    triangleSeen[position] = true;
+                    for (const Vector3& corner : corners[position])
+                    {
+                        below = {LeastOfEach(below[0], corner), GreatestOfEach(below[1], corner)};
+                    }
+                }
+                return {};
+            }
+
+            const std::vector<Detail::MeshTree::RayNode>& nodes;
+            const std::vector<std::uint32_t>& order;
+            const std::vector<Corners>& corners;
+            std::vector<bool> nodeSeen;
+            std::vector<bool> triangleSeen;
+        };
 
         std::string ValidateHull(const Node& hull, const std::vector<Corners>& corners, const float reach)
         {
@@ -794,7 +1120,7 @@ namespace Quarn
         }
         if (message.empty())
         {
-            message = ValidateRayNodes(tree->nodes, tree->rayNodes, corners);
+            message = RayTreeCheck(*tree, corners).Run();
         }
         if (message.empty())
         {

@@ -34,7 +34,10 @@ namespace Quarn
     /// so no leaf reaches across the mesh and the depth stays within
     /// log2 of the triangle count plus one. Triangles keep the numbers they
     /// had in the input. Every node also keeps a bounding sphere, and the
-    /// shape a tight oriented box around all its vertices.
+    /// shape a tight oriented box around all its vertices. Ray casts (see
+    /// MeshRayCast.h) walk a second tree of their own over the same
+    /// triangles, of axis-aligned boxes with up to four children per node,
+    /// built by the surface-area heuristic.
     class MeshShape
     {
     public:
@@ -90,8 +93,10 @@ namespace Quarn
         /// leaf order; Depth() is the deepest leaf's level and within
         /// ceil(log2 of the triangle count); each node's sphere and box
         /// enclose every corner below it and its box axes are orthonormal
-        /// (the model axes for axis-aligned boxes); each node's box for rays
-        /// has the node's links and holds those corners exactly; the tight
+        /// (the model axes for axis-aligned boxes); the rays' tree reaches
+        /// each of its nodes once, children after their parent, within its
+        /// depth bound, its leaves hold every triangle once and each of its
+        /// boxes holds the corners below it exactly; the tight
         /// box around the shape encloses every corner; Reach() and the
         /// distinct vertices kept for the queries are those of the corners.
         /// Other enclosure allows FLOAT_BASE_TOLERANCE times the node's reach (the

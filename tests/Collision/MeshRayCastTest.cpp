@@ -507,3 +507,247 @@ namespace Quarn
         EXPECT_GT(hitCount, 0u);
     }
 }
+
+namespace Quarn
+{
+    namespace
+    {
+        // Meshes that push the rays' tree off its usual path: a run of
+        // triangles each smaller than the last by a factor of sqrt(2), which
+        // the surface-area heuristic peels off a few at a time until its
+        // depth runs out and halving takes over; copies of one triangle,
+        // whose centres coincide; a soup large enough for nodes several
+        // levels deep with leaves of more than one triangle; and a flat
+        // grid, whose boxes have no height.
+        std::vector<Testing::NamedSolid> AwkwardMeshes(std::mt19937& engine)
+        {
+            TriangleList shrinking;
+            for (int index = 0; index < 240; ++index)
+            {
+                const float size = std::pow(0.5f, 0.5f * static_cast<float>(index));
+                const Vector3 at(size, 0.0f, 0.0f);
+                shrinking.emplace_back(at, at + Vector3(0.5f * size, 0.0f, 0.0f), at + Vector3(0.0f, 0.5f * size, 0.0f));
+            }
+            const Triangle<Vector3> one(Vector3(-0.5f, -0.4f, 0.1f), Vector3(0.6f, -0.2f, 0.0f), Vector3(0.0f, 0.7f, -0.1f));
+            const TriangleList copies(48, one);
+            TriangleList grid;
+            for (int row = 0; row < 16; ++row)
+            {
+                for (int column = 0; column < 16; ++column)
+                {
+                    const Vector3 corner(-1.0f + 0.125f * static_cast<float>(column),
+                                         -1.0f + 0.125f * static_cast<float>(row), 0.0f);
+                    grid.emplace_back(corner, corner + Vector3(0.125f, 0.0f, 0.0f), corner + Vector3(0.0f, 0.125f, 0.0f));
+                    grid.emplace_back(corner + Vector3(0.125f, 0.0f, 0.0f), corner + Vector3(0.125f, 0.125f, 0.0f),
+                                      corner + Vector3(0.0f, 0.125f, 0.0f));
+                }
+            }
+            return {{"shrinking run", shrinking}, {"copies of one triangle", copies},
+                    {"large soup", SliverSoup(engine, 3000)}, {"flat grid", grid}};
+        }
+    }
+
+    TEST(MeshRayCast, TheRaysTreeHoldsAndAnswersAsEveryTriangleOnAwkwardMeshes)
+    {
+        const std::uint32_t seed = 8086;
+        std::mt19937 engine(seed);
+        for (const Testing::NamedSolid& solid : AwkwardMeshes(engine))
+        {
+            const MeshShape shape(solid.triangles);
+            ASSERT_EQ(shape.Validate(), "") << solid.name;
+            std::size_t hitRays = 0;
+            for (const float size : {1.0f, 10.0f})
+            {
+                Moveable pose;
+                pose.Translate(Testing::DrawVectorIn(engine, -11.5f * size, 11.5f * size));
+                pose.Rotate(Testing::DrawVectorIn(engine, -3.1f, 3.1f));
+                pose.Scale(Vector3(size, size, size));
+                const Transformation& placement = pose.CurrentModelTransformation();
+                for (int rayIndex = 0; rayIndex < 60; ++rayIndex)
+                {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + solid.name + ", size " +
+                                 std::to_string(size) + ", ray " + std::to_string(rayIndex));
+                    const MeshRay ray = DrawRay(engine, solid.triangles, placement, size, rayIndex);
+                    ExpectFirstHitAsBruteForce(shape, solid.triangles, placement, ray, hitRays);
+                    HitList all;
+                    EXPECT_EQ(CastRayAll(shape, placement, ray, all),
+                              BruteForceHits(solid.triangles, placement, ray).size());
+                }
+            }
+            EXPECT_GT(hitRays, 0u) << solid.name;
+        }
+    }
+
+    // Single casts keep the last placement's preparation: a placement changed
+    // in place, or another shape under the same placement, must be prepared
+    // anew.
+    TEST(MeshRayCast, SingleCastsFollowAPlacementChangedInPlaceAndAnotherShape)
+    {
+        const TriangleList small = Testing::CubeTriangles();
+        TriangleList large;
+        for (const Triangle<Vector3>& triangle : small)
+        {
+            large.emplace_back(triangle[0] * 3.0f, triangle[1] * 3.0f, triangle[2] * 3.0f);
+        }
+        const MeshShape smallShape(small);
+        const MeshShape largeShape(large);
+        std::mt19937 engine(404);
+        Moveable pose;
+        std::size_t hitRays = 0;
+        for (int step = 0; step < 12; ++step)
+        {
+            SCOPED_TRACE("step " + std::to_string(step));
+            pose.Translate(Testing::DrawVectorIn(engine, -2.0f, 2.0f));
+            pose.Rotate(Testing::DrawVectorIn(engine, -0.5f, 0.5f));
+            const Transformation& placement = pose.CurrentModelTransformation();
+            const Vector3 centre = placement.MultVertex(Vector3());
+            const MeshRay ray{centre + Vector3(20.0f, 0.3f, -0.2f), Vector3(-1.0f, 0.0f, 0.0f),
+                              std::numeric_limits<float>::infinity()};
+            for (int repeat = 0; repeat < 2; ++repeat)
+            {
+                ExpectFirstHitAsBruteForce(smallShape, small, placement, ray, hitRays);
+                ExpectFirstHitAsBruteForce(largeShape, large, placement, ray, hitRays);
+            }
+        }
+        EXPECT_EQ(hitRays, 48u);
+    }
+}
+
+namespace Quarn
+{
+    // The quick verdict that the walk tries before the careful test must
+    // agree with it wherever it gives one: never a miss where the careful
+    // test hits, and a hit only where it hits, at the same distance to the
+    // last bit. Lines through a triangle's inside, and past a corner or an
+    // edge by a little less or more than the tolerance, seen from near and
+    // far, at unit and demo size, some of them ending short; and it must
+    // give its verdict on most of the clear ones.
+    TEST(MeshRayCast, TheQuickVerdictAgreesWithTheCarefulTest)
+    {
+        const std::uint32_t seed = 1729;
+        std::mt19937 engine(seed);
+        const float tolerance = FLOAT_BASE_TOLERANCE;
+        for (const float size : {1.0f, 10.0f})
+        {
+            const Vector3 offset = size == 1.0f ? Vector3() : Vector3(100.0f, -80.0f, 60.0f);
+            std::size_t misses = 0;
+            std::size_t provenMisses = 0;
+            std::size_t hits = 0;
+            std::size_t provenHits = 0;
+            for (const Triangle<Vector3>& triangle : SliverSoup(engine, 300))
+            {
+                const std::array<Vector3, 3> corners{triangle[0] * size + offset, triangle[1] * size + offset,
+                                                     triangle[2] * size + offset};
+                for (int rayIndex = 0; rayIndex < 60; ++rayIndex)
+                {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ", size " + std::to_string(size) + ", ray " +
+                                 std::to_string(rayIndex));
+                    const std::size_t corner = static_cast<std::size_t>(rayIndex) % 3;
+                    const float along = Testing::DrawFloat(engine, 0.0f, 1.0f);
+                    const float across = Testing::DrawFloat(engine, 0.0f, 1.0f - along);
+                    // A corner, a point of an edge, or a point inside.
+                    Vector3 target = corners[corner];
+                    if (rayIndex % 4 == 1)
+                    {
+                        target = corners[corner] + (corners[(corner + 1) % 3] - corners[corner]) * along;
+                    }
+                    else if (rayIndex % 4 >= 2)
+                    {
+                        target = corners[0] + (corners[1] - corners[0]) * along + (corners[2] - corners[0]) * across;
+                    }
+                    const Vector3 direction = Testing::DrawVectorIn(engine, -1.0f, 1.0f).normVector();
+                    Vector3 sideways = Testing::DrawVectorIn(engine, -1.0f, 1.0f);
+                    sideways = (sideways - direction * sideways.dot(direction)).normVector();
+                    const float beside = tolerance * std::array<float, 6>{0.0f, 0.5f, 0.99f, 1.02f, 1.5f, 4.0f}[
+                                                         static_cast<std::size_t>(rayIndex / 4) % 6];
+                    const float away = std::array<float, 3>{3.0f * size, 1e3f * size, 1e5f}[
+                        static_cast<std::size_t>(rayIndex / 24) % 3];
+                    const DoubleVector3 origin(target + sideways * beside - direction * away);
+                    const DoubleVector3 unit(direction);
+                    const double maxDistance =
+                        rayIndex % 5 == 0 ? 0.999 * away : std::numeric_limits<double>::infinity();
+                    double distance = 0.0;
+                    const bool hit = Detail::RayHitsTriangle(origin, unit, maxDistance, corners.data(), distance);
+                    double quickDistance = -1.0;
+                    const Detail::QuickVerdict verdict =
+                        Detail::QuickRayTriangle(origin, unit, maxDistance, corners.data(), quickDistance);
+                    if (verdict == Detail::QuickVerdict::Miss)
+                    {
+                        ASSERT_FALSE(hit);
+                    }
+                    if (verdict == Detail::QuickVerdict::Hit)
+                    {
+                        ASSERT_TRUE(hit);
+                        EXPECT_EQ(quickDistance, distance);
+                    }
+                    hits += hit ? 1 : 0;
+                    misses += hit ? 0 : 1;
+                    provenHits += verdict == Detail::QuickVerdict::Hit ? 1 : 0;
+                    provenMisses += verdict == Detail::QuickVerdict::Miss ? 1 : 0;
+                }
+            }
+            EXPECT_GT(provenHits, hits / 4) << size;
+            EXPECT_GT(provenMisses, misses / 4) << size;
+        }
+    }
+}
+
+namespace Quarn
+{
+    namespace
+    {
+        // Casts a ray at another placement, one that flattens the shape,
+        // from inside every hit it receives.
+        class CastingCollector final : public MeshRayHitCollector
+        {
+        public:
+            explicit CastingCollector(const MeshShape& shape) : shape(shape) {}
+
+            bool AddHit(const MeshRayHit& hit) override
+            {
+                triangles.push_back(hit.triangle);
+                const Transformation flat(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                          0.0f, 0.0f, 1.0f);
+                innerHits += CastRayFirst(shape, flat, {Vector3(3.0f, 0.0f, 0.0f), Vector3(-1.0f, 0.0f, 0.0f), 10.0f})
+                                     .hit
+                                 ? 1
+                                 : 0;
+                return true;
+            }
+
+            const MeshShape& shape;
+            std::vector<std::uint32_t> triangles;
+            std::size_t innerHits = 0;
+        };
+    }
+
+    TEST(MeshRayCast, ACollectorMayCastRaysOfItsOwnAtOtherPlacements)
+    {
+        const TriangleList sphere = Testing::SphereTriangles(3);
+        const MeshShape shape(sphere);
+        Moveable pose;
+        pose.Translate(Vector3(40.0f, -20.0f, 5.0f));
+        pose.Scale(Vector3(10.0f, 10.0f, 10.0f));
+        const Transformation& placement = pose.CurrentModelTransformation();
+        std::mt19937 engine(77);
+        std::size_t delivered = 0;
+        for (int rayIndex = 0; rayIndex < 40; ++rayIndex)
+        {
+            SCOPED_TRACE("ray " + std::to_string(rayIndex));
+            const MeshRay ray = DrawRay(engine, sphere, placement, 10.0f, rayIndex);
+            CastingCollector collector(shape);
+            const std::size_t count = CastRayAll(shape, placement, ray, collector);
+            EXPECT_EQ(count, collector.triangles.size());
+            std::sort(collector.triangles.begin(), collector.triangles.end());
+            std::vector<std::uint32_t> wanted;
+            for (const Hit& hit : BruteForceHits(sphere, placement, ray))
+            {
+                wanted.push_back(hit.triangle);
+            }
+            EXPECT_EQ(collector.triangles, wanted);
+            EXPECT_EQ(collector.innerHits, collector.triangles.size());
+            delivered += collector.triangles.size();
+        }
+        EXPECT_GT(delivered, 0u);
+    }
+}

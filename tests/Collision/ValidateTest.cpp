@@ -45,6 +45,11 @@ namespace Quarn
             return shape.tree->rayNodes;
         }
 
+        static std::vector<std::uint32_t>& RayTriangles(MeshShape& shape)
+        {
+            return shape.tree->rayTriangles;
+        }
+
         static std::vector<std::uint32_t>& InputIndices(MeshShape& shape)
         {
             return shape.inputIndices;
@@ -342,6 +347,22 @@ namespace Quarn
                                  [](const Detail::MeshTree::Node& node) { return node.isLeaf; });
         }
 
+        // The first rays' node with a leaf child, and that child's slot.
+        std::pair<Detail::MeshTree::RayNode*, std::size_t> FirstRayLeaf(MeshShape& shape)
+        {
+            for (Detail::MeshTree::RayNode& node : Access::RayNodes(shape))
+            {
+                for (std::size_t slot = 0; slot < node.childCount; ++slot)
+                {
+                    if (node.triangleCount[slot] > 0)
+                    {
+                        return {&node, slot};
+                    }
+                }
+            }
+            return {nullptr, 0};
+        }
+
         struct ShapeCorruption
         {
             const char* name;
@@ -394,12 +415,28 @@ namespace Quarn
                 {"ray box too small",
                  [](MeshShape& shape) {
                      Detail::MeshTree::RayNode& root = Access::RayNodes(shape)[0];
-                     root.upper.y = std::nextafter(root.upper.y, root.lower.y);
+                     root.bounds[1][1][0] = std::nextafter(root.bounds[1][1][0], root.bounds[0][1][0]);
                  },
-                 "the ray box of node 0 does not hold"},
-                {"ray box with other links",
-                 [](MeshShape& shape) { ++Access::RayNodes(shape)[0].firstOrSecondChild; },
-                 "the ray box of node 0 has other links"},
+                 "the box of child 0 of rays' node 0 does not hold"},
+                {"rays' child before its parent",
+                 [](MeshShape& shape) { Access::RayNodes(shape)[0].child[0] = 0; },
+                 "is before its parent"},
+                {"rays' node outside the tree",
+                 [](MeshShape& shape) { Access::RayNodes(shape).push_back(Access::RayNodes(shape).back()); },
+                 "some rays' node is not in the rays' tree"},
+                {"rays' leaf past the triangles",
+                 [](MeshShape& shape) {
+                     const auto [node, slot] = FirstRayLeaf(shape);
+                     node->child[slot] = static_cast<std::uint32_t>(shape.TriangleCount());
+                 },
+                 "a rays' leaf reaches past the triangles"},
+                {"triangle twice in the rays' leaves",
+                 [](MeshShape& shape) { Access::RayTriangles(shape)[1] = Access::RayTriangles(shape)[0]; },
+                 "in the rays' leaves twice"},
+                {"rays' leaves miss a triangle",
+                 // The last node, made last, has leaves only, at least two.
+                 [](MeshShape& shape) { --Access::RayNodes(shape).back().childCount; },
+                 "the rays' leaves miss a triangle"},
                 {"hull too small",
                  [](MeshShape& shape) { Access::Hull(shape).halfExtents *= 0.9f; },
                  "the hull does not enclose"},

@@ -37,22 +37,36 @@ namespace Quarn::Detail
             bool isLeaf = true;
         };
 
-        /// A node's axis-aligned box in model space, exactly the least and
-        /// greatest coordinates of the corners below it, with the node's
-        /// links: 32 bytes, so that rays walk the tree through these alone.
+        /// A node of the rays' own tree, a surface-area-heuristic tree of
+        /// up to four children per node over the same triangles: the
+        /// children's axis-aligned boxes in model space side by side, one
+        /// array per bound and axis, so that a ray tests all four at once.
+        /// Each box is exactly the least and greatest coordinates of the
+        /// corners below that child.
         struct RayNode
         {
-            Vector3 lower;
-            /// As in Node.
-            std::uint32_t firstOrSecondChild = 0;
-            Vector3 upper;
-            /// As in Node: 0 for an internal node.
-            std::uint32_t triangleCount = 0;
+            static constexpr std::size_t WIDTH = 4;
+            /// bounds[0] the lower, bounds[1] the upper bounds; then the
+            /// axis; then the child. Empty slots hold an inverted box
+            /// (+infinity below, -infinity above).
+            std::array<std::array<std::array<float, WIDTH>, 3>, 2> bounds{};
+            /// An internal child's node index, or a leaf child's first
+            /// triangle in rayTriangles.
+            std::array<std::uint32_t, WIDTH> child{};
+            /// A leaf child's triangles; 0 for an internal child.
+            std::array<std::uint32_t, WIDTH> triangleCount{};
+            /// The children in use, slots 0 ... childCount - 1.
+            std::uint32_t childCount = 0;
         };
 
         /// The deepest tree any shape builds: the median split halves the
         /// triangles at every level, and there are fewer than 2^32 of them.
         static constexpr std::size_t MAX_DEPTH = 34;
+        /// The deepest rays' tree: the surface-area heuristic splits freely
+        /// down to MAX_RAY_HEURISTIC_DEPTH, then halves the triangles at
+        /// every level, and there are fewer than 2^32 of them.
+        static constexpr std::size_t MAX_RAY_HEURISTIC_DEPTH = 40;
+        static constexpr std::size_t MAX_RAY_DEPTH = MAX_RAY_HEURISTIC_DEPTH + 33;
         /// Shapes with at most this many distinct vertices keep them for the
         /// queries' convex-hull separation test; larger ones skip that test,
         /// whose every step would visit them all.
@@ -61,8 +75,12 @@ namespace Quarn::Detail
         /// Depth-first order; the root is nodes[0] and always exists (a leaf
         /// with no triangles for an empty shape).
         std::vector<Node> nodes;
-        /// The same nodes, in the same order, as rays see them.
+        /// The rays' tree: the root is rayNodes[0] and always exists (with
+        /// no children for an empty shape); children follow their parent.
         std::vector<RayNode> rayNodes;
+        /// The leaf-order position of each triangle in the rays' tree's
+        /// order: a leaf child of it holds a contiguous run of these.
+        std::vector<std::uint32_t> rayTriangles;
         /// Tight box around every vertex (principal axes), whatever the
         /// volume type: the first test of every query.
         Node hull;
@@ -79,6 +97,11 @@ namespace Quarn::Detail
         [[nodiscard]] static const std::vector<MeshTree::RayNode>& RayNodes(const MeshShape& shape)
         {
             return shape.tree->rayNodes;
+        }
+
+        [[nodiscard]] static const std::vector<std::uint32_t>& RayTriangles(const MeshShape& shape)
+        {
+            return shape.tree->rayTriangles;
         }
 
         [[nodiscard]] static const MeshTree::Node& Hull(const MeshShape& shape) { return shape.tree->hull; }
