@@ -211,9 +211,10 @@ namespace Quarn
         // finds the very pairs of ActiveList, in its order, whenever
         // Applies: then an extent drops out of the live list exactly when
         // the largest lower z end swept so far passes its widened upper end,
-        // which needs no walk over the list to find out. The slabs are as
-        // wide as the extents are on average, so that an extent spans about
-        // two of them.
+        // which needs no walk over the list to find out. The slabs are about
+        // as wide as the extents are on average, so that an extent spans
+        // about two of them. Each frame the slabs get contiguous regions of
+        // one array, each as large as the extents that will enter it.
         class SlabSweep
         {
         public:
@@ -229,13 +230,26 @@ namespace Quarn
                 {
                     const Extent& extent = extents[i];
                     largestLow = std::max(largestLow, extent.zMin);
-                    if (largestLow > Widened(extent).zHigh || extent.zMax < largestWidenedLow)
+                    if (largestLow > extent.zMax + Tolerance() || extent.zMax < largestWidenedLow)
                     {
                         return false;
                     }
                     largestWidenedLow = std::max(largestWidenedLow, extent.zMin - Tolerance());
                 }
                 return true;
+            }
+
+            // Room for the sweeps of up to count extents, so that they
+            // allocate nothing. The slabs, at most one per extent and at
+            // least as wide as an extent's widened x interval on average,
+            // hold each extent about twice: no extent enters more slabs than
+            // its width's share of a slab plus two, and rounding one more.
+            void Reserve(const std::size_t count)
+            {
+                lives.resize(4 * count + 4);
+                regionStarts.reserve(count + 1);
+                regionEnds.resize(count + 2);
+                hits.reserve(count);
             }
 
             // Appends the pairs of the sweep over count extents, as
@@ -260,24 +274,22 @@ namespace Quarn
                     {
                         std::sort(hits.begin(), hits.end());
                     }
-                    for (const auto& [hitRank, collidable] : hits)
+                    for (const std::uint32_t hitRank : hits)
                     {
-                        pairs.emplace_back(extent.collidable, collidable);
+                        pairs.emplace_back(extent.collidable, extents[hitRank].collidable);
                     }
-                    Live live = Widened(extent);
-                    live.rank = static_cast<std::uint32_t>(rank);
-                    live.firstSlab = static_cast<std::uint32_t>(SlabOf(live.xLow));
+                    const Live live = Widened(extent, static_cast<std::uint32_t>(rank));
                     const std::size_t lastSlab = SlabOf(live.xHigh);
-                    for (std::size_t slab = live.firstSlab; slab <= lastSlab; ++slab)
+                    for (std::size_t slab = SlabOf(live.xLow); slab <= lastSlab; ++slab)
                     {
-                        slabs[slab].push_back(live);
+                        lives[regionEnds[slab]++] = live;
                     }
                 }
             }
 
         private:
             // An extent in the live list, its bounds widened by the
-            // tolerance as in ActiveList.
+            // tolerance as in ActiveList, and its place in the sweep.
             struct Live
             {
                 float xLow;
@@ -286,8 +298,6 @@ namespace Quarn
                 float yHigh;
                 float zHigh;
                 std::uint32_t rank;
-                std::uint32_t firstSlab;
-                Collidable* collidable;
             };
 
             static float Tolerance()
@@ -295,14 +305,14 @@ namespace Quarn
                 return EffectiveTolerance<float>(DEFAULT_TOLERANCE);
             }
 
-            static Live Widened(const Extent& extent)
+            static Live Widened(const Extent& extent, const std::uint32_t rank)
             {
                 return Live{extent.xMin - Tolerance(), extent.xMax + Tolerance(), extent.yMin - Tolerance(),
-                            extent.yMax + Tolerance(), extent.zMax + Tolerance(), 0, 0, extent.collidable};
+                            extent.yMax + Tolerance(), extent.zMax + Tolerance(), rank};
             }
 
-            // Sets the slabs over the x range of the extents, at most one
-            // per extent, all empty.
+            // Sets the slabs over the x range of the extents, and gives each
+            // an empty region with room for every extent that will enter it.
             void Divide(const Extent* extents, const std::size_t count)
             {
                 float low = std::numeric_limits<float>::infinity();
@@ -312,11 +322,13 @@ namespace Quarn
                 {
                     low = std::min(low, extents[i].xMin);
                     high = std::max(high, extents[i].xMax);
-                    widths += static_cast<double>(extents[i].xMax) - static_cast<double>(extents[i].xMin);
+                    widths += static_cast<double>(extents[i].xMax) - static_cast<double>(extents[i].xMin) +
+                              2.0 * static_cast<double>(Tolerance());
                 }
                 const double range = static_cast<double>(high) - static_cast<double>(low);
                 const double maxSlabs = static_cast<double>(std::max<std::size_t>(count, 1));
-                // The mean width, unless that would take more slabs than extents.
+                // The mean widened width, unless that would take more slabs
+                // than extents.
                 const double width = std::max(widths, range) / maxSlabs;
                 slabCount = 1;
                 origin = low;
@@ -326,14 +338,31 @@ namespace Quarn
                     slabCount = static_cast<std::size_t>(std::min(maxSlabs, std::floor(range / width) + 1.0));
                     slabsPerUnit = static_cast<float>(1.0 / width);
                 }
-                if (slabs.size() < slabCount)
+                if (regionEnds.size() < slabCount + 1)
                 {
-                    slabs.resize(slabCount);
+                    regionEnds.resize(slabCount + 1);
                 }
-                for (std::size_t slab = 0; slab < slabCount; ++slab)
+                // Counted one slab ahead, so that the running sum leaves
+                // each slab's region start where its end begins.
+                std::fill(regionEnds.begin(), regionEnds.begin() + static_cast<std::ptrdiff_t>(slabCount + 1), 0);
+                for (std::size_t i = 0; i < count; ++i)
                 {
-                    slabs[slab].clear();
+                    const Live live = Widened(extents[i], 0);
+                    const std::size_t lastSlab = SlabOf(live.xHigh);
+                    for (std::size_t slab = SlabOf(live.xLow); slab <= lastSlab; ++slab)
+                    {
+                        ++regionEnds[slab + 1];
+                    }
                 }
+                for (std::size_t slab = 1; slab <= slabCount; ++slab)
+                {
+                    regionEnds[slab] += regionEnds[slab - 1];
+                }
+                if (lives.size() < regionEnds[slabCount])
+                {
+                    lives.resize(regionEnds[slabCount]);
+                }
+                regionStarts.assign(regionEnds.begin(), regionEnds.begin() + static_cast<std::ptrdiff_t>(slabCount));
             }
 
             // Monotonic in x, so that two x intervals that overlap share a slab.
@@ -354,36 +383,39 @@ namespace Quarn
             void Collect(const Extent& extent, const std::size_t slab, const std::size_t extentFirstSlab,
                          const float largestLow)
             {
-                std::vector<Live>& lives = slabs[slab];
-                const std::size_t listed = lives.size();
-                std::size_t kept = 0;
+                Live* const region = lives.data();
+                const std::size_t begin = regionStarts[slab];
+                const std::size_t end = regionEnds[slab];
+                std::size_t kept = begin;
                 // Branch-free but for the rare hit: whether an extent is
                 // dropped or overlaps follows no pattern a predictor learns.
-                for (std::size_t i = 0; i < listed; ++i)
+                for (std::size_t i = begin; i < end; ++i)
                 {
-                    const Live live = lives[i];
+                    const Live live = region[i];
                     const bool alive = !(largestLow > live.zHigh);
-                    lives[kept] = live;
+                    region[kept] = live;
                     kept += alive ? 1 : 0;
                     const bool overlap = !(extent.xMin > live.xHigh) & !(extent.xMax < live.xLow) &
                                          !(extent.yMin > live.yHigh) & !(extent.yMax < live.yLow);
-                    if (alive & overlap)
+                    // Found in its first slab shared with extent only.
+                    if ((alive & overlap) && std::max(SlabOf(live.xLow), extentFirstSlab) == slab)
                     {
-                        // Found in its first slab shared with extent only.
-                        if (std::max<std::size_t>(live.firstSlab, extentFirstSlab) == slab)
-                        {
-                            hits.emplace_back(live.rank, live.collidable);
-                        }
+                        hits.push_back(live.rank);
                     }
                 }
-                lives.resize(kept);
+                regionEnds[slab] = kept;
             }
 
-            std::vector<std::vector<Live>> slabs;
+            // The slabs' regions: slab s holds its live extents, in the order
+            // of the sweep, in [regionStarts[s], regionEnds[s]).
+            std::vector<Live> lives;
+            std::vector<std::size_t> regionStarts;
+            std::vector<std::size_t> regionEnds;
             std::size_t slabCount = 1;
             float origin = 0.0f;
             float slabsPerUnit = 0.0f;
-            std::vector<std::pair<std::uint32_t, Collidable*>> hits;
+            // The ranks of the live extents the current one overlaps.
+            std::vector<std::uint32_t> hits;
         };
 
         CollisionManager_Impl()
@@ -591,6 +623,7 @@ namespace Quarn
                       });
             sweepOrder.resize(registeredCount);
             active.Reserve(registeredCount);
+            slabSweep.Reserve(registeredCount);
             sortedByZ = true;
         }
 
