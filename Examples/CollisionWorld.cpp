@@ -254,24 +254,47 @@ namespace Quarn::Examples
 
     void CollisionWorld::MoveSolids(const double dt)
     {
-        const auto seconds = static_cast<float>(dt);
+        if (workers == nullptr)
+        {
+            for (CollidableMesh& solid : collidableMeshes)
+            {
+                MoveSolid(solid, dt);
+                collisionManager.Update(&solid);
+            }
+            return;
+        }
+        // Each solid moves by its own state alone, so the solids can move on
+        // any thread in any order; the manager takes their extents after,
+        // in array order, on this thread.
+        workers->ForEachRange(collidableMeshes.size(),
+                              [this, dt](const std::size_t begin, const std::size_t end, std::size_t) {
+                                  for (std::size_t index = begin; index < end; ++index)
+                                  {
+                                      MoveSolid(collidableMeshes[index], dt);
+                                  }
+                              });
         for (CollidableMesh& solid : collidableMeshes)
         {
-            MotionProperties& motion = solid.GetMotion();
-            const Vector3 predictedCentre = solid.Position() + (motion.speed * motion.direction) * seconds;
-            // The centre, not the surface, is tested: a solid sinks into a
-            // wall by up to its size before it turns.
-            for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
-            {
-                if (std::fabs(predictedCentre[axis]) >= boxHalfSize)
-                {
-                    motion.direction[axis] = -motion.direction[axis];
-                }
-            }
-            solid.Tick(dt);
-            solid.UpdateBroadCollisionExtent();
             collisionManager.Update(&solid);
         }
+    }
+
+    void CollisionWorld::MoveSolid(CollidableMesh& solid, const double dt) const
+    {
+        const auto seconds = static_cast<float>(dt);
+        MotionProperties& motion = solid.GetMotion();
+        const Vector3 predictedCentre = solid.Position() + (motion.speed * motion.direction) * seconds;
+        // The centre, not the surface, is tested: a solid sinks into a wall
+        // by up to its size before it turns.
+        for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+        {
+            if (std::fabs(predictedCentre[axis]) >= boxHalfSize)
+            {
+                motion.direction[axis] = -motion.direction[axis];
+            }
+        }
+        solid.Tick(dt);
+        solid.UpdateBroadCollisionExtent();
     }
 
     void CollisionWorld::FindCollisions()

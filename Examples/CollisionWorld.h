@@ -26,10 +26,11 @@ namespace Quarn::Examples
     /// their GPU data. The solids never move in memory, since the collision
     /// manager refers to them.
     ///
-    /// With more than one thread, the narrow phase of every pair of a frame
-    /// runs on all of them before the responses, which then follow on the
-    /// calling thread in the order the collision manager hands the pairs
-    /// on: a run is the same with any number of threads.
+    /// With more than one thread, the solids move on all of them, and the
+    /// narrow phase of every pair of a frame runs on all of them before the
+    /// responses, which then follow on the calling thread in the order the
+    /// collision manager hands the pairs on: a run is the same with any
+    /// number of threads.
     class CollisionWorld
     {
     public:
@@ -61,17 +62,21 @@ namespace Quarn::Examples
         /// The threads a world starts with: the hardware's, at least 1; 1
         /// where the build has no threads (a browser without pthreads).
         [[nodiscard]] static std::size_t DefaultThreadCount();
-        /// The threads ResolveCollisions may run the narrow phase on, the
+        /// The threads MoveSolids and ResolveCollisions may run on, the
         /// calling one included: 0 counts as 1, and a build without threads
-        /// keeps 1. With 1 the pairs are resolved one after the other on
-        /// the calling thread, with no worker machinery at all.
+        /// keeps 1. With 1 the solids move and the pairs are resolved one
+        /// after the other on the calling thread, with no worker machinery
+        /// at all.
         void SetThreadCount(std::size_t threadCount);
         [[nodiscard]] std::size_t GetThreadCount() const;
 
         /// One frame of dt seconds: MoveSolids, FindCollisions, ResolveCollisions.
         void Step(double dt);
         /// Turns every solid whose predicted centre reaches a wall, ticks it
-        /// and hands its new broad extent to the collision manager.
+        /// and hands its new broad extent to the collision manager. With
+        /// several threads the solids move on all of them, and then the
+        /// manager takes the extents in order on the calling thread: the
+        /// same poses as on one.
         void MoveSolids(double dt);
         /// The broad phase: pairs of solids whose extents overlap.
         void FindCollisions();
@@ -99,6 +104,9 @@ namespace Quarn::Examples
         };
 
         void InitializeCollidableMeshes(Random& random, std::size_t numberOfSolids);
+        /// Turns solid at the walls, ticks it and updates its broad extent;
+        /// touches nothing else.
+        void MoveSolid(CollidableMesh& solid, double dt) const;
         /// Grows context for every query between the world's kinds of solid.
         void ReserveQueries(MeshQueryContext& context) const;
         /// The narrow phase of a pair that CollidableMesh::ResolveCollision

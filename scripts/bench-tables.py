@@ -427,8 +427,8 @@ WORKLOADS = [
             "Demo-world-Quarn": "Quarn",
             "Demo-world-FCL-OBBRSS": "FCL-OBBRSS",
             "Demo-world-Bullet-GImpact": "Bullet-GImpact",
-            "Demo-world-whole-step": "The demo's world, whole step (motion, detection, response, cool-down: "
-            "not the same work)",
+            "Demo-world-whole-step": "The demo's world, median whole step in steady state (motion, detection, "
+            "response, cool-down: not the same work)",
             "Demo-world-whole-step-2-threads": "The same on two threads (real time)",
         },
         "ratios": [
@@ -455,15 +455,19 @@ WORKLOADS = [
             "frames (a pair that only just touches may be decided either way), and is skipped with "
             "the difference otherwise; the answers column gives the pairs in contact per frame. "
             "The last column "
-            "times the demo world's real step over the same frames from the same start, single "
+            "times the demo world's real step from the same start in steady state, single "
             "threaded: motion, broad phase, the narrow phase of the pairs out of their 0.5 s "
-            "cool-down and the response. It is not the peers' work, so it gets no ratio; its answer "
-            "is the pairs that responded per frame and the heap the built world holds per solid "
+            "cool-down and the response. The seeded start overlaps many pairs, which separate over "
+            "the first second, so 120 steps (2 s at 60 Hz) run untimed first; then each of the next "
+            "600, 200, 60 and 30 steps (N = 100, 1 000, 10 000, 100 000) is timed on its own, and "
+            "the column gives the median step's CPU time (the median over rounds of each round's "
+            "median). It is not the peers' work, so it gets no ratio; its answer "
+            "is the pairs that responded per timed step and the heap the built world holds per solid "
             "(malloc's chunks in use after building it, less those before, divided by N). The column "
-            "after it runs the same step with the narrow phase of each frame's pairs on two threads "
-            "(oneTBB) and the responses after it on one, which gives the same run; it is timed in "
-            "real time, since its CPU time is both threads', so on a shared machine it shows what "
-            "the other core had to spare. The plot "
+            "after it runs the same steps with the motion of the solids and the narrow phase of each "
+            "frame's pairs on two threads (oneTBB), the broad phase and the responses on one, which "
+            "gives the same run; its median step is in real time, since its CPU time is both "
+            "threads', so on a shared machine it shows what the other core had to spare. The plot "
             "shows the time per step of every library and variant of this table and the one above "
             "against N, both axes logarithmic."
         ),
@@ -479,7 +483,7 @@ PLOT_SERIES = [
     ("scaling-demo-world", "Demo-world-Quarn", "Demo world: Quarn detection", "#1f77b4", "6,4"),
     ("scaling-demo-world", "Demo-world-FCL-OBBRSS", "Demo world: FCL-OBBRSS detection", "#d62728", "6,4"),
     ("scaling-demo-world", "Demo-world-Bullet-GImpact", "Demo world: Bullet-GImpact detection", "#2ca02c", "6,4"),
-    ("scaling-demo-world", "Demo-world-whole-step", "Demo world: whole step", "#ff7f0e", "6,4"),
+    ("scaling-demo-world", "Demo-world-whole-step", "Demo world: median whole step, steady state", "#ff7f0e", "6,4"),
     ("scaling-demo-world", "Demo-world-whole-step-2-threads", "Demo world: whole step, 2 threads (real time)",
      "#8c564b", "2,3"),
 ]
@@ -625,14 +629,19 @@ def clock_of(entry):
     return "real_time" if entry["run_name"].endswith("/real_time") else "cpu_time"
 
 
+def time_of(entry, unit):
+    """An entry's time in unit: the median step of a row that times its steps
+    one by one (step_median_us), otherwise its mean time per iteration (see
+    clock_of), per query where an iteration ran the queries of several
+    poses or motions."""
+    if "step_median_us" in entry:
+        return entry["step_median_us"] * UNIT_SCALE["us"] / UNIT_SCALE[unit]
+    return entry[clock_of(entry)] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", entry.get("motions", 1.0))
+
+
 def times_of(rounds, unit):
-    """Per round: the time in unit (see clock_of), per query where an
-    iteration ran the queries of several poses or motions."""
-    return {
-        number: entry[clock_of(entry)] * UNIT_SCALE[entry["time_unit"]] / UNIT_SCALE[unit] / entry.get("poses", entry.get("motions", 1.0))
-        for number, entry in rounds.items()
-        if valid(entry)
-    }
+    """Per round: the time in unit (see time_of)."""
+    return {number: time_of(entry, unit) for number, entry in rounds.items() if valid(entry)}
 
 
 def fmt_time(value):

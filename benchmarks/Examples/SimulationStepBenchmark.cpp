@@ -3,9 +3,10 @@
 // whole step, and the time and allocations of each of its stages; and the
 // detection alone on the frames' recorded poses, which the peer libraries,
 // when installed, do in the other sources of this program. Also the demo's
-// world at the sizes of the scaling workload: its whole step with the heap
-// it holds per solid, and the detection alone on its recorded poses, beside
-// the peers.
+// world at the sizes of the scaling workload: the median of its whole
+// steps in steady state, after a warm-up, with the heap it holds per solid;
+// and the detection alone on its recorded poses from the start, beside the
+// peers.
 
 #include "DemoRecording.h"
 
@@ -19,12 +20,15 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -100,13 +104,43 @@ namespace
         return heap.uordblks + heap.hblkhd;
     }
 
+    // Steady state, not the seeded start: solids drawn independently
+    // overlap at the start, many of them as pairs that respond, and such
+    // pairs separate within the first second or so. A step of the demo's
+    // world is timed only after this many untimed ones (2 s at 60 Hz).
+    constexpr std::size_t DEMO_WORLD_WARM_UP_STEPS = 120;
+
+    // Steps timed after the warm-up at each size of the scaling workload:
+    // fewer for the larger worlds, whose steps take longer.
+    std::size_t DemoWorldTimedSteps(const std::size_t solids)
+    {
+        return solids >= 100'000 ? 30 : solids >= 10'000 ? 60 : solids >= 1'000 ? 200 : 600;
+    }
+
+    double Microseconds(const clockid_t clock)
+    {
+        timespec time{};
+        clock_gettime(clock, &time);
+        return static_cast<double>(time.tv_sec) * 1e6 + static_cast<double>(time.tv_nsec) * 1e-3;
+    }
+
+    double Median(std::vector<double> values)
+    {
+        const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        return *middle;
+    }
+
     // The demo's own world at each size of the scaling workload, at the
-    // demo's density (a box of half size 130 x (N / 100)^(1/3)): its whole
-    // step over the run's frames, from the start whose poses the detection
-    // below is timed on. Its answer is the pairs that responded per frame;
-    // beside it, the heap the world holds per solid once built. On one
-    // thread, and on two: that row's time is the real time, its CPU time the
-    // whole process's.
+    // demo's density (a box of half size 130 x (N / 100)^(1/3)), seeded,
+    // from the start whose poses the detection below is timed on: its whole
+    // step in steady state, DEMO_WORLD_WARM_UP_STEPS untimed steps and then
+    // one iteration per timed step. The row's time is the median step: the
+    // calling thread's CPU time on one thread; on two, the real time (its
+    // CPU time is both threads', and on a shared machine would show what the
+    // other core had to spare), with the process's CPU time per step beside
+    // it. Its answer is the pairs that responded per timed step; beside it,
+    // the heap the world holds per solid once built.
     const bool demoWorldScalingRegistered = [] {
         for (const ScalingRun& run : SCALING_RUNS)
         {
@@ -122,18 +156,38 @@ namespace
                                              DemoDensityBoxHalfSize(run.solids));
                         world.SetThreadCount(threads);
                         const std::size_t heapBuilt = HeapInUse();
-                        for (auto _ : state)
+                        for (std::size_t step = 0; step < DEMO_WORLD_WARM_UP_STEPS; ++step)
                         {
                             now += DEMO_FRAME_DURATION;
                             world.Step(DEMO_FRAME_TIME);
                         }
+                        const std::uint64_t responsesBefore = TotalResponses(world);
+                        const clockid_t cpuClock = threads == 1 ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID;
+                        std::vector<double> realTimes;
+                        std::vector<double> cpuTimes;
+                        realTimes.reserve(DemoWorldTimedSteps(run.solids));
+                        cpuTimes.reserve(DemoWorldTimedSteps(run.solids));
+                        for (auto _ : state)
+                        {
+                            now += DEMO_FRAME_DURATION;
+                            const double realStart = Microseconds(CLOCK_MONOTONIC);
+                            const double cpuStart = Microseconds(cpuClock);
+                            world.Step(DEMO_FRAME_TIME);
+                            cpuTimes.push_back(Microseconds(cpuClock) - cpuStart);
+                            realTimes.push_back(Microseconds(CLOCK_MONOTONIC) - realStart);
+                        }
+                        const auto timedSteps = static_cast<double>(realTimes.size());
+                        state.counters["step_median_us"] = Median(threads == 1 ? cpuTimes : realTimes);
+                        state.counters["step_median_cpu_us"] = Median(cpuTimes);
+                        state.counters["step_median_real_us"] = Median(realTimes);
+                        state.counters["warm_up_steps"] = static_cast<double>(DEMO_WORLD_WARM_UP_STEPS);
                         state.counters["responses/step"] =
-                            static_cast<double>(TotalResponses(world)) / static_cast<double>(run.frames);
+                            static_cast<double>(TotalResponses(world) - responsesBefore) / timedSteps;
                         state.counters["heap bytes/solid"] =
                             static_cast<double>(heapBuilt - heapBefore) / static_cast<double>(run.solids);
                     },
                     [run, threads](benchmark::internal::Benchmark& settings) {
-                        settings.Iterations(static_cast<benchmark::IterationCount>(run.frames))
+                        settings.Iterations(static_cast<benchmark::IterationCount>(DemoWorldTimedSteps(run.solids)))
                             ->Unit(benchmark::kMicrosecond);
                         if (threads > 1)
                         {

@@ -1,5 +1,6 @@
 #include "Quarn/Collision/CollisionManager.h"
 #include "Quarn/Collision/Detail/CollisionInterval.h"
+#include "Quarn/Collision/Detail/CollisionManagerImpl.h"
 
 #include "tests/Collision/TestBox.h"
 #include "tests/Support/AllocationCounter.h"
@@ -596,6 +597,122 @@ namespace Quarn
         EXPECT_EQ(sorted({1.0f, 2.0f, 4.0f, 3.0f, 0.5f}), (std::vector<float>{0.5f, 1.0f, 2.0f, 3.0f, 4.0f}));
         // Within 0.0001 of an earlier lower end: moved in front of it.
         EXPECT_EQ(sorted({1.0f, 2.0f, 2.00005f}), (std::vector<float>{1.0f, 2.00005f, 2.0f}));
+    }
+
+    // The sweep by slabs against the plain active list on the same extents
+    // in the same order: the same pairs in the same order, for scenes whose
+    // slabs differ in kind. Extents are boxes of any proportions, ordered
+    // by their lower z ends exactly or with ends within 0.0001 swapped.
+    TEST(CollisionManager, SlabSweepFindsTheActiveListsPairsInItsOrder)
+    {
+        using Extent = CollisionManager_Impl::Extent;
+        using Pair = CollisionManager_Impl::Pair;
+        struct Scene
+        {
+            const char* name;
+            std::size_t count;
+            float reach;
+            float minHalf;
+            float maxHalf;
+            // Every this many extents one spans the whole scene (0: none).
+            std::size_t giantEvery;
+            // All extents share one x interval: a single slab.
+            bool oneColumn;
+        };
+        const Scene scenes[] = {
+            {"unit", 3000, 6.0f, 0.05f, 0.3f, 0, false},
+            {"demo", 3000, 300.0f, 5.0f, 15.0f, 0, false},
+            {"demo with giants", 3000, 300.0f, 5.0f, 15.0f, 250, false},
+            {"points and slivers", 2000, 0.002f, 0.0f, 0.00005f, 0, false},
+            {"one column", 1500, 130.0f, 5.0f, 15.0f, 0, true},
+            {"a few", 3, 10.0f, 5.0f, 15.0f, 0, false},
+        };
+        const unsigned seed = 31337u;
+        std::mt19937 engine(seed);
+        std::vector<std::unique_ptr<TestBox>> owners;
+        for (const Scene& scene : scenes)
+        {
+            SCOPED_TRACE(scene.name);
+            std::uniform_real_distribution<float> position(-scene.reach, scene.reach);
+            std::uniform_real_distribution<float> half(scene.minHalf, scene.maxHalf);
+            std::uniform_real_distribution<float> withinTolerance(0.0f, 0.0001f);
+            std::vector<Extent> extents;
+            for (std::size_t i = 0; i < scene.count; ++i)
+            {
+                owners.push_back(std::make_unique<TestBox>(Vector3(0.0f, 0.0f, 0.0f), 1.0f));
+                const float x = scene.oneColumn ? 0.0f : position(engine);
+                const float y = position(engine);
+                const float z = position(engine);
+                const bool giant = scene.giantEvery != 0 && i % scene.giantEvery == 0;
+                const float halfX = giant ? scene.reach : half(engine);
+                const float halfY = giant ? scene.reach : half(engine);
+                const float halfZ = half(engine);
+                extents.push_back(Extent{x - halfX, x + halfX, y - halfY, y + halfY, z - halfZ, z + halfZ,
+                                         owners.back().get()});
+            }
+            std::sort(extents.begin(), extents.end(),
+                      [](const Extent& a, const Extent& b) { return a.zMin < b.zMin; });
+            for (const bool jittered : {false, true})
+            {
+                SCOPED_TRACE(jittered ? "lower ends within 0.0001 swapped" : "sorted exactly");
+                std::vector<Extent> order = extents;
+                if (jittered)
+                {
+                    // Neighbours' lower ends pulled within 0.0001 of each
+                    // other, the later one just below: the tolerant order.
+                    for (std::size_t i = 1; i < order.size(); i += 2)
+                    {
+                        const float lower = order[i - 1].zMin - withinTolerance(engine);
+                        order[i].zMax += lower - order[i].zMin;
+                        order[i].zMin = lower;
+                    }
+                }
+                ASSERT_TRUE(CollisionManager_Impl::SlabSweep::Applies(order.data(), order.size()));
+                std::vector<Pair> expected;
+                CollisionManager_Impl::ActiveList active;
+                active.Reserve(order.size());
+                for (const Extent& extent : order)
+                {
+                    active.Sweep(extent, expected);
+                }
+                std::vector<Pair> found;
+                CollisionManager_Impl::SlabSweep slabs;
+                slabs.Sweep(order.data(), order.size(), found);
+                ASSERT_EQ(found, expected) << "seed " << seed;
+                if (scene.count > 100)
+                {
+                    EXPECT_GT(found.size(), scene.count / 10) << "seed " << seed;
+                }
+            }
+        }
+    }
+
+    // Where the active list drops an extent for one met later that ends
+    // below it, or one met after an extent's end comes before a lower end
+    // within it, the sweep by slabs does not apply.
+    TEST(CollisionManager, SlabSweepDoesNotApplyWhereTheOrderIsOff)
+    {
+        using Extent = CollisionManager_Impl::Extent;
+        struct Case
+        {
+            const char* name;
+            std::vector<Extent> extents;
+            bool applies;
+        };
+        const Case cases[] = {
+            {"in order", {{0, 1, 0, 1, 0.0f, 1.0f}, {0, 1, 0, 1, 0.5f, 2.0f}, {0, 1, 0, 1, 3.0f, 4.0f}}, true},
+            {"level within 0.0001, the later below",
+             {{0, 1, 0, 1, 1.00005f, 2.0f}, {0, 1, 0, 1, 1.0f, 1.5f}}, true},
+            {"a later one ends below", {{0, 1, 0, 1, 0.0f, 1.0f}, {0, 1, 0, 1, -5.0f, -4.0f}}, false},
+            {"an earlier lower end past an end",
+             {{0, 1, 0, 1, 0.0f, 10.0f}, {0, 1, 0, 1, 3.0f, 4.0f}, {0, 1, 0, 1, 2.0f, 2.5f}}, false},
+        };
+        for (const Case& testCase : cases)
+        {
+            SCOPED_TRACE(testCase.name);
+            EXPECT_EQ(CollisionManager_Impl::SlabSweep::Applies(testCase.extents.data(), testCase.extents.size()),
+                      testCase.applies);
+        }
     }
 
     // Boxes drifting coherently through the demo's box for 1000 frames, some

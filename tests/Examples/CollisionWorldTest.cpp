@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
@@ -275,6 +276,67 @@ namespace Quarn::Examples
             const auto [theirResponses, theirHash] = run(c.threadsBefore, c.threadsAfter);
             EXPECT_EQ(theirResponses, responses);
             EXPECT_EQ(theirHash, hash);
+        }
+    }
+
+    // The solids move on the workers: frame by frame, in a crowded box
+    // whose walls turn many of them, every solid's placement, broad extent
+    // and motion on two and four threads are those on one, bit for bit.
+    TEST(CollisionWorld, SolidsMoveOnSeveralThreadsExactlyAsOnOne)
+    {
+        const std::uint32_t seed = 4711;
+        const std::size_t solids = 1000;
+        const float boxHalfSize = 110.0f;
+        const auto sameBits = [](const Vector3& a, const Vector3& b) {
+            return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+                   std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+        };
+        for (const std::size_t threads : {2, 4})
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+            SimulatedRun several(seed, solids, boxHalfSize);
+            several.world.SetThreadCount(threads);
+            SimulatedRun reference(seed, solids, boxHalfSize);
+            reference.world.SetThreadCount(1);
+            std::size_t wallTurns = 0;
+            for (int frame = 0; frame < 60; ++frame)
+            {
+                std::vector<Vector3> directionsBefore;
+                for (const CollidableMesh& solid : reference.world.GetSolids())
+                {
+                    directionsBefore.push_back(solid.GetMotion().direction);
+                }
+                reference.world.MoveSolids(SimulatedRun::FRAME_TIME);
+                several.world.MoveSolids(SimulatedRun::FRAME_TIME);
+                const auto& expected = reference.world.GetSolids();
+                const auto& moved = several.world.GetSolids();
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                {
+                    const auto& rotation = moved[i].CurrentRotation().GetElements();
+                    const auto& expectedRotation = expected[i].CurrentRotation().GetElements();
+                    const bool same =
+                        sameBits(moved[i].Position(), expected[i].Position()) &&
+                        sameBits(moved[i].GetBroadCollisionExtentMin(), expected[i].GetBroadCollisionExtentMin()) &&
+                        sameBits(moved[i].GetBroadCollisionExtentMax(), expected[i].GetBroadCollisionExtentMax()) &&
+                        sameBits(moved[i].GetMotion().direction, expected[i].GetMotion().direction) &&
+                        std::equal(rotation.begin(), rotation.end(), expectedRotation.begin());
+                    ASSERT_TRUE(same) << "frame " << frame << ", solid " << i;
+                    for (const Vector3::Coordinate axis : {Vector3::X, Vector3::Y, Vector3::Z})
+                    {
+                        wallTurns += directionsBefore[i][axis] != expected[i].GetMotion().direction[axis] ? 1 : 0;
+                    }
+                }
+                reference.now += SimulatedRun::FRAME_DURATION;
+                several.now += SimulatedRun::FRAME_DURATION;
+                reference.world.FindCollisions();
+                several.world.FindCollisions();
+                reference.world.ResolveCollisions();
+                several.world.ResolveCollisions();
+            }
+            EXPECT_GT(wallTurns, 50U);
+            EXPECT_GT(TotalResponses(reference.world), 20U);
+            EXPECT_EQ(TotalResponses(several.world), TotalResponses(reference.world));
+            EXPECT_EQ(HashOf(several.world), HashOf(reference.world));
         }
     }
 

@@ -204,6 +204,220 @@ namespace Quarn
             std::size_t count = 0;
         };
 
+        // The same sweep over z with the live extents kept in slabs along x,
+        // so that an extent meets only the live ones sharing a slab with it
+        // rather than all of them: the live list grows with the area of a
+        // cross-section of the scene, a slab's with the width of a slab. It
+        // finds the very pairs of ActiveList, in its order, whenever
+        // Applies: then an extent drops out of the live list exactly when
+        // the largest lower z end swept so far passes its widened upper end,
+        // which needs no walk over the list to find out. The slabs are about
+        // as wide as the extents are on average, so that an extent spans
+        // about two of them. Each frame the slabs get contiguous regions of
+        // one array, each as large as the extents that will enter it.
+        class SlabSweep
+        {
+        public:
+            // Whether the sweep of count extents in this order drops no
+            // extent for ending below a later one (as ActiveList does where
+            // the tolerant sort leaves the order slightly off), and no
+            // extent is passed by a lower z end before its own.
+            static bool Applies(const Extent* extents, const std::size_t count)
+            {
+                float largestLow = -std::numeric_limits<float>::infinity();
+                float largestWidenedLow = -std::numeric_limits<float>::infinity();
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const Extent& extent = extents[i];
+                    largestLow = std::max(largestLow, extent.zMin);
+                    if (largestLow > extent.zMax + Tolerance() || extent.zMax < largestWidenedLow)
+                    {
+                        return false;
+                    }
+                    largestWidenedLow = std::max(largestWidenedLow, extent.zMin - Tolerance());
+                }
+                return true;
+            }
+
+            // Room for the sweeps of up to count extents, so that they
+            // allocate nothing. The slabs, at most one per extent and at
+            // least as wide as an extent's widened x interval on average,
+            // hold each extent about twice: no extent enters more slabs than
+            // its width's share of a slab plus two, and rounding one more.
+            void Reserve(const std::size_t count)
+            {
+                lives.resize(4 * count + 4);
+                regionStarts.reserve(count + 1);
+                regionEnds.resize(count + 2);
+                hits.reserve(count);
+            }
+
+            // Appends the pairs of the sweep over count extents, as
+            // ActiveList::Sweep would one by one, to pairs; Applies must hold.
+            void Sweep(const Extent* extents, const std::size_t count, std::vector<Pair>& pairs)
+            {
+                Divide(extents, count);
+                float largestLow = -std::numeric_limits<float>::infinity();
+                for (std::size_t rank = 0; rank < count; ++rank)
+                {
+                    const Extent& extent = extents[rank];
+                    largestLow = std::max(largestLow, extent.zMin);
+                    const std::size_t first = SlabOf(extent.xMin);
+                    const std::size_t last = SlabOf(extent.xMax);
+                    hits.clear();
+                    for (std::size_t slab = first; slab <= last; ++slab)
+                    {
+                        Collect(extent, slab, first, largestLow);
+                    }
+                    // By rank, the order of ActiveList.
+                    if (hits.size() > 1)
+                    {
+                        std::sort(hits.begin(), hits.end());
+                    }
+                    for (const std::uint32_t hitRank : hits)
+                    {
+                        pairs.emplace_back(extent.collidable, extents[hitRank].collidable);
+                    }
+                    const Live live = Widened(extent, static_cast<std::uint32_t>(rank));
+                    const std::size_t lastSlab = SlabOf(live.xHigh);
+                    for (std::size_t slab = SlabOf(live.xLow); slab <= lastSlab; ++slab)
+                    {
+                        lives[regionEnds[slab]++] = live;
+                    }
+                }
+            }
+
+        private:
+            // An extent in the live list, its bounds widened by the
+            // tolerance as in ActiveList, and its place in the sweep.
+            struct Live
+            {
+                float xLow;
+                float xHigh;
+                float yLow;
+                float yHigh;
+                float zHigh;
+                std::uint32_t rank;
+            };
+
+            static float Tolerance()
+            {
+                return EffectiveTolerance<float>(DEFAULT_TOLERANCE);
+            }
+
+            static Live Widened(const Extent& extent, const std::uint32_t rank)
+            {
+                return Live{extent.xMin - Tolerance(), extent.xMax + Tolerance(), extent.yMin - Tolerance(),
+                            extent.yMax + Tolerance(), extent.zMax + Tolerance(), rank};
+            }
+
+            // Sets the slabs over the x range of the extents, and gives each
+            // an empty region with room for every extent that will enter it.
+            void Divide(const Extent* extents, const std::size_t count)
+            {
+                float low = std::numeric_limits<float>::infinity();
+                float high = -std::numeric_limits<float>::infinity();
+                double widths = 0.0;
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    low = std::min(low, extents[i].xMin);
+                    high = std::max(high, extents[i].xMax);
+                    widths += static_cast<double>(extents[i].xMax) - static_cast<double>(extents[i].xMin) +
+                              2.0 * static_cast<double>(Tolerance());
+                }
+                const double range = static_cast<double>(high) - static_cast<double>(low);
+                const double maxSlabs = static_cast<double>(std::max<std::size_t>(count, 1));
+                // The mean widened width, unless that would take more slabs
+                // than extents.
+                const double width = std::max(widths, range) / maxSlabs;
+                slabCount = 1;
+                origin = low;
+                slabsPerUnit = 0.0f;
+                if (count > 0 && width > 0.0 && std::isfinite(width))
+                {
+                    slabCount = static_cast<std::size_t>(std::min(maxSlabs, std::floor(range / width) + 1.0));
+                    slabsPerUnit = static_cast<float>(1.0 / width);
+                }
+                if (regionEnds.size() < slabCount + 1)
+                {
+                    regionEnds.resize(slabCount + 1);
+                }
+                // Counted one slab ahead, so that the running sum leaves
+                // each slab's region start where its end begins.
+                std::fill(regionEnds.begin(), regionEnds.begin() + static_cast<std::ptrdiff_t>(slabCount + 1), 0);
+                for (std::size_t i = 0; i < count; ++i)
+                {
+                    const Live live = Widened(extents[i], 0);
+                    const std::size_t lastSlab = SlabOf(live.xHigh);
+                    for (std::size_t slab = SlabOf(live.xLow); slab <= lastSlab; ++slab)
+                    {
+                        ++regionEnds[slab + 1];
+                    }
+                }
+                for (std::size_t slab = 1; slab <= slabCount; ++slab)
+                {
+                    regionEnds[slab] += regionEnds[slab - 1];
+                }
+                if (lives.size() < regionEnds[slabCount])
+                {
+                    lives.resize(regionEnds[slabCount]);
+                }
+                regionStarts.assign(regionEnds.begin(), regionEnds.begin() + static_cast<std::ptrdiff_t>(slabCount));
+            }
+
+            // Monotonic in x, so that two x intervals that overlap share a slab.
+            [[nodiscard]] std::size_t SlabOf(const float x) const
+            {
+                const float position = (x - origin) * slabsPerUnit;
+                const auto lastSlab = static_cast<float>(slabCount - 1);
+                if (!(position > 0.0f))
+                {
+                    return 0;
+                }
+                return position >= lastSlab ? slabCount - 1 : static_cast<std::size_t>(position);
+            }
+
+            // Drops the extents of slab that the sweep has passed, and adds
+            // to the hits those overlapping extent on x and y whose first
+            // slab shared with extent is this one, so that each is hit once.
+            void Collect(const Extent& extent, const std::size_t slab, const std::size_t extentFirstSlab,
+                         const float largestLow)
+            {
+                Live* const region = lives.data();
+                const std::size_t begin = regionStarts[slab];
+                const std::size_t end = regionEnds[slab];
+                std::size_t kept = begin;
+                // Branch-free but for the rare hit: whether an extent is
+                // dropped or overlaps follows no pattern a predictor learns.
+                for (std::size_t i = begin; i < end; ++i)
+                {
+                    const Live live = region[i];
+                    const bool alive = !(largestLow > live.zHigh);
+                    region[kept] = live;
+                    kept += alive ? 1 : 0;
+                    const bool overlap = !(extent.xMin > live.xHigh) & !(extent.xMax < live.xLow) &
+                                         !(extent.yMin > live.yHigh) & !(extent.yMax < live.yLow);
+                    // Found in its first slab shared with extent only.
+                    if ((alive & overlap) && std::max(SlabOf(live.xLow), extentFirstSlab) == slab)
+                    {
+                        hits.push_back(live.rank);
+                    }
+                }
+                regionEnds[slab] = kept;
+            }
+
+            // The slabs' regions: slab s holds its live extents, in the order
+            // of the sweep, in [regionStarts[s], regionEnds[s]).
+            std::vector<Live> lives;
+            std::vector<std::size_t> regionStarts;
+            std::vector<std::size_t> regionEnds;
+            std::size_t slabCount = 1;
+            float origin = 0.0f;
+            float slabsPerUnit = 0.0f;
+            // The ranks of the live extents the current one overlaps.
+            std::vector<std::uint32_t> hits;
+        };
+
         CollisionManager_Impl()
             : number(NextNumber())
         {
@@ -232,6 +446,7 @@ namespace Quarn
         // The finite extents in the order of sortedZ, for the sweep.
         std::vector<Extent> sweepOrder;
         ActiveList active;
+        SlabSweep slabSweep;
         // In the order found; the collision list proper is this reversed
         // (newest first).
         std::vector<Pair> collisions;
@@ -408,6 +623,7 @@ namespace Quarn
                       });
             sweepOrder.resize(registeredCount);
             active.Reserve(registeredCount);
+            slabSweep.Reserve(registeredCount);
             sortedByZ = true;
         }
 
@@ -457,6 +673,11 @@ namespace Quarn
                     break;
                 }
                 sweepOrder[swept++] = extents[interval.slot];
+            }
+            if (SlabSweep::Applies(sweepOrder.data(), swept))
+            {
+                slabSweep.Sweep(sweepOrder.data(), swept, collisions);
+                return;
             }
             active.Clear();
             for (std::size_t i = 0; i < swept; ++i)
