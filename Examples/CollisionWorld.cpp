@@ -29,6 +29,10 @@ namespace Quarn::Examples
 #endif
 
         constexpr std::size_t SHAPE_COUNT = 5;
+        // Below about this many solids, handing their motion to the workers
+        // costs more than it saves (100 solids: 26 us a step on one thread,
+        // 31 us on two).
+        constexpr std::size_t PARALLEL_MOTION_SOLIDS = 1000;
 
         std::array<CollidableMesh, SHAPE_COUNT> MakeTemplates()
         {
@@ -254,7 +258,7 @@ namespace Quarn::Examples
 
     void CollisionWorld::MoveSolids(const double dt)
     {
-        if (workers == nullptr)
+        if (workers == nullptr || collidableMeshes.size() < PARALLEL_MOTION_SOLIDS)
         {
             for (CollidableMesh& solid : collidableMeshes)
             {

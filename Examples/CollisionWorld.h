@@ -26,8 +26,8 @@ namespace Quarn::Examples
     /// their GPU data. The solids never move in memory, since the collision
     /// manager refers to them.
     ///
-    /// With more than one thread, the solids move on all of them, and the
-    /// narrow phase of every pair of a frame runs on all of them before the
+    /// With more than one thread, the solids of a large world move on all of
+    /// them, and the narrow phase of every pair of a frame runs on all of them before the
     /// responses, which then follow on the calling thread in the order the
     /// collision manager hands the pairs on: a run is the same with any
     /// number of threads.
@@ -74,9 +74,9 @@ namespace Quarn::Examples
         void Step(double dt);
         /// Turns every solid whose predicted centre reaches a wall, ticks it
         /// and hands its new broad extent to the collision manager. With
-        /// several threads the solids move on all of them, and then the
-        /// manager takes the extents in order on the calling thread: the
-        /// same poses as on one.
+        /// several threads and a thousand solids or more, the solids move on
+        /// all of them, and then the manager takes the extents in order on
+        /// the calling thread: the same poses as on one.
         void MoveSolids(double dt);
         /// The broad phase: pairs of solids whose extents overlap.
         void FindCollisions();
