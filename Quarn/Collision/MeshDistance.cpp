@@ -86,7 +86,7 @@ namespace Quarn
                         Detail::PlacementSlack(otherDoublePlacement, other.Reach());
             }
 
-            MeshDistanceResult Run(std::vector<Detail::PendingPair>& pending,
+            MeshDistanceResult Run(std::vector<Detail::PendingPair>& pending, std::vector<Detail::PendingPair>& queue,
                                    Detail::PlacedVolumeCache& placedVolumes)
             {
                 if (!doublePlacement.finite || !otherDoublePlacement.finite || tree.Shape().TriangleCount() == 0 ||
@@ -95,20 +95,28 @@ namespace Quarn
                     return result;
                 }
                 pending.clear();
+                queue.clear();
                 cache = &placedVolumes;
                 cache->Start(Detail::MeshShapeAccess::Nodes(tree.Shape()).size(),
                              Detail::MeshShapeAccess::Nodes(otherTree.Shape()).size());
-                Offer(pending, 0, 0, Bound(Place(0), PlaceOther(0)));
-                while (!pending.empty() && !result.touching)
+                const Detail::PendingPair root{0, 0, Bound(Place(0), PlaceOther(0))};
+                if (Pruned(root.lowerBound))
                 {
-                    const Detail::PendingPair pair = pending.back();
-                    pending.pop_back();
-                    if (Pruned(pair.lowerBound))
-                    {
-                        continue;
-                    }
-                    Visit(pending, pair.node, pair.otherNode);
+                    return result;
                 }
+                if (root.lowerBound <= TOUCH_CHECK_DISTANCE)
+                {
+                    pending.push_back(root);
+                    if (FindTouchingPair(pending, queue))
+                    {
+                        return result;
+                    }
+                }
+                else
+                {
+                    queue.push_back(root);
+                }
+                FindLeastDistance(queue);
                 return result;
             }
 
@@ -142,66 +150,138 @@ namespace Quarn
                 return lowerBound * (1.0 + relativeError) + absoluteError > Limit();
             }
 
-            void Offer(std::vector<Detail::PendingPair>& pending, const std::uint32_t node,
-                       const std::uint32_t otherNode, const double lowerBound) const
+            // The two pairs that replace a pair of nodes, one not a leaf: the
+            // larger volume's children with the other node, so both shrink
+            // together, each with its lower bound.
+            void Split(const Detail::PendingPair& pair, Detail::PendingPair (&children)[2]) const
             {
-                if (!Pruned(lowerBound))
-                {
-                    pending.push_back({node, otherNode, lowerBound});
-                }
-            }
-
-            void Visit(std::vector<Detail::PendingPair>& pending, const std::uint32_t node,
-                       const std::uint32_t otherNode)
-            {
-                const bool leaf = tree.IsLeaf(node);
-                const bool otherLeaf = otherTree.IsLeaf(otherNode);
-                if (leaf && otherLeaf)
-                {
-                    MeasureLeaves(node, otherNode);
-                    return;
-                }
-                // Descend the larger volume, so both shrink together.
+                const bool leaf = tree.IsLeaf(pair.node);
+                const bool otherLeaf = otherTree.IsLeaf(pair.otherNode);
                 const bool splitFirst =
-                    otherLeaf || (!leaf && doublePlacement.stretch * tree.SphereRadius(node) >=
-                                               otherDoublePlacement.stretch * otherTree.SphereRadius(otherNode));
-                std::uint32_t children[2];
-                double bounds[2];
+                    otherLeaf || (!leaf && doublePlacement.stretch * tree.SphereRadius(pair.node) >=
+                                               otherDoublePlacement.stretch * otherTree.SphereRadius(pair.otherNode));
                 if (splitFirst)
                 {
-                    const PlacedVolume& otherVolume = PlaceOther(otherNode);
-                    children[0] = tree.FirstChild(node);
-                    children[1] = tree.SecondChild(node);
-                    for (std::size_t index = 0; index < 2; ++index)
-                    {
-                        bounds[index] = Bound(Place(children[index]), otherVolume);
-                    }
+                    const PlacedVolume& otherVolume = PlaceOther(pair.otherNode);
+                    const std::uint32_t first = tree.FirstChild(pair.node);
+                    const std::uint32_t second = tree.SecondChild(pair.node);
+                    children[0] = {first, pair.otherNode, Bound(Place(first), otherVolume)};
+                    children[1] = {second, pair.otherNode, Bound(Place(second), otherVolume)};
                 }
                 else
                 {
-                    const PlacedVolume& volume = Place(node);
-                    children[0] = otherTree.FirstChild(otherNode);
-                    children[1] = otherTree.SecondChild(otherNode);
-                    for (std::size_t index = 0; index < 2; ++index)
-                    {
-                        bounds[index] = Bound(volume, PlaceOther(children[index]));
-                    }
+                    const PlacedVolume& volume = Place(pair.node);
+                    const std::uint32_t first = otherTree.FirstChild(pair.otherNode);
+                    const std::uint32_t second = otherTree.SecondChild(pair.otherNode);
+                    children[0] = {pair.node, first, Bound(volume, PlaceOther(first))};
+                    children[1] = {pair.node, second, Bound(volume, PlaceOther(second))};
                 }
-                // The nearer child goes on top, to be visited first: finding a
-                // small distance early prunes the most.
-                const std::size_t nearer = bounds[1] < bounds[0] ? 1 : 0;
-                const std::size_t farther = 1 - nearer;
-                for (const std::size_t index : {farther, nearer})
+            }
+
+            [[nodiscard]] bool Leaves(const Detail::PendingPair& pair) const
+            {
+                return tree.IsLeaf(pair.node) && otherTree.IsLeaf(pair.otherNode);
+            }
+
+            // Depth first through the pairs whose volumes come within the
+            // touch distance, as a collision query goes, testing their
+            // triangles for touching alone: when the shapes touch, this
+            // finds a touching pair without measuring any distance. Every
+            // other pair met, and every pair of leaves that does not touch,
+            // is left in the queue for the distance search. Returns true
+            // once a touching pair is the result.
+            bool FindTouchingPair(std::vector<Detail::PendingPair>& pending, std::vector<Detail::PendingPair>& queue)
+            {
+                while (!pending.empty())
                 {
-                    if (splitFirst)
+                    const Detail::PendingPair pair = pending.back();
+                    pending.pop_back();
+                    if (Leaves(pair))
                     {
-                        Offer(pending, children[index], otherNode, bounds[index]);
+                        if (TouchLeaves(pair.node, pair.otherNode))
+                        {
+                            return true;
+                        }
+                        queue.push_back(pair);
+                        continue;
                     }
-                    else
+                    Detail::PendingPair children[2];
+                    Split(pair, children);
+                    // The nearer child goes on top, to be visited first.
+                    const std::size_t nearer = children[1].lowerBound < children[0].lowerBound ? 1 : 0;
+                    for (const std::size_t index : {1 - nearer, nearer})
                     {
-                        Offer(pending, node, children[index], bounds[index]);
+                        if (Pruned(children[index].lowerBound))
+                        {
+                            continue;
+                        }
+                        (children[index].lowerBound <= TOUCH_CHECK_DISTANCE ? pending : queue).push_back(children[index]);
                     }
                 }
+                return false;
+            }
+
+            // Best first: the pair of least lower bound is visited next, so
+            // no pair is visited whose bound is past the least distance
+            // (widened by the errors allowed).
+            void FindLeastDistance(std::vector<Detail::PendingPair>& queue)
+            {
+                const auto fartherFirst = [](const Detail::PendingPair& pair, const Detail::PendingPair& other) {
+                    return pair.lowerBound > other.lowerBound;
+                };
+                std::make_heap(queue.begin(), queue.end(), fartherFirst);
+                while (!queue.empty() && !result.touching)
+                {
+                    std::pop_heap(queue.begin(), queue.end(), fartherFirst);
+                    const Detail::PendingPair pair = queue.back();
+                    queue.pop_back();
+                    // Every pair left is at least as far.
+                    if (Pruned(pair.lowerBound))
+                    {
+                        return;
+                    }
+                    if (Leaves(pair))
+                    {
+                        MeasureLeaves(pair.node, pair.otherNode);
+                        continue;
+                    }
+                    Detail::PendingPair children[2];
+                    Split(pair, children);
+                    for (const Detail::PendingPair& child : children)
+                    {
+                        if (!Pruned(child.lowerBound))
+                        {
+                            queue.push_back(child);
+                            std::push_heap(queue.begin(), queue.end(), fartherFirst);
+                        }
+                    }
+                }
+            }
+
+            // Returns true once a pair of the two leaves' triangles touches,
+            // the result then.
+            bool TouchLeaves(const std::uint32_t leaf, const std::uint32_t otherLeaf)
+            {
+                const std::uint32_t first = tree.FirstTriangle(leaf);
+                const std::uint32_t end = first + tree.TriangleCount(leaf);
+                const std::uint32_t otherFirst = otherTree.FirstTriangle(otherLeaf);
+                const std::uint32_t otherEnd = otherFirst + otherTree.TriangleCount(otherLeaf);
+                for (std::uint32_t position = first; position < end; ++position)
+                {
+                    const std::array<Vector3, 3> triangle = PlaceTriangle(tree, position, placement);
+                    for (std::uint32_t otherPosition = otherFirst; otherPosition < otherEnd; ++otherPosition)
+                    {
+                        const std::array<Vector3, 3> otherTriangle =
+                            PlaceTriangle(otherTree, otherPosition, otherPlacement);
+                        if (Detail::TrianglesTouch(triangle.data(), otherTriangle.data()))
+                        {
+                            Record(Detail::ClosestPointsOfTriangles(triangle.data(), otherTriangle.data()), 0.0,
+                                   true, position, otherPosition);
+                            return true;
+                        }
+                    }
+                }
+                return false;
             }
 
             void MeasureLeaves(const std::uint32_t leaf, const std::uint32_t otherLeaf)
@@ -246,7 +326,14 @@ namespace Quarn
                 {
                     return false;
                 }
-                bestDistance = touching ? 0.0 : distance;
+                Record(closest, touching ? 0.0 : distance, touching, position, otherPosition);
+                return touching;
+            }
+
+            void Record(const Detail::TriangleClosestPoints& closest, const double distance, const bool touching,
+                        const std::uint32_t position, const std::uint32_t otherPosition)
+            {
+                bestDistance = distance;
                 result.found = true;
                 result.touching = touching;
                 result.distance = static_cast<float>(bestDistance);
@@ -254,7 +341,6 @@ namespace Quarn
                 result.otherPoint = closest.onSecond.ToFloat();
                 result.triangle = tree.InputIndex(position);
                 result.otherTriangle = otherTree.InputIndex(otherPosition);
-                return touching;
             }
 
             TreeWalk tree;
@@ -299,7 +385,7 @@ namespace Quarn
     {
         DistanceSearch search(shape, placement, other, otherPlacement, options);
         Detail::MeshDistanceScratch& scratch = Detail::MeshDistanceAccess::Scratch(context);
-        return search.Run(scratch.pending, scratch.placedVolumes);
+        return search.Run(scratch.pending, scratch.queue, scratch.placedVolumes);
     }
 
     MeshDistanceResult MeshDistance(const MeshShape& shape, const Moveable& placement, const MeshShape& other,

@@ -26,8 +26,12 @@ namespace Quarn::Detail
 
     struct MeshDistanceScratch
     {
-        /// The pairs still to visit.
+        /// The pairs still to visit in the search for a touching pair, last
+        /// on top.
         std::vector<PendingPair> pending;
+        /// The pairs still to visit in the search for the least distance: a
+        /// heap, the least lower bound on top.
+        std::vector<PendingPair> queue;
         /// The placed node volumes.
         PlacedVolumeCache placedVolumes;
     };
