@@ -83,7 +83,8 @@ namespace Quarn
                 , relativeError(std::max(0.0, static_cast<double>(options.relativeError)))
             {
                 slack = Detail::PlacementSlack(doublePlacement, shape.Reach()) +
-                        Detail::PlacementSlack(otherDoublePlacement, other.Reach());
+                        Detail::PlacementSlack(otherDoublePlacement, other.Reach()) +
+                        Detail::RightAngleSlack(doublePlacement, shape.Reach(), otherDoublePlacement, other.Reach());
             }
 
             MeshDistanceResult Run(std::vector<Detail::PendingPair>& pending, std::vector<Detail::PendingPair>& queue,
@@ -223,36 +224,52 @@ namespace Quarn
 
             // Best first: the pair of least lower bound is visited next, so
             // no pair is visited whose bound is past the least distance
-            // (widened by the errors allowed).
+            // (widened by the errors allowed). The nearer child of a pair
+            // is visited at once, without passing through the heap, while
+            // no pair waiting there is nearer.
             void FindLeastDistance(std::vector<Detail::PendingPair>& queue)
             {
                 const auto fartherFirst = [](const Detail::PendingPair& pair, const Detail::PendingPair& other) {
                     return pair.lowerBound > other.lowerBound;
                 };
+                const auto wait = [&](const Detail::PendingPair& pair) {
+                    queue.push_back(pair);
+                    std::push_heap(queue.begin(), queue.end(), fartherFirst);
+                };
                 std::make_heap(queue.begin(), queue.end(), fartherFirst);
                 while (!queue.empty() && !result.touching)
                 {
                     std::pop_heap(queue.begin(), queue.end(), fartherFirst);
-                    const Detail::PendingPair pair = queue.back();
+                    Detail::PendingPair pair = queue.back();
                     queue.pop_back();
                     // Every pair left is at least as far.
                     if (Pruned(pair.lowerBound))
                     {
                         return;
                     }
-                    if (Leaves(pair))
+                    for (;;)
                     {
-                        MeasureLeaves(pair.node, pair.otherNode);
-                        continue;
-                    }
-                    Detail::PendingPair children[2];
-                    Split(pair, children);
-                    for (const Detail::PendingPair& child : children)
-                    {
-                        if (!Pruned(child.lowerBound))
+                        if (Leaves(pair))
                         {
-                            queue.push_back(child);
-                            std::push_heap(queue.begin(), queue.end(), fartherFirst);
+                            MeasureLeaves(pair.node, pair.otherNode);
+                            break;
+                        }
+                        Detail::PendingPair children[2];
+                        Split(pair, children);
+                        const std::size_t nearer = children[1].lowerBound < children[0].lowerBound ? 1 : 0;
+                        if (!Pruned(children[1 - nearer].lowerBound))
+                        {
+                            wait(children[1 - nearer]);
+                        }
+                        pair = children[nearer];
+                        if (Pruned(pair.lowerBound))
+                        {
+                            break;
+                        }
+                        if (!queue.empty() && queue.front().lowerBound < pair.lowerBound)
+                        {
+                            wait(pair);
+                            break;
                         }
                     }
                 }

@@ -26,6 +26,13 @@ namespace Quarn::Detail
         // At least the largest factor by which the linear part lengthens a
         // vector: exactly the scale of a rotation times a uniform scale.
         double stretch = 0.0;
+        // Whether the linear part is a rotation times a uniform scale, up to
+        // float rounding (its columns orthogonal and of one length within a
+        // millionth): node boxes then take their edge directions and own
+        // widths from the scale alone, and RightAngleSlack allows for that.
+        bool rightAngles = false;
+        // The columns' length when rightAngles holds.
+        double scale = 0.0;
 
         [[nodiscard]] DoubleVector3 Turn(const Vector3& v) const
         {
@@ -42,6 +49,13 @@ namespace Quarn::Detail
     // shape of this reach under this placement: a few dozen float roundings
     // at the configuration's size.
     [[nodiscard]] double PlacementSlack(const DoublePlacement& placement, float reach);
+
+    // The most by which VolumeGap may overstate a gap between node volumes
+    // of two shapes of these reaches under these placements through the
+    // shortcut PlaceVolume takes under right angles; 0 when neither
+    // placement has them.
+    [[nodiscard]] double RightAngleSlack(const DoublePlacement& placement, float reach,
+                                         const DoublePlacement& otherPlacement, float otherReach);
 
     // A node's volume placed in the world: a sphere, and for box trees also
     // a parallelepiped (the image of the box) given by its centre, its half
