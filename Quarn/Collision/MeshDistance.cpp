@@ -67,6 +67,73 @@ namespace Quarn
             return gap / std::sqrt(squaredNormal) - 1e-9 * std::sqrt(reach);
         }
 
+        // How far apart the two triangles' shadows lie on the best of the
+        // nine axes square to an edge of each, less what rounding may take
+        // from that: a lower bound on their distance, or minus infinity when
+        // no axis parts them. With the planes' normals these are the axes
+        // that part two triangles; they fall short only where corners are
+        // nearest.
+        double EdgeGap(const std::array<Vector3, 3>& triangle, const std::array<Vector3, 3>& other)
+        {
+            // Offsets from one corner keep the products at the triangles'
+            // size rather than at the configuration's.
+            const Detail::DoubleVector3 origin(triangle[0]);
+            std::array<Detail::DoubleVector3, 3> corners;
+            std::array<Detail::DoubleVector3, 3> otherCorners;
+            double squaredReach = 0.0;
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                corners[corner] = Detail::DoubleVector3(triangle[corner]) - origin;
+                otherCorners[corner] = Detail::DoubleVector3(other[corner]) - origin;
+                squaredReach =
+                    std::max({squaredReach, SquaredNorm(corners[corner]), SquaredNorm(otherCorners[corner])});
+            }
+            // The best gap so far and its axis's squared length: gaps over
+            // lengths are compared by their squares, with one root at the end.
+            double bestGap = 0.0;
+            double bestSquaredLength = 1.0;
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                const Detail::DoubleVector3 side = corners[(edge + 1) % 3] - corners[edge];
+                for (std::size_t otherEdge = 0; otherEdge < 3; ++otherEdge)
+                {
+                    const Detail::DoubleVector3 otherSide = otherCorners[(otherEdge + 1) % 3] - otherCorners[otherEdge];
+                    const Detail::DoubleVector3 axis = Cross(side, otherSide);
+                    const double squaredLength = SquaredNorm(axis);
+                    // Below this the axis's direction may be off by more
+                    // than the allowance for rounding.
+                    if (!(squaredLength > 1e-12 * SquaredNorm(side) * SquaredNorm(otherSide)))
+                    {
+                        continue;
+                    }
+                    double lowest = std::numeric_limits<double>::infinity();
+                    double highest = -lowest;
+                    double otherLowest = lowest;
+                    double otherHighest = highest;
+                    for (std::size_t corner = 0; corner < 3; ++corner)
+                    {
+                        const double shadow = Dot(axis, corners[corner]);
+                        const double otherShadow = Dot(axis, otherCorners[corner]);
+                        lowest = std::min(lowest, shadow);
+                        highest = std::max(highest, shadow);
+                        otherLowest = std::min(otherLowest, otherShadow);
+                        otherHighest = std::max(otherHighest, otherShadow);
+                    }
+                    const double gap = std::max(otherLowest - highest, lowest - otherHighest);
+                    if (gap > 0.0 && gap * gap * bestSquaredLength > bestGap * bestGap * squaredLength)
+                    {
+                        bestGap = gap;
+                        bestSquaredLength = squaredLength;
+                    }
+                }
+            }
+            if (!(bestGap > 0.0))
+            {
+                return -std::numeric_limits<double>::infinity();
+            }
+            return bestGap / std::sqrt(bestSquaredLength) - 1e-9 * std::sqrt(squaredReach);
+        }
+
         class DistanceSearch
         {
         public:
@@ -251,6 +318,25 @@ namespace Quarn
                     {
                         if (Leaves(pair))
                         {
+                            // A pair of single triangles first takes the
+                            // tighter bound of the triangles themselves, and
+                            // with it waits behind any nearer pair: most
+                            // pairs near the answer then go unmeasured.
+                            if (!pair.refined && !queue.empty() && tree.TriangleCount(pair.node) == 1 &&
+                                otherTree.TriangleCount(pair.otherNode) == 1)
+                            {
+                                pair.refined = true;
+                                pair.lowerBound = std::max(pair.lowerBound, TriangleGap(pair));
+                                if (Pruned(pair.lowerBound))
+                                {
+                                    break;
+                                }
+                                if (queue.front().lowerBound < pair.lowerBound)
+                                {
+                                    wait(pair);
+                                    break;
+                                }
+                            }
                             MeasureLeaves(pair.node, pair.otherNode);
                             break;
                         }
@@ -273,6 +359,19 @@ namespace Quarn
                         }
                     }
                 }
+            }
+
+            // A lower bound on the distance of the one triangle of each leaf
+            // of the pair: the gaps on their planes' normals and on the axes
+            // square to an edge of each.
+            [[nodiscard]] double TriangleGap(const Detail::PendingPair& pair) const
+            {
+                const std::array<Vector3, 3> triangle =
+                    PlaceTriangle(tree, tree.FirstTriangle(pair.node), placement);
+                const std::array<Vector3, 3> otherTriangle =
+                    PlaceTriangle(otherTree, otherTree.FirstTriangle(pair.otherNode), otherPlacement);
+                return std::max({SideGap(triangle, otherTriangle), SideGap(otherTriangle, triangle),
+                                 EdgeGap(triangle, otherTriangle)});
             }
 
             // Returns true once a pair of the two leaves' triangles touches,

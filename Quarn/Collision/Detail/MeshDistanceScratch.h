@@ -22,6 +22,9 @@ namespace Quarn::Detail
         std::uint32_t otherNode = 0;
         /// No two triangles below the two nodes are closer than this.
         double lowerBound = 0.0;
+        /// For two leaves of one triangle each: whether lowerBound is
+        /// already that of the triangles themselves.
+        bool refined = false;
     };
 
     struct MeshDistanceScratch
