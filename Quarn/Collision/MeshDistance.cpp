@@ -148,6 +148,7 @@ namespace Quarn
                 , upperBound(options.upperBound)
                 , absoluteError(std::max(0.0, static_cast<double>(options.absoluteError)))
                 , relativeError(std::max(0.0, static_cast<double>(options.relativeError)))
+                , inverseGrowth(1.0 / (1.0 + relativeError))
             {
                 slack = Detail::PlacementSlack(doublePlacement, shape.Reach()) +
                         Detail::PlacementSlack(otherDoublePlacement, other.Reach()) +
@@ -203,7 +204,7 @@ namespace Quarn
             // it is past what Pruned drops, no tighter one is sought.
             [[nodiscard]] double Bound(const PlacedVolume& volume, const PlacedVolume& otherVolume) const
             {
-                const double enough = (Limit() - absoluteError) / (1.0 + relativeError) + slack;
+                const double enough = (Limit() - absoluteError) * inverseGrowth + slack;
                 return Detail::VolumeGap(volume, otherVolume, enough) - slack;
             }
 
@@ -468,6 +469,9 @@ namespace Quarn
             double upperBound;
             double absoluteError;
             double relativeError;
+            // 1 / (1 + relativeError), for the bound past which a pair is
+            // dropped: a threshold only, so rounding just shifts it.
+            double inverseGrowth;
             double slack = 0.0;
             double bestDistance = 0.0;
             MeshDistanceResult result;

@@ -192,7 +192,9 @@ namespace Quarn::Detail
                 gap = std::max(gap, std::fabs(Dot(offset, direction)) - firstWidth - secondWidth);
             }
         }
-        if (centreDistance > 0.0 && !(gap > enough))
+        // Between two boxes this axis seldom beats their edge directions,
+        // and costs nearly as much as they do together.
+        if (!(first.box && second.box) && centreDistance > 0.0 && !(gap > enough))
         {
             gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
         }

@@ -77,11 +77,12 @@ namespace Quarn::Detail
     [[nodiscard]] PlacedVolume PlaceVolume(const TreeWalk& tree, std::uint32_t node, const DoublePlacement& placement);
 
     // A lower bound on the distance between any points of the two volumes
-    // (negative when they may overlap): the gap between their projections
-    // on the line of their centres and, for boxes, on every edge direction
-    // of both. Any axis gives a valid bound, as the distance of two sets is at
-    // least the gap of their shadows on any line. Once the bound passes
-    // enough it is returned as it stands, for callers that need no more.
+    // (negative when they may overlap): the gap between their spheres and
+    // between their projections on every edge direction of a box, and for
+    // a sphere against a box on the line of their centres. Any axis gives
+    // a valid bound, as the distance of two sets is at least the gap of
+    // their shadows on any line. Once the bound passes enough it is
+    // returned as it stands, for callers that need no more.
     [[nodiscard]] double VolumeGap(const PlacedVolume& first, const PlacedVolume& second,
                                    double enough = std::numeric_limits<double>::infinity());
 
