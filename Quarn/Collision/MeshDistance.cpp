@@ -26,6 +26,11 @@ namespace Quarn
         // MeshesTouch even where the distance rounds the other way.
         const double TOUCH_CHECK_DISTANCE = 1.01 * static_cast<double>(FLOAT_BASE_TOLERANCE);
 
+        // Pairs of leaves the search for a touching pair tests for touching
+        // before it first bounds their triangles' distance: about what
+        // finding a touching pair of the demo's solids takes.
+        constexpr std::size_t DIRECT_TOUCH_TESTS = 2;
+
         std::array<Vector3, 3> PlaceTriangle(const TreeWalk& tree, const std::uint32_t position,
                                              const Transformation& placement)
         {
@@ -252,26 +257,49 @@ namespace Quarn
                 return tree.IsLeaf(pair.node) && otherTree.IsLeaf(pair.otherNode);
             }
 
+            // Whether the pair is of two leaves of one triangle each.
+            [[nodiscard]] bool SingleTriangles(const Detail::PendingPair& pair) const
+            {
+                return Leaves(pair) && tree.TriangleCount(pair.node) == 1 &&
+                       otherTree.TriangleCount(pair.otherNode) == 1;
+            }
+
             // Depth first through the pairs whose volumes come within the
             // touch distance, as a collision query goes, testing their
-            // triangles for touching alone: when the shapes touch, this
-            // finds a touching pair without measuring any distance. Every
+            // triangles for touching alone (past the first few pairs of
+            // leaves, those whose own bound comes that near): when the shapes
+            // touch, this finds a touching pair without measuring any
+            // distance. Every
             // other pair met, and every pair of leaves that does not touch,
             // is left in the queue for the distance search. Returns true
             // once a touching pair is the result.
             bool FindTouchingPair(std::vector<Detail::PendingPair>& pending, std::vector<Detail::PendingPair>& queue)
             {
+                std::size_t leafPairsMet = 0;
                 while (!pending.empty())
                 {
-                    const Detail::PendingPair pair = pending.back();
+                    Detail::PendingPair pair = pending.back();
                     pending.pop_back();
                     if (Leaves(pair))
                     {
-                        if (TouchLeaves(pair.node, pair.otherNode))
+                        // Shapes that touch mostly do so in the first pairs
+                        // of leaves met; past those, single triangles take
+                        // their own bound first, which the distance search
+                        // wants too: most pairs of a near miss are then
+                        // cleared without the touch test.
+                        if (leafPairsMet++ >= DIRECT_TOUCH_TESTS && SingleTriangles(pair))
+                        {
+                            pair.refined = true;
+                            pair.lowerBound = std::max(pair.lowerBound, TriangleGap(pair));
+                        }
+                        if (!(pair.lowerBound > TOUCH_CHECK_DISTANCE) && TouchLeaves(pair.node, pair.otherNode))
                         {
                             return true;
                         }
-                        queue.push_back(pair);
+                        if (!Pruned(pair.lowerBound))
+                        {
+                            queue.push_back(pair);
+                        }
                         continue;
                     }
                     Detail::PendingPair children[2];
@@ -323,8 +351,7 @@ namespace Quarn
                             // tighter bound of the triangles themselves, and
                             // with it waits behind any nearer pair: most
                             // pairs near the answer then go unmeasured.
-                            if (!pair.refined && !queue.empty() && tree.TriangleCount(pair.node) == 1 &&
-                                otherTree.TriangleCount(pair.otherNode) == 1)
+                            if (!pair.refined && !queue.empty() && SingleTriangles(pair))
                             {
                                 pair.refined = true;
                                 pair.lowerBound = std::max(pair.lowerBound, TriangleGap(pair));
