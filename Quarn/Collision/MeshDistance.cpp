@@ -93,38 +93,44 @@ namespace Quarn
                 squaredReach =
                     std::max({squaredReach, SquaredNorm(corners[corner]), SquaredNorm(otherCorners[corner])});
             }
+            std::array<Detail::DoubleVector3, 3> sides;
+            std::array<Detail::DoubleVector3, 3> otherSides;
+            std::array<double, 3> squaredSides{};
+            std::array<double, 3> squaredOtherSides{};
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                sides[edge] = corners[(edge + 1) % 3] - corners[edge];
+                otherSides[edge] = otherCorners[(edge + 1) % 3] - otherCorners[edge];
+                squaredSides[edge] = SquaredNorm(sides[edge]);
+                squaredOtherSides[edge] = SquaredNorm(otherSides[edge]);
+            }
             // The best gap so far and its axis's squared length: gaps over
             // lengths are compared by their squares, with one root at the end.
             double bestGap = 0.0;
             double bestSquaredLength = 1.0;
             for (std::size_t edge = 0; edge < 3; ++edge)
             {
-                const Detail::DoubleVector3 side = corners[(edge + 1) % 3] - corners[edge];
                 for (std::size_t otherEdge = 0; otherEdge < 3; ++otherEdge)
                 {
-                    const Detail::DoubleVector3 otherSide = otherCorners[(otherEdge + 1) % 3] - otherCorners[otherEdge];
-                    const Detail::DoubleVector3 axis = Cross(side, otherSide);
+                    const Detail::DoubleVector3 axis = Cross(sides[edge], otherSides[otherEdge]);
                     const double squaredLength = SquaredNorm(axis);
                     // Below this the axis's direction may be off by more
                     // than the allowance for rounding.
-                    if (!(squaredLength > 1e-12 * SquaredNorm(side) * SquaredNorm(otherSide)))
+                    if (!(squaredLength > 1e-12 * squaredSides[edge] * squaredOtherSides[otherEdge]))
                     {
                         continue;
                     }
-                    double lowest = std::numeric_limits<double>::infinity();
-                    double highest = -lowest;
-                    double otherLowest = lowest;
-                    double otherHighest = highest;
-                    for (std::size_t corner = 0; corner < 3; ++corner)
-                    {
-                        const double shadow = Dot(axis, corners[corner]);
-                        const double otherShadow = Dot(axis, otherCorners[corner]);
-                        lowest = std::min(lowest, shadow);
-                        highest = std::max(highest, shadow);
-                        otherLowest = std::min(otherLowest, otherShadow);
-                        otherHighest = std::max(otherHighest, otherShadow);
-                    }
-                    const double gap = std::max(otherLowest - highest, lowest - otherHighest);
+                    // Square to both edges, the axis sees each edge as one
+                    // point (up to rounding, within the allowance): each
+                    // shadow spans an edge's point and the opposite corner.
+                    const double edgeShadow = Dot(axis, corners[edge]);
+                    const double cornerShadow = Dot(axis, corners[(edge + 2) % 3]);
+                    const double otherEdgeShadow = Dot(axis, otherCorners[otherEdge]);
+                    const double otherCornerShadow = Dot(axis, otherCorners[(otherEdge + 2) % 3]);
+                    const double gap = std::max(std::min(otherEdgeShadow, otherCornerShadow) -
+                                                    std::max(edgeShadow, cornerShadow),
+                                                std::min(edgeShadow, cornerShadow) -
+                                                    std::max(otherEdgeShadow, otherCornerShadow));
                     if (gap > 0.0 && gap * gap * bestSquaredLength > bestGap * bestGap * squaredLength)
                     {
                         bestGap = gap;
@@ -136,7 +142,7 @@ namespace Quarn
             {
                 return -std::numeric_limits<double>::infinity();
             }
-            return bestGap / std::sqrt(bestSquaredLength) - 1e-9 * std::sqrt(squaredReach);
+            return bestGap / std::sqrt(bestSquaredLength) - 2e-9 * std::sqrt(squaredReach);
         }
 
         class DistanceSearch
