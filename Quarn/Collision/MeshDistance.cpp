@@ -26,6 +26,11 @@ namespace Quarn
         // MeshesTouch even where the distance rounds the other way.
         const double TOUCH_CHECK_DISTANCE = 1.01 * static_cast<double>(FLOAT_BASE_TOLERANCE);
 
+        // Pairs of leaves the search for a touching pair tests for touching
+        // before it first bounds their triangles' distance: about what
+        // finding a touching pair of the demo's solids takes.
+        constexpr std::size_t DIRECT_TOUCH_TESTS = 2;
+
         std::array<Vector3, 3> PlaceTriangle(const TreeWalk& tree, const std::uint32_t position,
                                              const Transformation& placement)
         {
@@ -67,6 +72,79 @@ namespace Quarn
             return gap / std::sqrt(squaredNormal) - 1e-9 * std::sqrt(reach);
         }
 
+        // How far apart the two triangles' shadows lie on the best of the
+        // nine axes square to an edge of each, less what rounding may take
+        // from that: a lower bound on their distance, or minus infinity when
+        // no axis parts them. With the planes' normals these are the axes
+        // that part two triangles; they fall short only where corners are
+        // nearest.
+        double EdgeGap(const std::array<Vector3, 3>& triangle, const std::array<Vector3, 3>& other)
+        {
+            // Offsets from one corner keep the products at the triangles'
+            // size rather than at the configuration's.
+            const Detail::DoubleVector3 origin(triangle[0]);
+            std::array<Detail::DoubleVector3, 3> corners;
+            std::array<Detail::DoubleVector3, 3> otherCorners;
+            double squaredReach = 0.0;
+            for (std::size_t corner = 0; corner < 3; ++corner)
+            {
+                corners[corner] = Detail::DoubleVector3(triangle[corner]) - origin;
+                otherCorners[corner] = Detail::DoubleVector3(other[corner]) - origin;
+                squaredReach =
+                    std::max({squaredReach, SquaredNorm(corners[corner]), SquaredNorm(otherCorners[corner])});
+            }
+            std::array<Detail::DoubleVector3, 3> sides;
+            std::array<Detail::DoubleVector3, 3> otherSides;
+            std::array<double, 3> squaredSides{};
+            std::array<double, 3> squaredOtherSides{};
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                sides[edge] = corners[(edge + 1) % 3] - corners[edge];
+                otherSides[edge] = otherCorners[(edge + 1) % 3] - otherCorners[edge];
+                squaredSides[edge] = SquaredNorm(sides[edge]);
+                squaredOtherSides[edge] = SquaredNorm(otherSides[edge]);
+            }
+            // The best gap so far and its axis's squared length: gaps over
+            // lengths are compared by their squares, with one root at the end.
+            double bestGap = 0.0;
+            double bestSquaredLength = 1.0;
+            for (std::size_t edge = 0; edge < 3; ++edge)
+            {
+                for (std::size_t otherEdge = 0; otherEdge < 3; ++otherEdge)
+                {
+                    const Detail::DoubleVector3 axis = Cross(sides[edge], otherSides[otherEdge]);
+                    const double squaredLength = SquaredNorm(axis);
+                    // Below this the axis's direction may be off by more
+                    // than the allowance for rounding.
+                    if (!(squaredLength > 1e-12 * squaredSides[edge] * squaredOtherSides[otherEdge]))
+                    {
+                        continue;
+                    }
+                    // Square to both edges, the axis sees each edge as one
+                    // point (up to rounding, within the allowance): each
+                    // shadow spans an edge's point and the opposite corner.
+                    const double edgeShadow = Dot(axis, corners[edge]);
+                    const double cornerShadow = Dot(axis, corners[(edge + 2) % 3]);
+                    const double otherEdgeShadow = Dot(axis, otherCorners[otherEdge]);
+                    const double otherCornerShadow = Dot(axis, otherCorners[(otherEdge + 2) % 3]);
+                    const double gap = std::max(std::min(otherEdgeShadow, otherCornerShadow) -
+                                                    std::max(edgeShadow, cornerShadow),
+                                                std::min(edgeShadow, cornerShadow) -
+                                                    std::max(otherEdgeShadow, otherCornerShadow));
+                    if (gap > 0.0 && gap * gap * bestSquaredLength > bestGap * bestGap * squaredLength)
+                    {
+                        bestGap = gap;
+                        bestSquaredLength = squaredLength;
+                    }
+                }
+            }
+            if (!(bestGap > 0.0))
+            {
+                return -std::numeric_limits<double>::infinity();
+            }
+            return bestGap / std::sqrt(bestSquaredLength) - 2e-9 * std::sqrt(squaredReach);
+        }
+
         class DistanceSearch
         {
         public:
@@ -81,12 +159,14 @@ namespace Quarn
                 , upperBound(options.upperBound)
                 , absoluteError(std::max(0.0, static_cast<double>(options.absoluteError)))
                 , relativeError(std::max(0.0, static_cast<double>(options.relativeError)))
+                , inverseGrowth(1.0 / (1.0 + relativeError))
             {
                 slack = Detail::PlacementSlack(doublePlacement, shape.Reach()) +
-                        Detail::PlacementSlack(otherDoublePlacement, other.Reach());
+                        Detail::PlacementSlack(otherDoublePlacement, other.Reach()) +
+                        Detail::RightAngleSlack(doublePlacement, shape.Reach(), otherDoublePlacement, other.Reach());
             }
 
-            MeshDistanceResult Run(std::vector<Detail::PendingPair>& pending,
+            MeshDistanceResult Run(std::vector<Detail::PendingPair>& pending, std::vector<Detail::PendingPair>& queue,
                                    Detail::PlacedVolumeCache& placedVolumes)
             {
                 if (!doublePlacement.finite || !otherDoublePlacement.finite || tree.Shape().TriangleCount() == 0 ||
@@ -95,20 +175,28 @@ namespace Quarn
                     return result;
                 }
                 pending.clear();
+                queue.clear();
                 cache = &placedVolumes;
                 cache->Start(Detail::MeshShapeAccess::Nodes(tree.Shape()).size(),
                              Detail::MeshShapeAccess::Nodes(otherTree.Shape()).size());
-                Offer(pending, 0, 0, Bound(Place(0), PlaceOther(0)));
-                while (!pending.empty() && !result.touching)
+                const Detail::PendingPair root{0, 0, Bound(Place(0), PlaceOther(0))};
+                if (Pruned(root.lowerBound))
                 {
-                    const Detail::PendingPair pair = pending.back();
-                    pending.pop_back();
-                    if (Pruned(pair.lowerBound))
-                    {
-                        continue;
-                    }
-                    Visit(pending, pair.node, pair.otherNode);
+                    return result;
                 }
+                if (root.lowerBound <= TOUCH_CHECK_DISTANCE)
+                {
+                    pending.push_back(root);
+                    if (FindTouchingPair(pending, queue))
+                    {
+                        return result;
+                    }
+                }
+                else
+                {
+                    queue.push_back(root);
+                }
+                FindLeastDistance(queue);
                 return result;
             }
 
@@ -127,7 +215,7 @@ namespace Quarn
             // it is past what Pruned drops, no tighter one is sought.
             [[nodiscard]] double Bound(const PlacedVolume& volume, const PlacedVolume& otherVolume) const
             {
-                const double enough = (Limit() - absoluteError) / (1.0 + relativeError) + slack;
+                const double enough = (Limit() - absoluteError) * inverseGrowth + slack;
                 return Detail::VolumeGap(volume, otherVolume, enough) - slack;
             }
 
@@ -142,66 +230,208 @@ namespace Quarn
                 return lowerBound * (1.0 + relativeError) + absoluteError > Limit();
             }
 
-            void Offer(std::vector<Detail::PendingPair>& pending, const std::uint32_t node,
-                       const std::uint32_t otherNode, const double lowerBound) const
+            // The two pairs that replace a pair of nodes, one not a leaf: the
+            // larger volume's children with the other node, so both shrink
+            // together, each with its lower bound.
+            void Split(const Detail::PendingPair& pair, Detail::PendingPair (&children)[2]) const
             {
-                if (!Pruned(lowerBound))
-                {
-                    pending.push_back({node, otherNode, lowerBound});
-                }
-            }
-
-            void Visit(std::vector<Detail::PendingPair>& pending, const std::uint32_t node,
-                       const std::uint32_t otherNode)
-            {
-                const bool leaf = tree.IsLeaf(node);
-                const bool otherLeaf = otherTree.IsLeaf(otherNode);
-                if (leaf && otherLeaf)
-                {
-                    MeasureLeaves(node, otherNode);
-                    return;
-                }
-                // Descend the larger volume, so both shrink together.
+                const bool leaf = tree.IsLeaf(pair.node);
+                const bool otherLeaf = otherTree.IsLeaf(pair.otherNode);
                 const bool splitFirst =
-                    otherLeaf || (!leaf && doublePlacement.stretch * tree.SphereRadius(node) >=
-                                               otherDoublePlacement.stretch * otherTree.SphereRadius(otherNode));
-                std::uint32_t children[2];
-                double bounds[2];
+                    otherLeaf || (!leaf && doublePlacement.stretch * tree.SphereRadius(pair.node) >=
+                                               otherDoublePlacement.stretch * otherTree.SphereRadius(pair.otherNode));
                 if (splitFirst)
                 {
-                    const PlacedVolume& otherVolume = PlaceOther(otherNode);
-                    children[0] = tree.FirstChild(node);
-                    children[1] = tree.SecondChild(node);
-                    for (std::size_t index = 0; index < 2; ++index)
-                    {
-                        bounds[index] = Bound(Place(children[index]), otherVolume);
-                    }
+                    const PlacedVolume& otherVolume = PlaceOther(pair.otherNode);
+                    const std::uint32_t first = tree.FirstChild(pair.node);
+                    const std::uint32_t second = tree.SecondChild(pair.node);
+                    children[0] = {first, pair.otherNode, Bound(Place(first), otherVolume)};
+                    children[1] = {second, pair.otherNode, Bound(Place(second), otherVolume)};
                 }
                 else
                 {
-                    const PlacedVolume& volume = Place(node);
-                    children[0] = otherTree.FirstChild(otherNode);
-                    children[1] = otherTree.SecondChild(otherNode);
-                    for (std::size_t index = 0; index < 2; ++index)
-                    {
-                        bounds[index] = Bound(volume, PlaceOther(children[index]));
-                    }
+                    const PlacedVolume& volume = Place(pair.node);
+                    const std::uint32_t first = otherTree.FirstChild(pair.otherNode);
+                    const std::uint32_t second = otherTree.SecondChild(pair.otherNode);
+                    children[0] = {pair.node, first, Bound(volume, PlaceOther(first))};
+                    children[1] = {pair.node, second, Bound(volume, PlaceOther(second))};
                 }
-                // The nearer child goes on top, to be visited first: finding a
-                // small distance early prunes the most.
-                const std::size_t nearer = bounds[1] < bounds[0] ? 1 : 0;
-                const std::size_t farther = 1 - nearer;
-                for (const std::size_t index : {farther, nearer})
+            }
+
+            [[nodiscard]] bool Leaves(const Detail::PendingPair& pair) const
+            {
+                return tree.IsLeaf(pair.node) && otherTree.IsLeaf(pair.otherNode);
+            }
+
+            // Whether the pair is of two leaves of one triangle each.
+            [[nodiscard]] bool SingleTriangles(const Detail::PendingPair& pair) const
+            {
+                return Leaves(pair) && tree.TriangleCount(pair.node) == 1 &&
+                       otherTree.TriangleCount(pair.otherNode) == 1;
+            }
+
+            // Depth first through the pairs whose volumes come within the
+            // touch distance, as a collision query goes, testing their
+            // triangles for touching alone (past the first few pairs of
+            // leaves, those whose own bound comes that near): when the shapes
+            // touch, this finds a touching pair without measuring any
+            // distance. Every
+            // other pair met, and every pair of leaves that does not touch,
+            // is left in the queue for the distance search. Returns true
+            // once a touching pair is the result.
+            bool FindTouchingPair(std::vector<Detail::PendingPair>& pending, std::vector<Detail::PendingPair>& queue)
+            {
+                std::size_t leafPairsMet = 0;
+                while (!pending.empty())
                 {
-                    if (splitFirst)
+                    Detail::PendingPair pair = pending.back();
+                    pending.pop_back();
+                    if (Leaves(pair))
                     {
-                        Offer(pending, children[index], otherNode, bounds[index]);
+                        // Shapes that touch mostly do so in the first pairs
+                        // of leaves met; past those, single triangles take
+                        // their own bound first, which the distance search
+                        // wants too: most pairs of a near miss are then
+                        // cleared without the touch test.
+                        if (leafPairsMet++ >= DIRECT_TOUCH_TESTS && SingleTriangles(pair))
+                        {
+                            pair.refined = true;
+                            pair.lowerBound = std::max(pair.lowerBound, TriangleGap(pair));
+                        }
+                        if (!(pair.lowerBound > TOUCH_CHECK_DISTANCE) && TouchLeaves(pair.node, pair.otherNode))
+                        {
+                            return true;
+                        }
+                        if (!Pruned(pair.lowerBound))
+                        {
+                            queue.push_back(pair);
+                        }
+                        continue;
                     }
-                    else
+                    Detail::PendingPair children[2];
+                    Split(pair, children);
+                    // The nearer child goes on top, to be visited first.
+                    const std::size_t nearer = children[1].lowerBound < children[0].lowerBound ? 1 : 0;
+                    for (const std::size_t index : {1 - nearer, nearer})
                     {
-                        Offer(pending, node, children[index], bounds[index]);
+                        if (Pruned(children[index].lowerBound))
+                        {
+                            continue;
+                        }
+                        (children[index].lowerBound <= TOUCH_CHECK_DISTANCE ? pending : queue).push_back(children[index]);
                     }
                 }
+                return false;
+            }
+
+            // Best first: the pair of least lower bound is visited next, so
+            // no pair is visited whose bound is past the least distance
+            // (widened by the errors allowed). The nearer child of a pair
+            // is visited at once, without passing through the heap, while
+            // no pair waiting there is nearer.
+            void FindLeastDistance(std::vector<Detail::PendingPair>& queue)
+            {
+                const auto fartherFirst = [](const Detail::PendingPair& pair, const Detail::PendingPair& other) {
+                    return pair.lowerBound > other.lowerBound;
+                };
+                const auto wait = [&](const Detail::PendingPair& pair) {
+                    queue.push_back(pair);
+                    std::push_heap(queue.begin(), queue.end(), fartherFirst);
+                };
+                std::make_heap(queue.begin(), queue.end(), fartherFirst);
+                while (!queue.empty() && !result.touching)
+                {
+                    std::pop_heap(queue.begin(), queue.end(), fartherFirst);
+                    Detail::PendingPair pair = queue.back();
+                    queue.pop_back();
+                    // Every pair left is at least as far.
+                    if (Pruned(pair.lowerBound))
+                    {
+                        return;
+                    }
+                    for (;;)
+                    {
+                        if (Leaves(pair))
+                        {
+                            // A pair of single triangles first takes the
+                            // tighter bound of the triangles themselves, and
+                            // with it waits behind any nearer pair: most
+                            // pairs near the answer then go unmeasured.
+                            if (!pair.refined && !queue.empty() && SingleTriangles(pair))
+                            {
+                                pair.refined = true;
+                                pair.lowerBound = std::max(pair.lowerBound, TriangleGap(pair));
+                                if (Pruned(pair.lowerBound))
+                                {
+                                    break;
+                                }
+                                if (queue.front().lowerBound < pair.lowerBound)
+                                {
+                                    wait(pair);
+                                    break;
+                                }
+                            }
+                            MeasureLeaves(pair.node, pair.otherNode);
+                            break;
+                        }
+                        Detail::PendingPair children[2];
+                        Split(pair, children);
+                        const std::size_t nearer = children[1].lowerBound < children[0].lowerBound ? 1 : 0;
+                        if (!Pruned(children[1 - nearer].lowerBound))
+                        {
+                            wait(children[1 - nearer]);
+                        }
+                        pair = children[nearer];
+                        if (Pruned(pair.lowerBound))
+                        {
+                            break;
+                        }
+                        if (!queue.empty() && queue.front().lowerBound < pair.lowerBound)
+                        {
+                            wait(pair);
+                            break;
+                        }
+                    }
+                }
+            }
+
+            // A lower bound on the distance of the one triangle of each leaf
+            // of the pair: the gaps on their planes' normals and on the axes
+            // square to an edge of each.
+            [[nodiscard]] double TriangleGap(const Detail::PendingPair& pair) const
+            {
+                const std::array<Vector3, 3> triangle =
+                    PlaceTriangle(tree, tree.FirstTriangle(pair.node), placement);
+                const std::array<Vector3, 3> otherTriangle =
+                    PlaceTriangle(otherTree, otherTree.FirstTriangle(pair.otherNode), otherPlacement);
+                return std::max({SideGap(triangle, otherTriangle), SideGap(otherTriangle, triangle),
+                                 EdgeGap(triangle, otherTriangle)});
+            }
+
+            // Returns true once a pair of the two leaves' triangles touches,
+            // the result then.
+            bool TouchLeaves(const std::uint32_t leaf, const std::uint32_t otherLeaf)
+            {
+                const std::uint32_t first = tree.FirstTriangle(leaf);
+                const std::uint32_t end = first + tree.TriangleCount(leaf);
+                const std::uint32_t otherFirst = otherTree.FirstTriangle(otherLeaf);
+                const std::uint32_t otherEnd = otherFirst + otherTree.TriangleCount(otherLeaf);
+                for (std::uint32_t position = first; position < end; ++position)
+                {
+                    const std::array<Vector3, 3> triangle = PlaceTriangle(tree, position, placement);
+                    for (std::uint32_t otherPosition = otherFirst; otherPosition < otherEnd; ++otherPosition)
+                    {
+                        const std::array<Vector3, 3> otherTriangle =
+                            PlaceTriangle(otherTree, otherPosition, otherPlacement);
+                        if (Detail::TrianglesTouch(triangle.data(), otherTriangle.data()))
+                        {
+                            Record(Detail::ClosestPointsOfTriangles(triangle.data(), otherTriangle.data()), 0.0,
+                                   true, position, otherPosition);
+                            return true;
+                        }
+                    }
+                }
+                return false;
             }
 
             void MeasureLeaves(const std::uint32_t leaf, const std::uint32_t otherLeaf)
@@ -246,7 +476,14 @@ namespace Quarn
                 {
                     return false;
                 }
-                bestDistance = touching ? 0.0 : distance;
+                Record(closest, touching ? 0.0 : distance, touching, position, otherPosition);
+                return touching;
+            }
+
+            void Record(const Detail::TriangleClosestPoints& closest, const double distance, const bool touching,
+                        const std::uint32_t position, const std::uint32_t otherPosition)
+            {
+                bestDistance = distance;
                 result.found = true;
                 result.touching = touching;
                 result.distance = static_cast<float>(bestDistance);
@@ -254,7 +491,6 @@ namespace Quarn
                 result.otherPoint = closest.onSecond.ToFloat();
                 result.triangle = tree.InputIndex(position);
                 result.otherTriangle = otherTree.InputIndex(otherPosition);
-                return touching;
             }
 
             TreeWalk tree;
@@ -266,6 +502,9 @@ namespace Quarn
             double upperBound;
             double absoluteError;
             double relativeError;
+            // 1 / (1 + relativeError), for the bound past which a pair is
+            // dropped: a threshold only, so rounding just shifts it.
+            double inverseGrowth;
             double slack = 0.0;
             double bestDistance = 0.0;
             MeshDistanceResult result;
@@ -299,7 +538,7 @@ namespace Quarn
     {
         DistanceSearch search(shape, placement, other, otherPlacement, options);
         Detail::MeshDistanceScratch& scratch = Detail::MeshDistanceAccess::Scratch(context);
-        return search.Run(scratch.pending, scratch.placedVolumes);
+        return search.Run(scratch.pending, scratch.queue, scratch.placedVolumes);
     }
 
     MeshDistanceResult MeshDistance(const MeshShape& shape, const Moveable& placement, const MeshShape& other,

@@ -60,9 +60,12 @@ namespace Quarn
     /// Scratch memory of distance and time-of-impact queries, owned by the
     /// caller and reused: the node pairs waiting to be visited, and the
     /// volumes of the nodes placed in the world during a query. It grows
-    /// during the first queries, the pairs to at most the two trees' depths
-    /// together plus two entries, the volumes to one per node of the
-    /// largest shapes queried; after that queries allocate nothing. One
+    /// during the first queries: the pairs of the search for a touching
+    /// pair to at most the two trees' depths together plus two entries,
+    /// those of the search for the least distance to the most that a query
+    /// leaves waiting at once (a few per pair of nodes it visits), the
+    /// volumes to one per node of the largest shapes queried. Once it has
+    /// grown for the queries asked, repeating them allocates nothing. One
     /// context serves one thread at a time.
     class MeshDistanceContext
     {

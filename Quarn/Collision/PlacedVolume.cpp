@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace Quarn::Detail
 {
+    namespace
+    {
+        // How far from a rotation times a uniform scale a placement may be,
+        // as a share of its columns' squared length, and still count as one.
+        constexpr double RIGHT_ANGLE_SHARE = 1e-6;
+    }
+
     DoublePlacement AnalysePlacement(const Transformation& placement)
     {
         const float* elements = placement.GetElements().data();
@@ -29,23 +37,62 @@ namespace Quarn::Detail
         // its largest absolute row sum: exact for a rotation times a uniform
         // scale, whose Gram matrix is diagonal and even.
         double largestRowSum = 0.0;
+        double largestSkew = 0.0;
+        double shortest = std::numeric_limits<double>::infinity();
+        double longest = 0.0;
         for (std::size_t row = 0; row < 3; ++row)
         {
             double rowSum = 0.0;
             for (std::size_t column = 0; column < 3; ++column)
             {
-                rowSum += std::fabs(Dot(result.columns[row], result.columns[column]));
+                const double gram = Dot(result.columns[row], result.columns[column]);
+                rowSum += std::fabs(gram);
+                if (row == column)
+                {
+                    shortest = std::min(shortest, gram);
+                    longest = std::max(longest, gram);
+                }
+                else
+                {
+                    largestSkew = std::max(largestSkew, std::fabs(gram));
+                }
             }
             largestRowSum = std::max(largestRowSum, rowSum);
         }
         result.stretch = std::sqrt(largestRowSum) * (1.0 + 4.0 * DBL_EPSILON);
+        result.rightAngles = shortest > 0.0 && longest - shortest <= RIGHT_ANGLE_SHARE * longest &&
+                             largestSkew <= RIGHT_ANGLE_SHARE * longest;
+        result.scale = std::sqrt(longest);
         return result;
+    }
+
+    namespace
+    {
+        // The largest distance from the world origin of a placed point of a
+        // shape of this reach.
+        double Magnitude(const DoublePlacement& placement, const float reach)
+        {
+            return std::sqrt(SquaredNorm(placement.translation)) + placement.stretch * reach;
+        }
     }
 
     double PlacementSlack(const DoublePlacement& placement, const float reach)
     {
-        const double magnitude = std::sqrt(SquaredNorm(placement.translation)) + placement.stretch * reach;
-        return 64.0 * FLT_EPSILON * magnitude;
+        return 64.0 * FLT_EPSILON * Magnitude(placement, reach);
+    }
+
+    double RightAngleSlack(const DoublePlacement& placement, const float reach, const DoublePlacement& otherPlacement,
+                           const float otherReach)
+    {
+        if (!placement.rightAngles && !otherPlacement.rightAngles)
+        {
+            return 0.0;
+        }
+        // Directions off unit length and off square by a few millionths
+        // move a gap along them, and a box's own width, by as much of the
+        // distance of the centres and the boxes' sizes, all within the two
+        // magnitudes.
+        return 16.0 * RIGHT_ANGLE_SHARE * (Magnitude(placement, reach) + Magnitude(otherPlacement, otherReach));
     }
 
     namespace
@@ -86,6 +133,20 @@ namespace Quarn::Detail
             volume.halfEdges = {static_cast<double>(halfExtents.x) * turned[0],
                                 static_cast<double>(halfExtents.y) * turned[1],
                                 static_cast<double>(halfExtents.z) * turned[2]};
+            if (placement.rightAngles)
+            {
+                // The turned axes are the scale times unit orthogonal
+                // directions, to within the allowance PlacementSlack makes.
+                const double inverseScale = 1.0 / placement.scale;
+                for (std::size_t axis = 0; axis < 3; ++axis)
+                {
+                    volume.edgeDirections[axis] = inverseScale * turned[axis];
+                    volume.ownHalfWidths[axis] =
+                        std::min(placement.scale * static_cast<double>(halfExtents[static_cast<Vector3::Coordinate>(axis)]),
+                                 volume.radius);
+                }
+                return volume;
+            }
             for (std::size_t axis = 0; axis < 3; ++axis)
             {
                 // The turned axes are the faces' normals under a rotation
@@ -131,7 +192,9 @@ namespace Quarn::Detail
                 gap = std::max(gap, std::fabs(Dot(offset, direction)) - firstWidth - secondWidth);
             }
         }
-        if (centreDistance > 0.0 && !(gap > enough))
+        // Between two boxes this axis seldom beats their edge directions,
+        // and costs nearly as much as they do together.
+        if (!(first.box && second.box) && centreDistance > 0.0 && !(gap > enough))
         {
             gap = std::max(gap, GapAlong(first, second, offset, (1.0 / centreDistance) * offset));
         }

@@ -304,6 +304,57 @@ namespace Quarn
         }
     }
 
+    // Crossing edges are nearest: the bound on the axis square to both is
+    // the distance itself, so a bound that rounded the wrong way, or a pair
+    // passed over for it, would lose the answer.
+    TEST(MeshDistance, CubesWithCrossingEdgesNearestAreTheGapApart)
+    {
+        const TriangleList cube = Testing::CubeTriangles();
+        MeshDistanceContext context;
+        struct Case
+        {
+            std::string name;
+            float scale;
+            Vector3 start;
+            float gap;
+        };
+        const std::vector<Case> cases{
+            {"unit", 1.0f, Vector3(0.0f, 0.0f, 0.0f), 0.25f},
+            {"unit, a hair past the tolerance", 1.0f, Vector3(0.0f, 0.0f, 0.0f), 0.0003f},
+            {"demo", 10.0f, Vector3(-40.0f, 20.0f, 60.0f), 2.5f},
+            {"demo, a hair apart", 10.0f, Vector3(100.0f, -110.0f, 90.0f), 0.002f},
+        };
+        const float quarterTurn = 0.25f * PI;
+        for (const MeshVolume volume : {MeshVolume::Sphere, MeshVolume::AxisAlignedBox, MeshVolume::OrientedBox})
+        {
+            const MeshShape shape(cube, volume);
+            for (const Case& known : cases)
+            {
+                SCOPED_TRACE(known.name + ", volume " + std::to_string(static_cast<int>(volume)));
+                // Turned an eighth about z, the first cube's edge along z
+                // leads along x, half a diagonal from its centre; turned an
+                // eighth about y, the other's edge along y leads back
+                // towards it, crossing the first's square.
+                const float halfDiagonal = std::sqrt(0.5f) * known.scale;
+                const Transformation placement = Transformation::Translation(known.start) *
+                                                 Transformation::ZRotation(quarterTurn) *
+                                                 Transformation::Scale(Vector3(known.scale, known.scale, known.scale));
+                const Vector3 otherCentre = known.start + Vector3(2.0f * halfDiagonal + known.gap, 0.0f, 0.0f);
+                const Transformation otherPlacement =
+                    Transformation::Translation(otherCentre) * Transformation::YRotation(quarterTurn) *
+                    Transformation::Scale(Vector3(known.scale, known.scale, known.scale));
+                const MeshDistanceResult result = MeshDistance(shape, placement, shape, otherPlacement, context);
+                ASSERT_TRUE(result.found);
+                EXPECT_FALSE(result.touching);
+                EXPECT_NEAR(result.distance, known.gap, 2e-5f * known.scale);
+                EXPECT_NEAR(result.point.distanceTo(known.start + Vector3(halfDiagonal, 0.0f, 0.0f)), 0.0f,
+                            2e-5f * known.scale);
+                EXPECT_NEAR(result.otherPoint.distanceTo(otherCentre - Vector3(halfDiagonal, 0.0f, 0.0f)), 0.0f,
+                            2e-5f * known.scale);
+            }
+        }
+    }
+
     TEST(MeshDistance, UpperBoundAndAllowedErrorsKeepTheirPromises)
     {
         const std::uint32_t seed = 77;

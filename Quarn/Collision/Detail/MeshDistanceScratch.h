@@ -22,12 +22,19 @@ namespace Quarn::Detail
         std::uint32_t otherNode = 0;
         /// No two triangles below the two nodes are closer than this.
         double lowerBound = 0.0;
+        /// For two leaves of one triangle each: whether lowerBound is
+        /// already that of the triangles themselves.
+        bool refined = false;
     };
 
     struct MeshDistanceScratch
     {
-        /// The pairs still to visit.
+        /// The pairs still to visit in the search for a touching pair, last
+        /// on top.
         std::vector<PendingPair> pending;
+        /// The pairs still to visit in the search for the least distance: a
+        /// heap, the least lower bound on top.
+        std::vector<PendingPair> queue;
         /// The placed node volumes.
         PlacedVolumeCache placedVolumes;
     };

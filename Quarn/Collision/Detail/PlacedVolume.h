@@ -26,6 +26,13 @@ namespace Quarn::Detail
         // At least the largest factor by which the linear part lengthens a
         // vector: exactly the scale of a rotation times a uniform scale.
         double stretch = 0.0;
+        // Whether the linear part is a rotation times a uniform scale, up to
+        // float rounding (its columns orthogonal and of one length within a
+        // millionth): node boxes then take their edge directions and own
+        // widths from the scale alone, and RightAngleSlack allows for that.
+        bool rightAngles = false;
+        // The columns' length when rightAngles holds.
+        double scale = 0.0;
 
         [[nodiscard]] DoubleVector3 Turn(const Vector3& v) const
         {
@@ -42,6 +49,13 @@ namespace Quarn::Detail
     // shape of this reach under this placement: a few dozen float roundings
     // at the configuration's size.
     [[nodiscard]] double PlacementSlack(const DoublePlacement& placement, float reach);
+
+    // The most by which VolumeGap may overstate a gap between node volumes
+    // of two shapes of these reaches under these placements through the
+    // shortcut PlaceVolume takes under right angles; 0 when neither
+    // placement has them.
+    [[nodiscard]] double RightAngleSlack(const DoublePlacement& placement, float reach,
+                                         const DoublePlacement& otherPlacement, float otherReach);
 
     // A node's volume placed in the world: a sphere, and for box trees also
     // a parallelepiped (the image of the box) given by its centre, its half
@@ -63,11 +77,12 @@ namespace Quarn::Detail
     [[nodiscard]] PlacedVolume PlaceVolume(const TreeWalk& tree, std::uint32_t node, const DoublePlacement& placement);
 
     // A lower bound on the distance between any points of the two volumes
-    // (negative when they may overlap): the gap between their projections
-    // on the line of their centres and, for boxes, on every edge direction
-    // of both. Any axis gives a valid bound, as the distance of two sets is at
-    // least the gap of their shadows on any line. Once the bound passes
-    // enough it is returned as it stands, for callers that need no more.
+    // (negative when they may overlap): the gap between their spheres and
+    // between their projections on every edge direction of a box, and for
+    // a sphere against a box on the line of their centres. Any axis gives
+    // a valid bound, as the distance of two sets is at least the gap of
+    // their shadows on any line. Once the bound passes enough it is
+    // returned as it stands, for callers that need no more.
     [[nodiscard]] double VolumeGap(const PlacedVolume& first, const PlacedVolume& second,
                                    double enough = std::numeric_limits<double>::infinity());
 
